@@ -1,0 +1,6 @@
+#include "VX3_ApplicationConstants.h"
+
+QString EditionName()
+{
+    return QStringLiteral("Lite");
+}

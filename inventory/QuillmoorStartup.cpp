@@ -1,0 +1,55 @@
+#include "QuillmoorStartup.h"
+
+#include "Main.h"
+#include "Splash.h"
+#include "VX3_Constants.h"
+#include "VXCommon.h"
+#include "db/DatabaseSession.h"
+#include "ui/Application.h"
+#include "ui/ErrorGuard.h"
+#include "ui/MessageService.h"
+
+#include <QCoreApplication>
+
+QuillmoorStartup::QuillmoorStartup() = default;
+
+QuillmoorStartup::~QuillmoorStartup()
+{
+    m_main.reset();
+    m_splash.reset();
+}
+
+void QuillmoorStartup::createForms()
+{
+    m_main = std::make_unique<TfrmMain>();
+}
+
+bool QuillmoorStartup::run()
+{
+    Application::setTitle(VX3::ApplicationTitle);
+    DatabaseSession::setNetFileDir(DefaultNetDir());
+
+    m_splash = std::make_unique<TfrmSplash>(VX3::QuillmoorProductTitle);
+    m_splash->setAttribute(Qt::WA_DeleteOnClose, false); // owned here, freed explicitly
+    m_splash->show();
+    m_splash->repaint();
+    QCoreApplication::processEvents();
+
+    QString failure;
+    try {
+        createForms();
+    } catch (const std::exception& e) {
+        failure = ErrorGuard::messageOf(e);
+    }
+    if (!failure.isEmpty()) {
+        // The splash stays on top: it must be gone before the error can be seen.
+        m_splash.reset();
+        m_main.reset();
+        MessageService::instance().error(failure);
+        return false;
+    }
+
+    m_main->show();
+    m_splash.reset();
+    return true;
+}

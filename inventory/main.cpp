@@ -1,0 +1,11 @@
+#include "QuillmoorStartup.h"
+#include "ui/Application.h"
+
+int main(int argc, char** argv)
+{
+    Application app(argc, argv);
+    QuillmoorStartup startup;
+    if (!startup.run())
+        return 1;
+    return Application::exec();
+}
