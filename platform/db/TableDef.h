@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Describes one table of the database: the one source from which the SQLite schema, the
+// editors' size limits, the required-field checks and the table check's descriptions are made.
+// The definitions themselves (the twelve inventory tables) live in the shared data layer.
+
+enum class FieldType {
+    Autoincrement, // 32-bit key numbered by the store; never reused
+    LongInteger,   // signed 32-bit integer
+    Alpha,         // text of at most `size` characters
+    Date,          // calendar date; NULL means no date
+    Memo,          // text of any length; `size` is the in-row part of the original format
+    Logical        // Boolean, stored 0/1
+};
+
+struct FieldDef
+{
+    QString name;   // as the tables spell it, blanks and slashes included ("Serial Number")
+    FieldType type;
+    int size = 1;   // Alpha: maximum characters; Memo: in-row characters; otherwise 1
+    bool required = false;
+};
+
+struct IndexDef
+{
+    QString name;  // secondary index name as the tables spell it ("ComputerName")
+    QString field; // the one field it orders by
+    int number;    // index number, 256 upwards
+};
+
+struct TableDef
+{
+    QString fileName;         // as the definitions write it: "Computers.DB"
+    QString languageDriver;   // "ascii" or "DBWINUS0"
+    QList<FieldDef> fields;   // in table order
+    QStringList primaryKey;   // field names, in key order
+    QList<IndexDef> indexes;  // secondary indexes, in the order the definitions pass them
+
+    // The table's name in the database: the file name without ".DB" ("Computers").
+    QString name() const
+    {
+        return fileName.endsWith(QLatin1String(".DB"), Qt::CaseInsensitive) ? fileName.chopped(3)
+                                                                            : fileName;
+    }
+    // The field of that name (exact spelling), or null.
+    const FieldDef* field(const QString& fieldName) const
+    {
+        for (const FieldDef& f : fields) {
+            if (f.name == fieldName)
+                return &f;
+        }
+        return nullptr;
+    }
+};
