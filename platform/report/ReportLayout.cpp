@@ -440,7 +440,7 @@ void Paginator::place(const Strip& strip)
             continue;
         }
         if (!cut) {
-            // Not even a fresh page holds the next piece that is meant to stay together: break
+            // Not even a fresh page holds the next run of items meant to stay together: break
             // it between items after all, or, failing that, at the page's foot, so that the
             // report still ends.
             cut = lastCleanTop(strip, offset, offset + available);
