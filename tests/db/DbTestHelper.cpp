@@ -10,6 +10,7 @@
 #include "db/WriteTransaction.h"
 
 #include <QCoreApplication>
+#include <QThread>
 
 #include <cstdio>
 #include <iostream>
@@ -32,14 +33,17 @@ void write(const QString& directory, const QString& tag, int count)
         QStringLiteral("Adding a machine"));
     waitForGo();
     for (int i = 0; i < count; ++i) {
+        // Read first, write after: the pattern a deferred transaction would lose to the other
+        // program ("database is locked") instead of waiting for it.
         WriteTransaction transaction(*db);
-        db->run(insert, {QStringLiteral("%1-%2").arg(tag).arg(i)}, QStringLiteral("Adding"));
         const int counter =
             db->selectValue(QStringLiteral("SELECT \"Phone\" FROM \"Vendors\" WHERE \"ID\" = 1"),
                             {}, QStringLiteral("Reading the counter"))
                 .toInt();
+        QThread::usleep(200); // work between read and write widens the window for the other
         db->execute(QStringLiteral("UPDATE \"Vendors\" SET \"Phone\" = ? WHERE \"ID\" = 1"),
                     {QString::number(counter + 1)}, QStringLiteral("Counting"));
+        db->run(insert, {QStringLiteral("%1-%2").arg(tag).arg(i)}, QStringLiteral("Adding"));
         transaction.commit();
     }
 }
