@@ -319,6 +319,9 @@ int main(int argc, char** argv)
         QElapsedTimer timer;
         timer.start();
         auto db = InventoryDatabase::create(directory);
+        // One large transaction: a page cache that holds it spares SQLite spilling to the log.
+        db->execute(QStringLiteral("PRAGMA cache_size = -262144"), {},
+                    QStringLiteral("Sizing the cache"));
         Generator(*db, sizes, parser.value(QStringLiteral("seed")).toUInt()).run();
         std::printf("Generated %d machines, %d parts, %d products, %d installations, %d service "
                     "jobs in %.2f s: %s\n",
