@@ -8,7 +8,8 @@
 // editors' size limits, the required-field checks and the table check's descriptions are made.
 // The definitions themselves (the twelve inventory tables) live in the shared data layer.
 
-enum class FieldType {
+enum class FieldType
+{
     Autoincrement, // 32-bit key numbered by the store; never reused
     LongInteger,   // signed 32-bit integer
     Alpha,         // text of at most `size` characters
@@ -19,9 +20,9 @@ enum class FieldType {
 
 struct FieldDef
 {
-    QString name;   // as the tables spell it, blanks and slashes included ("Serial Number")
+    QString name; // as the tables spell it, blanks and slashes included ("Serial Number")
     FieldType type;
-    int size = 1;   // Alpha: maximum characters; Memo: in-row characters; otherwise 1
+    int size = 1; // Alpha: maximum characters; Memo: in-row characters; otherwise 1
     bool required = false;
 };
 
@@ -34,11 +35,11 @@ struct IndexDef
 
 struct TableDef
 {
-    QString fileName;         // as the definitions write it: "Computers.DB"
-    QString languageDriver;   // "ascii" or "DBWINUS0"
-    QList<FieldDef> fields;   // in table order
-    QStringList primaryKey;   // field names, in key order
-    QList<IndexDef> indexes;  // secondary indexes, in the order the definitions pass them
+    QString fileName;        // as the definitions write it: "Computers.DB"
+    QString languageDriver;  // "ascii" or "DBWINUS0"
+    QList<FieldDef> fields;  // in table order
+    QStringList primaryKey;  // field names, in key order
+    QList<IndexDef> indexes; // secondary indexes, in the order the definitions pass them
 
     // The table's name in the database: the file name without ".DB" ("Computers").
     QString name() const
