@@ -44,6 +44,9 @@ void fill(QSqlDatabase& db)
                "Description text, Make text, Model text)");
     query.exec("create table InstalledSoftware (ID integer primary key, ComputerID integer, "
                "Publisher text, Product text, Version text)");
+    // The real schema indexes both tables on ComputerID, which each machine's lists read by.
+    query.exec("create index PartMachine on Components (ComputerID)");
+    query.exec("create index SoftwareMachine on InstalledSoftware (ComputerID)");
     db.transaction();
     QSqlQuery machine(db);
     machine.prepare("insert into Computers values (?, ?, ?, ?, ?, ?, ?, ?)");
@@ -106,10 +109,11 @@ ReportDefinition machineReport()
     report.title = "Machine Details";
     report.datasets = {
         DatasetDefinition::query("Machines", "select * from Computers order by ID"),
-        DatasetDefinition::query("Parts", "select * from Components order by ComputerID, ID")
+        DatasetDefinition::query("Parts",
+                                 "select * from Components where ComputerID = ? order by ID")
             .detailOf("Machines", "ComputerID", "ID"),
         DatasetDefinition::query("Software",
-                                 "select * from InstalledSoftware order by ComputerID, ID")
+                                 "select * from InstalledSoftware where ComputerID = ? order by ID")
             .detailOf("Machines", "ComputerID", "ID"),
     };
     report.datasets[0].dateFields = {"Purchase Date"};

@@ -29,7 +29,8 @@ struct CalculatedField
 // One dataset of a report: a statement with bound parameters, read in full before the layout.
 // A detail dataset names its master: its rows under a master row are those whose linkField
 // equals the master row's masterField, in the order the statement returned them; rows that
-// match no master row are dropped.
+// match no master row are dropped. Read from a database, a detail statement takes the master's
+// key as its last parameter (see ReportFetcher).
 struct DatasetDefinition
 {
     QString name;

@@ -13,14 +13,18 @@ ReportDocument build(const QSqlDatabase& database, const ReportDefinition& repor
     return ReportLayout::layout(report, data, measurer, context);
 }
 
-void run(const QSqlDatabase& database, const ReportDefinition& report, ReportDevice device)
+void send(const ReportDocument& document, ReportDevice device)
 {
-    const FontTextMeasurer measurer;
-    const ReportDocument document = build(database, report, measurer);
     if (device == ReportDevice::Printer)
         ReportOutput::instance().print(document);
     else
         ReportOutput::instance().preview(document);
+}
+
+void run(const QSqlDatabase& database, const ReportDefinition& report, ReportDevice device)
+{
+    const FontTextMeasurer measurer;
+    send(build(database, report, measurer), device);
 }
 
 } // namespace ReportEngine

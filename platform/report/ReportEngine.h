@@ -17,9 +17,11 @@ namespace ReportEngine {
 ReportDocument build(const QSqlDatabase& database, const ReportDefinition& report,
                      const TextMeasurer& measurer, const LayoutContext& context = {});
 
-// Builds with the real fonts and sends the pages to the device through the installed
-// ReportOutput: the print dialog and printer, or the modal preview. Returns when the output
-// is done (the preview closed).
+// Sends laid-out pages to the device through the installed ReportOutput: the print dialog
+// and printer, or the modal preview. Returns when the output is done (the preview closed).
+void send(const ReportDocument& document, ReportDevice device);
+
+// Builds with the real fonts and sends the pages to the device.
 void run(const QSqlDatabase& database, const ReportDefinition& report, ReportDevice device);
 
 } // namespace ReportEngine

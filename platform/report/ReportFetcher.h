@@ -13,7 +13,10 @@
 // values bound, and reads every row before anything is laid out or shown.
 namespace ReportFetcher {
 
-// Reads all datasets and builds the report's data. Throws AppError, naming the database's
+// Reads all datasets and builds the report's data. A dataset without master is read once; a
+// detail dataset's statement runs once for each key of its master (its masterField), with the
+// key bound after its own values ("... where ComputerID = ? order by ID"), so a report on one
+// machine reads that machine's parts only. Throws AppError, naming the database's
 // complaint, when the connection is not open or a statement fails.
 ReportData fetch(const QSqlDatabase& database, const QList<DatasetDefinition>& datasets);
 

@@ -80,10 +80,12 @@ ReportDefinition machineReport(const QString& leftOut = QStringLiteral("O'Brien'
         "Machines", "select * from Computers where Name <> ? order by ID", {leftOut});
     machines.dateFields = {"Purchase Date"};
     machines.lookups = {{"Vendor", "VendorID", "Vendors", "ID", "Organisation"}};
-    auto parts = DatasetDefinition::query("Parts", "select * from Components order by ID")
+    auto parts = DatasetDefinition::query(
+                     "Parts", "select * from Components where ComputerID = ? order by ID")
                      .detailOf("Machines", "ComputerID", "ID");
     auto software =
-        DatasetDefinition::query("Software", "select * from InstalledSoftware order by ID")
+        DatasetDefinition::query("Software",
+                                 "select * from InstalledSoftware where ComputerID = ? order by ID")
             .detailOf("Machines", "ComputerID", "ID");
     software.lookups = {{"Publisher", "ProductID", "Products", "ProductID", "Publisher"},
                         {"Product", "ProductID", "Products", "ProductID", "ProductName"},
@@ -200,7 +202,7 @@ private Q_SLOTS:
                                         << "The report's data could not be read: ";
         QTest::newRow("link field not read")
             << "Software"
-            << "select ID from InstalledSoftware"
+            << "select ID from InstalledSoftware where ComputerID = ?"
             << "The report's dataset \"Software\" has no field \"ComputerID\".";
         QTest::newRow("layout field not read")
             << "Machines"
