@@ -1,9 +1,15 @@
-// Times the report engine on a report of about 1,000 pages: synthetic machines with notes,
-// parts and installed software in an in-memory database, read, laid out with the real fonts
-// and written as PDF. The layout's goal is under 2 s.
+// Times the report engine on reports of about 1,000 pages, read, laid out with the real fonts
+// and written as PDF; the layout's goal is under 2 s.
+// 1. A report of its own over synthetic machines with notes, parts and installed software in
+//    an in-memory database.
+// 2. The machine detail sheet over 1,000 machines of an inventory database made through the
+//    real schema, as a report on every machine prints it.
 //
-//   QT_QPA_PLATFORM=offscreen build/bench/ReportLayoutBench [pdf file]
+//   QT_QPA_PLATFORM=offscreen build/bench/ReportLayoutBench [pdf file] [sheet pdf file]
 
+#include "InventoryDatabase.h"
+#include "VX_Rep_ComputerDetailsReport.h"
+#include "db/WriteTransaction.h"
 #include "report/FontTextMeasurer.h"
 #include "report/ReportFetcher.h"
 #include "report/ReportLayout.h"
@@ -151,6 +157,79 @@ ReportDefinition machineReport()
     detail.height = y + 48;
     return report;
 }
+// 1,000 machines with notes, twelve parts and ten installations each, through the real schema.
+void fillInventory(DatabaseConnection& db)
+{
+    WriteTransaction transaction(db);
+    for (int id = 1; id <= 20; ++id)
+        db.execute("INSERT INTO Vendors (ID, Organisation) VALUES (?, ?)",
+                   {id, QString("Vendor %1").arg(id)}, "Adding a vendor");
+    for (int id = 1; id <= 50; ++id)
+        db.execute("INSERT INTO SoftwareProducts (ProductID, Publisher, ProductName, Version) "
+                   "VALUES (?, ?, ?, ?)",
+                   {id, "Penwright", sentence(id, 2), QString("%1.0").arg(id % 9)},
+                   "Adding a product");
+    QSqlQuery machine = db.prepare("INSERT INTO Computers VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                                   "?, ?, ?, ?)",
+                                   "Adding a machine");
+    QSqlQuery part = db.prepare("INSERT INTO Components (ComputerID, Description, VendorID, "
+                                "Make, Model) VALUES (?, ?, ?, ?, ?)",
+                                "Adding a part");
+    QSqlQuery installed = db.prepare(
+        "INSERT INTO InstalledSoftware (ComputerID, ProductID) VALUES (?, ?)", "Installing");
+    for (int id = 1; id <= Machines; ++id) {
+        QStringList notes;
+        for (int paragraph = 0; paragraph < 4; ++paragraph)
+            notes.append(sentence(id + paragraph, 45));
+        db.run(machine,
+               {id, QString("Workstation %1").arg(id, 4, 10, QChar('0')), sentence(id, 5),
+                QString("SN-%1").arg(id * 7919), QString("Building %1").arg(id % 7),
+                sentence(id, 2), id % 20 + 1, "Quanta", QString("QX-%1").arg(id % 90),
+                QDate(2021, 1, 1).addDays(id % 900), "3 years on site",
+                QDate(2025, 1, 1).addDays(id % 365), notes.join('\n'), "OK"},
+               "Adding a machine");
+        for (int i = 0; i < 12; ++i)
+            db.run(part,
+                   {id, sentence(id + i, 3), i % 20 + 1, "Linkwell", QString("LW-%1").arg(i * 37)},
+                   "Adding a part");
+        for (int i = 0; i < 10; ++i)
+            db.run(installed, {id, (id + i) % 50 + 1}, "Installing");
+    }
+    transaction.commit();
+}
+
+struct Timings
+{
+    qint64 fetch = 0;
+    qint64 layout = 0;
+    qint64 pdf = 0;
+    qsizetype pages = 0;
+};
+
+Timings time(const QSqlDatabase& db, const ReportDefinition& report, const QString& pdf)
+{
+    Timings timings;
+    QElapsedTimer timer;
+    timer.start();
+    const ReportData data = ReportFetcher::fetch(db, report.datasets);
+    timings.fetch = timer.restart();
+    const FontTextMeasurer measurer;
+    const ReportDocument document = ReportLayout::layout(report, data, measurer, {});
+    timings.layout = timer.restart();
+    ReportPdf::write(document, pdf);
+    timings.pdf = timer.restart();
+    timings.pages = document.pages.size();
+    return timings;
+}
+
+void show(const char* title, qint64 filled, const Timings& timings, const QString& pdf)
+{
+    std::printf("%s: %d machines, %lld pages\n", title, Machines, qlonglong(timings.pages));
+    std::printf("  fill database %6lld ms\n", filled);
+    std::printf("  fetch         %6lld ms\n", timings.fetch);
+    std::printf("  layout        %6lld ms (goal under 2000 ms)\n", timings.layout);
+    std::printf("  PDF output    %6lld ms (%s)\n", timings.pdf, qPrintable(pdf));
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -158,35 +237,34 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QTemporaryDir dir;
     const QString pdf = argc > 1 ? QString::fromLocal8Bit(argv[1]) : dir.filePath("bench.pdf");
+    const QString sheetPdf =
+        argc > 2 ? QString::fromLocal8Bit(argv[2]) : dir.filePath("machines.pdf");
 
     QElapsedTimer timer;
-    timer.start();
     {
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "bench");
         db.setDatabaseName(":memory:");
         if (!db.open())
             return 1;
+        timer.start();
         fill(db);
-        const qint64 filled = timer.restart();
-
-        const ReportDefinition report = machineReport();
-        const ReportData data = ReportFetcher::fetch(db, report.datasets);
-        const qint64 fetched = timer.restart();
-
-        const FontTextMeasurer measurer;
-        const ReportDocument document = ReportLayout::layout(report, data, measurer, {});
-        const qint64 laidOut = timer.restart();
-
-        ReportPdf::write(document, pdf);
-        const qint64 written = timer.restart();
-
-        std::printf("machines %d, pages %lld\n", Machines, qlonglong(document.pages.size()));
-        std::printf("fill database %6lld ms\n", filled);
-        std::printf("fetch         %6lld ms\n", fetched);
-        std::printf("layout        %6lld ms (goal under 2000 ms)\n", laidOut);
-        std::printf("PDF output    %6lld ms (%s)\n", written, qPrintable(pdf));
+        const qint64 filled = timer.elapsed();
+        show("Engine report", filled, time(db, machineReport(), pdf), pdf);
         db.close();
     }
     QSqlDatabase::removeDatabase("bench");
+
+    timer.restart();
+    const std::unique_ptr<DatabaseConnection> inventory = InventoryDatabase::create(dir.path());
+    fillInventory(*inventory);
+    const qint64 filled = timer.elapsed();
+    // The sheet's own layout and datasets, over every machine; no form is made, so no setting
+    // is read or written.
+    ReportDefinition sheet = TfrmComputerDetailsReport::layout();
+    for (DatasetDefinition& dataset : sheet.datasets) {
+        if (dataset.name == "qryComputer")
+            dataset.sql = "SELECT * FROM \"Computers\" ORDER BY \"ID\"";
+    }
+    show("Machine detail sheet", filled, time(inventory->database(), sheet, sheetPdf), sheetPdf);
     return 0;
 }

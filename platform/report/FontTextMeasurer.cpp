@@ -6,6 +6,9 @@ struct FontTextMeasurer::Cache
 {
     QImage device;
     QHash<QString, std::shared_ptr<QFontMetricsF>> metrics;
+    // Layouts ask about the same font many times in a row.
+    ReportFont lastFont;
+    const QFontMetricsF* lastMetrics = nullptr;
 };
 
 namespace {
@@ -48,11 +51,15 @@ QFont FontTextMeasurer::qfont(const ReportFont& font)
 
 const QFontMetricsF& FontTextMeasurer::metrics(const ReportFont& font) const
 {
+    if (m_cache->lastMetrics && m_cache->lastFont == font)
+        return *m_cache->lastMetrics;
     const QString key = keyOf(font);
     auto it = m_cache->metrics.find(key);
     if (it == m_cache->metrics.end())
         it = m_cache->metrics.insert(
             key, std::make_shared<QFontMetricsF>(qfont(font), &m_cache->device));
+    m_cache->lastFont = font;
+    m_cache->lastMetrics = it->get();
     return **it;
 }
 
