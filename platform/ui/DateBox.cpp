@@ -88,8 +88,8 @@ DateBox::DateBox(QWidget* parent) : QLineEdit(parent)
     // Optional digits, blank shown as a space: a blank box shows the bare mask.
     setInputMask(mask + QStringLiteral("; "));
 
-    QAction* drop = addAction(style()->standardIcon(QStyle::SP_ArrowDown),
-                              QLineEdit::TrailingPosition);
+    QAction* drop =
+        addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
     drop->setObjectName(QStringLiteral("actCalendar"));
     drop->setToolTip(tr("Choose a date"));
     connect(drop, &QAction::triggered, this, guarded([this] { showCalendar(); }));

@@ -11,8 +11,7 @@ DialogKeys* DialogKeys::install(QWidget* dialog, std::function<void()> confirm,
     return new DialogKeys(dialog, std::move(confirm), std::move(cancel));
 }
 
-DialogKeys::DialogKeys(QWidget* dialog, std::function<void()> confirm,
-                       std::function<void()> cancel)
+DialogKeys::DialogKeys(QWidget* dialog, std::function<void()> confirm, std::function<void()> cancel)
     : QObject(dialog), m_confirm(std::move(confirm)), m_cancel(std::move(cancel))
 {
     dialog->installEventFilter(this);

@@ -38,8 +38,9 @@ void LookupBox::setLookupModel(QAbstractItemModel* model, int keyColumn, int dis
 int LookupBox::columnNamed(const QAbstractItemModel* model, const QString& name)
 {
     for (int column = 0; column < model->columnCount(); ++column) {
-        if (model->headerData(column, Qt::Horizontal).toString().compare(name, Qt::CaseInsensitive) ==
-            0)
+        if (model->headerData(column, Qt::Horizontal)
+                .toString()
+                .compare(name, Qt::CaseInsensitive) == 0)
             return column;
     }
     return -1;

@@ -53,7 +53,12 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    enum class Source { Given, Chosen, Typed };
+    enum class Source
+    {
+        Given,
+        Chosen,
+        Typed
+    };
 
     int keyAt(int row) const;
     int rowOfKey(int key) const;

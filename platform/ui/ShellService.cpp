@@ -37,7 +37,8 @@ bool ShellService::isAddress(const QString& target)
         return false;
     for (int i = 0; i < colon; ++i) {
         const QChar c = target.at(i);
-        if (!(c.isLetterOrNumber() || c == '+' || c == '-' || c == '.') || (i == 0 && !c.isLetter()))
+        if (!(c.isLetterOrNumber() || c == '+' || c == '-' || c == '.') ||
+            (i == 0 && !c.isLetter()))
             return false;
     }
     return true;

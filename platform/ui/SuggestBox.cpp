@@ -19,8 +19,8 @@ SuggestBox::SuggestBox(QWidget* parent)
     m_completer->setCaseSensitivity(Qt::CaseInsensitive);
     setCompleter(m_completer);
 
-    QAction* drop = addAction(style()->standardIcon(QStyle::SP_ArrowDown),
-                              QLineEdit::TrailingPosition);
+    QAction* drop =
+        addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
     drop->setObjectName(QStringLiteral("actSuggestions"));
     connect(drop, &QAction::triggered, this, guarded([this] { showSuggestions(); }));
 }

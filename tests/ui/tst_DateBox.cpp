@@ -36,12 +36,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("bareMask");
-        QTest::newRow("month first") << "en_US" << "MM/dd/yyyy" << "  /  /    ";
-        QTest::newRow("day first") << "en_GB" << "dd/MM/yyyy" << "  /  /    ";
-        QTest::newRow("full stops") << "de_DE" << "dd.MM.yyyy" << "  .  .    ";
-        QTest::newRow("year first") << "sv_SE" << "yyyy-MM-dd" << "    -  -  ";
-        QTest::newRow("two-character separator") << "hu_HU" << "yyyy. MM. dd" << "    .   .   ";
-        QTest::newRow("quoted suffix dropped") << "bg_BG" << "dd.MM.yyyy" << "  .  .    ";
+        QTest::newRow("month first") << "en_US"
+                                     << "MM/dd/yyyy"
+                                     << "  /  /    ";
+        QTest::newRow("day first") << "en_GB"
+                                   << "dd/MM/yyyy"
+                                   << "  /  /    ";
+        QTest::newRow("full stops") << "de_DE"
+                                    << "dd.MM.yyyy"
+                                    << "  .  .    ";
+        QTest::newRow("year first") << "sv_SE"
+                                    << "yyyy-MM-dd"
+                                    << "    -  -  ";
+        QTest::newRow("two-character separator") << "hu_HU"
+                                                 << "yyyy. MM. dd"
+                                                 << "    .   .   ";
+        QTest::newRow("quoted suffix dropped") << "bg_BG"
+                                               << "dd.MM.yyyy"
+                                               << "  .  .    ";
     }
 
     void layoutFromLocale()
@@ -123,8 +135,8 @@ private Q_SLOTS:
         QTest::newRow("month first") << "en_US" << july4 << false << "07/04/1999";
         QTest::newRow("day first") << "en_GB" << july4 << false << "04/07/1999";
         QTest::newRow("no date") << "en_US" << std::optional<QDate>() << false << "  /  /    ";
-        QTest::newRow("invalid date") << "en_US" << std::optional<QDate>(QDate()) << false
-                                      << "  /  /    ";
+        QTest::newRow("invalid date")
+            << "en_US" << std::optional<QDate>(QDate()) << false << "  /  /    ";
         QTest::newRow("no date, today by default")
             << "en_US" << std::optional<QDate>() << true << today;
         QTest::newRow("a date, today by default") << "en_US" << july4 << true << "07/04/1999";
