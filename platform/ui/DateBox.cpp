@@ -1,5 +1,6 @@
 #include "DateBox.h"
 
+#include "DropDownIcon.h"
 #include "ErrorGuard.h"
 #include "core/AppError.h"
 
@@ -8,7 +9,6 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLocale>
-#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -43,7 +43,9 @@ Layout localeLayout(const QLocale& locale)
         }
         last = field ? c : QChar();
     }
-    const bool usable = layout.order.size() == 3 && !layout.separator.isEmpty() &&
+    // A separator must show where the fields are: not blank (a blank position of the mask
+    // is a space), no letters or digits, and no ';', which would end the mask.
+    const bool usable = layout.order.size() == 3 && !layout.separator.trimmed().isEmpty() &&
                         std::none_of(layout.separator.begin(), layout.separator.end(),
                                      [](QChar c) { return c.isLetterOrNumber() || c == ';'; });
     if (layout.order.size() != 3)
@@ -88,8 +90,7 @@ DateBox::DateBox(QWidget* parent) : QLineEdit(parent)
     // Optional digits, blank shown as a space: a blank box shows the bare mask.
     setInputMask(mask + QStringLiteral("; "));
 
-    QAction* drop =
-        addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+    QAction* drop = addAction(dropDownIcon(this), QLineEdit::TrailingPosition);
     drop->setObjectName(QStringLiteral("actCalendar"));
     drop->setToolTip(tr("Choose a date"));
     connect(drop, &QAction::triggered, this, guarded([this] { showCalendar(); }));

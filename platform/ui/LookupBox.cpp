@@ -48,6 +48,8 @@ int LookupBox::columnNamed(const QAbstractItemModel* model, const QString& name)
 
 void LookupBox::setTypingAllowed(bool allowed)
 {
+    if (allowed == isEditable())
+        return;
     setEditable(allowed);
     if (!allowed)
         return;

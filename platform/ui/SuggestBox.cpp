@@ -1,5 +1,6 @@
 #include "SuggestBox.h"
 
+#include "DropDownIcon.h"
 #include "ErrorGuard.h"
 
 #include <QAction>
@@ -7,7 +8,6 @@
 #include <QKeyEvent>
 #include <QSet>
 #include <QStringListModel>
-#include <QStyle>
 
 SuggestBox::SuggestBox(QWidget* parent)
     : QLineEdit(parent), m_values(new QStringListModel(this)),
@@ -19,8 +19,7 @@ SuggestBox::SuggestBox(QWidget* parent)
     m_completer->setCaseSensitivity(Qt::CaseInsensitive);
     setCompleter(m_completer);
 
-    QAction* drop =
-        addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+    QAction* drop = addAction(dropDownIcon(this), QLineEdit::TrailingPosition);
     drop->setObjectName(QStringLiteral("actSuggestions"));
     connect(drop, &QAction::triggered, this, guarded([this] { showSuggestions(); }));
 }

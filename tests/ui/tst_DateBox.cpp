@@ -36,24 +36,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("bareMask");
-        QTest::newRow("month first") << "en_US"
-                                     << "MM/dd/yyyy"
-                                     << "  /  /    ";
-        QTest::newRow("day first") << "en_GB"
-                                   << "dd/MM/yyyy"
-                                   << "  /  /    ";
-        QTest::newRow("full stops") << "de_DE"
-                                    << "dd.MM.yyyy"
-                                    << "  .  .    ";
-        QTest::newRow("year first") << "sv_SE"
-                                    << "yyyy-MM-dd"
-                                    << "    -  -  ";
-        QTest::newRow("two-character separator") << "hu_HU"
-                                                 << "yyyy. MM. dd"
-                                                 << "    .   .   ";
-        QTest::newRow("quoted suffix dropped") << "bg_BG"
-                                               << "dd.MM.yyyy"
-                                               << "  .  .    ";
+        const auto row = [](const char* name, const char* locale, const char* format,
+                            const char* bareMask) {
+            QTest::newRow(name) << QString::fromUtf8(locale) << QString::fromUtf8(format)
+                                << QString::fromUtf8(bareMask);
+        };
+        row("month first", "en_US", "MM/dd/yyyy", "  /  /    ");
+        row("day first", "en_GB", "dd/MM/yyyy", "  /  /    ");
+        row("full stops", "de_DE", "dd.MM.yyyy", "  .  .    ");
+        row("year first", "sv_SE", "yyyy-MM-dd", "    -  -  ");
+        row("two-character separator", "hu_HU", "yyyy. MM. dd", "    .   .   ");
+        row("quoted suffix dropped", "bg_BG", "dd.MM.yyyy", "  .  .    ");
+        row("space separator replaced", "C", "dd/MM/yyyy", "  /  /    ");
     }
 
     void layoutFromLocale()
