@@ -24,7 +24,8 @@
 // stores the record's CustomValues under the new key. `newKey`, when not null, receives the key
 // of the new row (left untouched on failure).
 //
-// Delete exports take the row's key; a key that names no row is not an error.
+// Delete exports take the row's key; a key that names no row changes nothing and is no error.
+// InstallPart and UninstallPart refuse a part (or machine) that does not exist.
 //
 // WithID exports: `*result` receives a new object filled from the template row, or null when no
 // row has that key. The caller owns it and every entry of its lists, and frees them before it
