@@ -46,6 +46,8 @@ void FieldLink::onFieldValueChanged(const QString& fieldName)
 
 void FieldLink::showValue()
 {
+    if (m_applying)
+        return;
     const DatasetField* f = m_dataset ? m_dataset->field(m_fieldName) : nullptr;
     m_adapter->setReadOnly(!f || f->readOnly || !m_dataset->canModify());
     m_adapter->setMaxLength(f ? f->size : 0);
@@ -56,10 +58,15 @@ void FieldLink::onUserChange()
 {
     if (!m_dataset)
         return;
-    const bool accepted = ErrorGuard::run([this] {
+    // The editor already shows what the user typed; showing the row again while the edit
+    // starts would overwrite it.
+    const QVariant typed = m_adapter->value();
+    m_applying = true;
+    const bool accepted = ErrorGuard::run([&] {
         m_dataset->edit();
-        m_dataset->setValue(m_fieldName, m_adapter->value());
+        m_dataset->setValue(m_fieldName, typed);
     });
+    m_applying = false;
     if (!accepted)
         showValue();
 }

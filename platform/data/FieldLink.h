@@ -41,4 +41,5 @@ private:
     std::unique_ptr<EditorAdapter> m_adapter;
     QPointer<Dataset> m_dataset;
     QString m_fieldName;
+    bool m_applying = false; // the user's change is being applied to the dataset
 };
