@@ -28,6 +28,14 @@ QString VersionText(const QString& productTitle)
            VX3::VersionNumber;
 }
 
+void UseBandColours(QWidget* widget)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, Qt::white);
+    palette.setColor(QPalette::ButtonText, Qt::white);
+    widget->setPalette(palette);
+}
+
 ArtworkPanel* SetUpArtworkWindow(QWidget* window, const QString& productTitle)
 {
     window->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);

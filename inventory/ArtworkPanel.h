@@ -25,6 +25,9 @@ private:
 // " Version " and the version number ("Corvantis\r\nLite Version 1.0").
 QString VersionText(const QString& productTitle);
 
+// Gives a label or button drawn on the artwork's dark bottom band a light text colour.
+void UseBandColours(QWidget* widget);
+
 // Makes a window borderless, stay-on-top, of the artwork's size, centred on its screen, and
 // fills it with an ArtworkPanel carrying the bold version label "labVersion". Returns the panel.
 ArtworkPanel* SetUpArtworkWindow(QWidget* window, const QString& productTitle);

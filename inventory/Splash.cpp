@@ -15,6 +15,7 @@ TfrmSplash::TfrmSplash(const QString& productTitle, QWidget* parent) : QWidget(p
     QFont bold = loading->font();
     bold.setBold(true);
     loading->setFont(bold);
+    UseBandColours(loading);
     loading->adjustSize();
     loading->move(panel->width() - loading->width() - 10, panel->height() - loading->height() - 8);
 }

@@ -19,6 +19,7 @@ TfrmAbout::TfrmAbout(const QString& productTitle, QWidget* parent) : QDialog(par
     QFont bold = ok->font();
     bold.setBold(true);
     ok->setFont(bold);
+    UseBandColours(ok);
     ok->setCursor(Qt::PointingHandCursor);
     ok->resize(64, 26);
     ok->move(panel->width() - ok->width() - 8, panel->height() - ok->height() - 8);

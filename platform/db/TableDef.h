@@ -8,7 +8,8 @@
 // editors' size limits, the required-field checks and the table check's descriptions are made.
 // The definitions themselves (the twelve inventory tables) live in the shared data layer.
 
-enum class FieldType {
+enum class FieldType
+{
     Autoincrement, // 32-bit key numbered by the store; never reused
     LongInteger,   // signed 32-bit integer
     Alpha,         // text of at most `size` characters
@@ -19,9 +20,11 @@ enum class FieldType {
 
 struct FieldDef
 {
-    QString name;   // as the tables spell it, blanks and slashes included ("Serial Number")
+    QString name; // as the tables spell it, blanks and slashes included ("Serial Number")
     FieldType type;
-    int size = 1;   // Alpha: maximum characters; Memo: in-row characters; otherwise 1
+    int size = 1; // Alpha: maximum characters; Memo: in-row characters; otherwise 1
+    // Must not be empty. A required field carries one validity check in the table check's
+    // description; its minimum, maximum and default are fixed by the field's type.
     bool required = false;
 };
 
@@ -34,17 +37,26 @@ struct IndexDef
 
 struct TableDef
 {
-    QString fileName;         // as the definitions write it: "Computers.DB"
-    QString languageDriver;   // "ascii" or "DBWINUS0"
-    QList<FieldDef> fields;   // in table order
-    QStringList primaryKey;   // field names, in key order
-    QList<IndexDef> indexes;  // secondary indexes, in the order the definitions pass them
+    QString fileName;        // as the definitions write it: "Computers.DB"
+    QString languageDriver;  // "ascii" or "DBWINUS0"
+    QList<FieldDef> fields;  // in table order
+    QStringList primaryKey;  // field names, in key order
+    QList<IndexDef> indexes; // secondary indexes, in the order the definitions pass them
 
     // The table's name in the database: the file name without ".DB" ("Computers").
     QString name() const
     {
         return fileName.endsWith(QLatin1String(".DB"), Qt::CaseInsensitive) ? fileName.chopped(3)
                                                                             : fileName;
+    }
+    // The field's position counted from 1, as the table check numbers fields; -1 if none.
+    int fieldNumber(const QString& fieldName) const
+    {
+        for (int i = 0; i < fields.size(); ++i) {
+            if (fields.at(i).name == fieldName)
+                return i + 1;
+        }
+        return -1;
     }
     // The field of that name (exact spelling), or null.
     const FieldDef* field(const QString& fieldName) const

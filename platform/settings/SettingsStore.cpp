@@ -81,6 +81,6 @@ void SettingsStore::sync()
 {
     d->settings.sync();
     if (d->settings.status() != QSettings::NoError)
-        throw AppError(QStringLiteral("Could not save the settings to %1")
-                           .arg(d->settings.fileName()));
+        throw AppError(
+            QStringLiteral("Could not save the settings to %1").arg(d->settings.fileName()));
 }

@@ -23,8 +23,7 @@ QString messageOf(const std::exception& e);
 // Connect helper: wraps a handler in ErrorGuard::run. The handler may take the signal's
 // arguments or none of them.
 //   connect(btnOK, &QPushButton::clicked, this, guarded([this] { accept(); }));
-template <typename F>
-auto guarded(F fn)
+template <typename F> auto guarded(F fn)
 {
     return [fn = std::move(fn)](auto&&... args) {
         ErrorGuard::run([&] {

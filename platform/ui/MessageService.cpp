@@ -14,7 +14,8 @@ std::unique_ptr<MessageService>& installed()
 
 void showPlain(const QString& text, QMessageBox::Icon icon)
 {
-    QMessageBox box(icon, Application::title(), text, QMessageBox::Ok, QApplication::activeWindow());
+    QMessageBox box(icon, Application::title(), text, QMessageBox::Ok,
+                    QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }

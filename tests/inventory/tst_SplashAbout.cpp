@@ -11,8 +11,7 @@
 #include <QTimer>
 
 namespace {
-template <typename T>
-int countLive()
+template <typename T> int countLive()
 {
     int n = 0;
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -40,12 +39,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("Quillmoor") << VX3::QuillmoorProductTitle
-                                   << QStringLiteral("Corvantis\r\nLite Version 1.0");
-        QTest::newRow("Brackenfold") << VX3::BrackenfoldProductTitle
-                                     << QStringLiteral("Dunmarrow\r\nLite Version 1.0");
-        QTest::newRow("Mossgrove") << VX3::MossgroveProductTitle
-                                   << QStringLiteral("Mossgrove\r\nLite Version 1.0");
+        QTest::newRow("Quillmoor")
+            << VX3::QuillmoorProductTitle << QStringLiteral("Corvantis\r\nLite Version 1.0");
+        QTest::newRow("Brackenfold")
+            << VX3::BrackenfoldProductTitle << QStringLiteral("Dunmarrow\r\nLite Version 1.0");
+        QTest::newRow("Mossgrove")
+            << VX3::MossgroveProductTitle << QStringLiteral("Mossgrove\r\nLite Version 1.0");
     }
 
     void versionText()

@@ -11,7 +11,12 @@
 class ScriptedMessageService : public MessageService
 {
 public:
-    enum class Kind { Question, Information, Error };
+    enum class Kind
+    {
+        Question,
+        Information,
+        Error
+    };
     struct Shown
     {
         Kind kind;

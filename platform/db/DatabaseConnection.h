@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariantList>
+
+// The one owner of a handle on a SQLite database file.
+//
+// Contract:
+// - The constructor opens the file under a connection name of its own and sets, on the handle,
+//   a busy timeout of 5 s and double-quoted string literals off (in statements and in schema
+//   text), so a value spliced into SQL by mistake fails instead of passing as a string. The
+//   destructor closes the handle and removes the Qt connection; every QSqlQuery made from it
+//   must be gone by then.
+// - It does not switch the journal mode: call useWriteAheadLog() once the file is known to be
+//   ours (InventoryDatabase does), so a foreign file is never written.
+// - A connection belongs to the thread that made it (a Qt SQL rule). Not copyable, not movable.
+// - Every failure throws AppError whose message says what was being done and gives SQLite's
+//   own error text ("Adding a machine failed: CHECK constraint failed: Name: at most 50
+//   characters").
+// - Every value reaches SQL as a bound parameter, after StoredValue::toStored(). Identifiers in
+//   SQL text must come from constant tables (table definitions), never from input.
+// - Writes go inside a WriteTransaction (BEGIN IMMEDIATE), so two programs writing at once wait
+//   for each other within the busy timeout instead of failing with "database is locked".
+class DatabaseConnection
+{
+public:
+    enum class OpenMode
+    {
+        ExistingFile, // the file must exist; it is never created
+        CreateFile    // the file is created (empty) when missing
+    };
+
+    // Throws AppError naming the file when it cannot be opened.
+    explicit DatabaseConnection(const QString& filePath, OpenMode mode = OpenMode::ExistingFile);
+    ~DatabaseConnection();
+
+    DatabaseConnection(const DatabaseConnection&) = delete;
+    DatabaseConnection& operator=(const DatabaseConnection&) = delete;
+
+    const QString& filePath() const { return m_filePath; }
+    QSqlDatabase& database() { return m_db; }
+
+    // Switches the file to the write-ahead log (persistent in the file). Throws AppError.
+    void useWriteAheadLog();
+
+    // A prepared statement, to be run (often) with run(). Throws AppError.
+    QSqlQuery prepare(const QString& sql, const QString& what);
+    // Binds `values` positionally (after StoredValue::toStored) and executes. Throws AppError.
+    void run(QSqlQuery& query, const QVariantList& values, const QString& what);
+
+    // Prepares, binds and executes a statement that returns no rows; returns the number of rows
+    // it changed. Throws AppError.
+    int execute(const QString& sql, const QVariantList& values, const QString& what);
+    // Prepares, binds and executes a query; the result is forward-only, before its first row.
+    QSqlQuery select(const QString& sql, const QVariantList& values, const QString& what);
+    // The first column of the first row, or a null QVariant when there is no row.
+    QVariant selectValue(const QString& sql, const QVariantList& values, const QString& what);
+
+    // SQLite's PRAGMA data_version: changes whenever another connection has committed a change
+    // to the file since the last call. Compare successive values; the number itself means
+    // nothing.
+    int dataVersion();
+
+    // The rowid of the last row this connection inserted (the new key of an Autoincrement
+    // table).
+    qint64 lastInsertId();
+
+    // The error text SQLite gives for the last failure on this query ("" if none).
+    static QString errorText(const QSqlQuery& query);
+
+    // Milliseconds a statement waits for another writer before it fails.
+    static constexpr int BusyTimeoutMs = 5000;
+
+private:
+    [[noreturn]] void fail(const QString& what, const QString& sqliteText) const;
+    void configureHandle();
+
+    QString m_filePath;
+    QString m_connectionName;
+    QSqlDatabase m_db;
+};

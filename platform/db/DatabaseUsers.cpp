@@ -1,0 +1,98 @@
+#include "DatabaseUsers.h"
+
+#include "core/AppError.h"
+
+#include <QAtomicInteger>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QLatin1String Suffix(".user");
+
+QString systemError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// True while `fd` is still the file named `path`: count() may have removed it between our
+// open() and our flock(), in which case the lock guards nothing.
+bool stillNamed(int fd, const QString& path)
+{
+    struct stat byFd
+    {};
+    struct stat byPath
+    {};
+    return fstat(fd, &byFd) == 0 && stat(QFile::encodeName(path).constData(), &byPath) == 0 &&
+           byFd.st_dev == byPath.st_dev && byFd.st_ino == byPath.st_ino;
+}
+
+} // namespace
+
+QString DatabaseUsers::folder(const QString& directory)
+{
+    return QDir(directory).filePath(QStringLiteral(".corvantis-users"));
+}
+
+DatabaseUsers::DatabaseUsers(const QString& directory, const QString& programName)
+{
+    const QString dir = folder(directory);
+    if (!QDir().mkpath(dir))
+        throw AppError(QStringLiteral("Could not create the folder \"%1\".").arg(dir));
+    static QAtomicInteger<quint32> counter;
+    m_path = QDir(dir).filePath(QStringLiteral("%1-%2-%3%4")
+                                    .arg(programName)
+                                    .arg(QCoreApplication::applicationPid())
+                                    .arg(counter.fetchAndAddRelaxed(1))
+                                    .arg(Suffix));
+    const QByteArray native = QFile::encodeName(m_path);
+    for (;;) {
+        m_fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (m_fd < 0)
+            throw AppError(
+                QStringLiteral("Could not create the file \"%1\": %2").arg(m_path, systemError()));
+        if (::flock(m_fd, LOCK_EX) != 0) {
+            const QString text = systemError();
+            ::close(m_fd);
+            throw AppError(QStringLiteral("Could not lock the file \"%1\": %2").arg(m_path, text));
+        }
+        if (stillNamed(m_fd, m_path))
+            return;
+        ::close(m_fd); // removed under us as stale: make it again
+    }
+}
+
+DatabaseUsers::~DatabaseUsers()
+{
+    // Remove the name while still holding the lock, so no counter sees a half-gone user.
+    ::unlink(QFile::encodeName(m_path).constData());
+    ::close(m_fd);
+}
+
+int DatabaseUsers::count(const QString& directory)
+{
+    const QDir dir(folder(directory));
+    const QStringList names =
+        dir.entryList({QLatin1String("*") + Suffix}, QDir::Files | QDir::Hidden | QDir::System);
+    int live = 0;
+    for (const QString& name : names) {
+        const QByteArray path = QFile::encodeName(dir.filePath(name));
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue; // gone meanwhile
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(path.constData()); // nobody holds it: its program has ended
+        else if (errno == EWOULDBLOCK)
+            ++live;
+        ::close(fd);
+    }
+    return live;
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "TableDef.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class DatabaseConnection;
+
+// The SQLite schema made from table definitions, and the check that a file holds exactly it.
+//
+// Column mapping:
+//   Autoincrement -> INTEGER PRIMARY KEY AUTOINCREMENT (keys never reused)
+//   LongInteger   -> INTEGER, checked to be an integer in the signed 32-bit range
+//   Alpha(n)      -> TEXT, checked to be at most n characters
+//   Memo(n)       -> TEXT of any length (n is only the in-row size of the original format)
+//   Date          -> TEXT "YYYY-MM-DD", checked to be a real calendar date; NULL is no date
+//   Logical       -> INTEGER 0 or 1
+// A required field is NOT NULL. No text column accepts '': the blank is NULL (StoredValue).
+// The checks are named after their field ("Name: at most 50 characters"), so SQLite's refusal
+// tells which field and why.
+// A table whose key has more fields than its Autoincrement (CustomFields) keeps the
+// Autoincrement as its SQLite key plus a unique index over the whole key.
+// Secondary indexes are named "<Table>.<Index>" (unique in the database); an index on an Alpha
+// field orders without regard to case; every index ends with the key, so orders are total.
+namespace SchemaBuilder {
+
+// Version of the schema the definitions make, kept in PRAGMA user_version.
+inline constexpr int SchemaVersion = 1;
+
+// A quoted SQL identifier: "Desk/User".
+QString quoted(const QString& identifier);
+
+// Database-wide name of a secondary index: "Computers.ComputerName".
+QString indexName(const TableDef& table, const IndexDef& index);
+// Name of the unique index over a key of several fields: "CustomFields.PrimaryKey".
+QString primaryKeyIndexName(const TableDef& table);
+
+// The ORDER BY terms an index stands for, ending with the key: "\"Name\" COLLATE NOCASE,
+// \"ID\"". Queries ordered by these terms use the index.
+QString orderBy(const TableDef& table, const IndexDef& index);
+// The ORDER BY terms of the primary key.
+QString orderByKey(const TableDef& table);
+
+// The CREATE TABLE statement of one table, and its CREATE INDEX statements.
+QString createTable(const TableDef& table);
+QStringList createIndexes(const TableDef& table);
+
+// Creates every table and index and sets the schema version, inside one write transaction.
+// For a new, empty file. Throws AppError.
+void create(DatabaseConnection& connection, const QList<TableDef>& tables);
+
+// Throws AppError naming the file unless it holds exactly the schema the definitions make, at
+// SchemaVersion: no table or index missing, different or extra. Reads only; writes nothing.
+void verify(DatabaseConnection& connection, const QList<TableDef>& tables);
+
+} // namespace SchemaBuilder

@@ -1,0 +1,198 @@
+// The connection's contract, two programs writing at once, and the users of a database.
+#include "InventoryDatabase.h"
+#include "TestMain.h"
+#include "core/AppError.h"
+#include "db/DatabaseUsers.h"
+#include "db/WriteTransaction.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+
+namespace {
+
+int count(DatabaseConnection& db, const QString& table)
+{
+    return db.selectValue(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(table), {}, {}).toInt();
+}
+
+// Starts the helper program and waits until it is ready for "go".
+std::unique_ptr<QProcess> startHelper(const QStringList& arguments)
+{
+    auto process = std::make_unique<QProcess>();
+    process->start(QStringLiteral(DB_TEST_HELPER), arguments);
+    if (!process->waitForStarted(10000))
+        return nullptr;
+    while (!process->canReadLine()) {
+        if (!process->waitForReadyRead(30000))
+            return nullptr;
+    }
+    if (process->readLine().trimmed() != "ready")
+        return nullptr;
+    return process;
+}
+
+} // namespace
+
+class tst_DatabaseConnection : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        InventoryDatabase::create(m_dir.path());
+    }
+
+    void handleSettings()
+    {
+        auto db = InventoryDatabase::open(m_dir.path());
+        QCOMPARE(db->selectValue(QStringLiteral("PRAGMA journal_mode"), {}, {}).toString(),
+                 QStringLiteral("wal"));
+        QCOMPARE(db->selectValue(QStringLiteral("PRAGMA busy_timeout"), {}, {}).toInt(), 5000);
+        // A double-quoted word is an identifier only: a mistaken splice fails loudly.
+        try {
+            db->execute(QStringLiteral("INSERT INTO \"Vendors\" (\"Organisation\") VALUES "
+                                       "(\"spliced\")"),
+                        {}, QStringLiteral("Adding a vendor"));
+            QFAIL("a double-quoted literal was accepted");
+        } catch (const AppError& error) {
+            QVERIFY2(error.message().startsWith(QLatin1String("Adding a vendor failed: ")),
+                     qPrintable(error.message()));
+            QVERIFY2(error.message().contains(QLatin1String("spliced")),
+                     qPrintable(error.message()));
+        }
+    }
+
+    void connectionIsRemovedWithItsOwner()
+    {
+        const QStringList before = QSqlDatabase::connectionNames();
+        {
+            auto first = InventoryDatabase::open(m_dir.path());
+            auto second = InventoryDatabase::open(m_dir.path());
+            QCOMPARE(QSqlDatabase::connectionNames().size(), before.size() + 2);
+            first.reset();
+            QCOMPARE(count(*second, QStringLiteral("Vendors")),
+                     count(*second, QStringLiteral("Vendors")));
+        }
+        QCOMPARE(QSqlDatabase::connectionNames(), before);
+    }
+
+    void transactionRollsBackUnlessCommitted()
+    {
+        auto db = InventoryDatabase::open(m_dir.path());
+        const int vendors = count(*db, QStringLiteral("Vendors"));
+        const QString insert =
+            QStringLiteral("INSERT INTO \"Vendors\" (\"Organisation\") VALUES (?)");
+        try {
+            WriteTransaction transaction(*db);
+            db->execute(insert, {QStringLiteral("first of two")}, {});
+            db->execute(insert, {QString(51, QLatin1Char('x'))}, {}); // refused
+            transaction.commit();
+            QFAIL("the second row was accepted");
+        } catch (const AppError&) {
+        }
+        QCOMPARE(count(*db, QStringLiteral("Vendors")), vendors);
+        {
+            WriteTransaction transaction(*db);
+            db->execute(insert, {QStringLiteral("committed")}, {});
+            transaction.commit();
+        }
+        QCOMPARE(count(*db, QStringLiteral("Vendors")), vendors + 1);
+    }
+
+    void dataVersionShowsOtherConnectionsChanges()
+    {
+        auto watcher = InventoryDatabase::open(m_dir.path());
+        auto writer = InventoryDatabase::open(m_dir.path());
+        const int start = watcher->dataVersion();
+        QCOMPARE(watcher->dataVersion(), start);
+        writer->execute(QStringLiteral("INSERT INTO \"Vendors\" (\"Organisation\") VALUES ('B')"),
+                        {}, {});
+        QVERIFY(watcher->dataVersion() != start);
+    }
+
+    // Two programs, each adding rows and counting in one shared row, every change in its own
+    // transaction: none waits in vain, none loses the other's work.
+    void twoProgramsWriteAtOnce()
+    {
+        QTemporaryDir dir;
+        {
+            auto db = InventoryDatabase::create(dir.path());
+            db->execute(QStringLiteral("INSERT INTO \"Vendors\" (\"Organisation\", \"Phone\") "
+                                       "VALUES ('Counter', '0')"),
+                        {}, {});
+        }
+        const int perProgram = 200;
+        auto first = startHelper({QStringLiteral("write"), dir.path(), QStringLiteral("A"),
+                                  QString::number(perProgram)});
+        auto second = startHelper({QStringLiteral("write"), dir.path(), QStringLiteral("B"),
+                                   QString::number(perProgram)});
+        QVERIFY(first && second);
+        // Both must get "go" now: QProcess otherwise sends it only when waited on.
+        first->write("go\n");
+        second->write("go\n");
+        QVERIFY(first->waitForBytesWritten(10000) && second->waitForBytesWritten(10000));
+        for (QProcess* process : {first.get(), second.get()}) {
+            QVERIFY(process->waitForFinished(120000));
+            const QByteArray errors = process->readAllStandardError();
+            QVERIFY2(process->exitCode() == 0, errors.constData());
+            QVERIFY2(!errors.contains("locked"), errors.constData());
+        }
+        auto db = InventoryDatabase::open(dir.path());
+        QCOMPARE(count(*db, QStringLiteral("Computers")), 2 * perProgram);
+        QCOMPARE(db->selectValue(QStringLiteral("SELECT count(DISTINCT \"Name\") FROM "
+                                                "\"Computers\""),
+                                 {}, {})
+                     .toInt(),
+                 2 * perProgram);
+        QCOMPARE(
+            db->selectValue(QStringLiteral("SELECT \"Phone\" FROM \"Vendors\""), {}, {}).toInt(),
+            2 * perProgram);
+    }
+
+    void usersCountSeesLiveProgramsOnly()
+    {
+        QTemporaryDir dir;
+        QCOMPARE(DatabaseUsers::count(dir.path()), 0);
+        auto first = startHelper({QStringLiteral("hold"), dir.path()});
+        auto second = startHelper({QStringLiteral("hold"), dir.path()});
+        QVERIFY(first && second);
+        QCOMPARE(DatabaseUsers::count(dir.path()), 2);
+        {
+            DatabaseUsers self(dir.path(), QStringLiteral("tst"));
+            QCOMPARE(DatabaseUsers::count(dir.path()), 3);
+        }
+        QCOMPARE(DatabaseUsers::count(dir.path()), 2);
+
+        first->kill(); // a crash: no chance to clean up
+        QVERIFY(first->waitForFinished(10000));
+        QCOMPARE(DatabaseUsers::count(dir.path()), 1);
+        second->kill();
+        QVERIFY(second->waitForFinished(10000));
+        QCOMPARE(DatabaseUsers::count(dir.path()), 0);
+        // The crashed programs' files are gone too.
+        QCOMPARE(QDir(DatabaseUsers::folder(dir.path())).entryList(QDir::Files | QDir::Hidden),
+                 QStringList());
+    }
+
+    void userEndingNormallyLeavesNoFile()
+    {
+        QTemporaryDir dir;
+        auto helper = startHelper({QStringLiteral("hold"), dir.path()});
+        QVERIFY(helper);
+        QCOMPARE(DatabaseUsers::count(dir.path()), 1);
+        helper->write("go\n");
+        QVERIFY(helper->waitForFinished(10000));
+        QCOMPARE(helper->exitCode(), 0);
+        QCOMPARE(QDir(DatabaseUsers::folder(dir.path())).entryList(QDir::Files | QDir::Hidden),
+                 QStringList());
+    }
+};
+
+CORVANTIS_TEST_MAIN(tst_DatabaseConnection)
+#include "tst_DatabaseConnection.moc"
