@@ -1,5 +1,9 @@
 #include "EditorAdapter.h"
 
+#include "core/AppError.h"
+#include "ui/DateBox.h"
+#include "ui/LookupBox.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
@@ -135,10 +139,78 @@ public:
 private:
     QCheckBox* m_editor;
 };
+// A date field: the box's date, or no date for a blank box. Text that is not a date goes to
+// the dataset as typed, so a post refuses it with a message instead of dropping it.
+class DateBoxAdapter : public EditorAdapter
+{
+public:
+    explicit DateBoxAdapter(DateBox* editor) : m_editor(editor) {}
+    QWidget* widget() const override { return m_editor; }
+    QVariant value() const override
+    {
+        if (!m_editor->holdsDate())
+            return m_editor->text();
+        const std::optional<QDate> date = m_editor->date();
+        return date ? QVariant(*date) : QVariant();
+    }
+    void setValue(const QVariant& value) override
+    {
+        const QDate date = value.typeId() == QMetaType::QDate ? value.toDate() : QDate();
+        if (m_editor->holdsDate() && m_editor->date().value_or(QDate()) == date)
+            return;
+        m_editor->setDate(date.isValid() ? std::optional<QDate>(date) : std::nullopt);
+    }
+    void setReadOnly(bool readOnly) override { m_editor->setReadOnly(readOnly); }
+    void onUserChange(QObject* context, std::function<void()> changed) override
+    {
+        QObject::connect(m_editor, &DateBox::dateEdited, context,
+                         [changed = std::move(changed)] { changed(); });
+    }
+
+private:
+    DateBox* m_editor;
+};
+
+// A key field shown through a list (a vendor's organisation for "VendorID"): the key, -1 for
+// a blank box. Typed text that names no row goes to the dataset as typed, so a post refuses it.
+class LookupBoxAdapter : public EditorAdapter
+{
+public:
+    explicit LookupBoxAdapter(LookupBox* editor) : m_editor(editor) {}
+    QWidget* widget() const override { return m_editor; }
+    QVariant value() const override
+    {
+        try {
+            return m_editor->id();
+        } catch (const AppError&) {
+            return m_editor->currentText();
+        }
+    }
+    void setValue(const QVariant& value) override
+    {
+        bool ok = false;
+        const int id = value.toInt(&ok);
+        m_editor->setId(ok && value.isValid() && !value.isNull() ? id : -1);
+    }
+    void setReadOnly(bool readOnly) override { m_editor->setEnabled(!readOnly); }
+    void onUserChange(QObject* context, std::function<void()> changed) override
+    {
+        QObject::connect(m_editor, &LookupBox::idEdited, context,
+                         [changed = std::move(changed)] { changed(); });
+    }
+
+private:
+    LookupBox* m_editor;
+};
 } // namespace
 
 std::unique_ptr<EditorAdapter> EditorAdapter::forWidget(QWidget* editor)
 {
+    // Our own editors first: they derive from the Qt editors below.
+    if (auto* date = qobject_cast<DateBox*>(editor))
+        return std::make_unique<DateBoxAdapter>(date);
+    if (auto* lookup = qobject_cast<LookupBox*>(editor))
+        return std::make_unique<LookupBoxAdapter>(lookup);
     if (auto* line = qobject_cast<QLineEdit*>(editor))
         return std::make_unique<LineEditAdapter>(line);
     if (auto* plain = qobject_cast<QPlainTextEdit*>(editor))

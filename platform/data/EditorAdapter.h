@@ -30,7 +30,8 @@ public:
     // `context` lives.
     virtual void onUserChange(QObject* context, std::function<void()> changed) = 0;
 
-    // The adapter of a built-in editor: QLineEdit, QPlainTextEdit, QTextEdit (plain text),
-    // QComboBox (its text) or QCheckBox; null for any other type.
+    // The adapter of a known editor: DateBox (its date), LookupBox (its key), QLineEdit,
+    // QPlainTextEdit, QTextEdit (plain text), QComboBox (its text) or QCheckBox; null for any
+    // other type.
     static std::unique_ptr<EditorAdapter> forWidget(QWidget* editor);
 };

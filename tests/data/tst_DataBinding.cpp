@@ -1,10 +1,13 @@
 #include "DataFixture.h"
 #include "TestMain.h"
+#include "core/AppError.h"
 #include "data/DatasetModel.h"
 #include "data/DatasetNavigator.h"
 #include "data/FieldLink.h"
 #include "data/GridLink.h"
 #include "data/TableDataset.h"
+#include "ui/DateBox.h"
+#include "ui/LookupBox.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -12,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QTextEdit>
 #include <memory>
@@ -202,6 +206,60 @@ private Q_SLOTS:
         jobs.post();
         QCOMPARE(fx.value(QStringLiteral("SELECT Done FROM Service WHERE ID = 2")),
                  QVariant(qlonglong(0)));
+    }
+
+    // The system's own date and lookup boxes plug in through their adapters: a blank box is
+    // no date / no vendor, and a date that is not one is refused at post, not dropped.
+    void dateAndLookupBoxes()
+    {
+        DataFixture fx;
+        fx.addComputer(QStringLiteral("Alpha"),
+                       {QString(), QString(), 7, QStringLiteral("2020-02-29")});
+        fx.addComputer(QStringLiteral("Beta"), {QString(), QString(), 99});
+        auto ds = machines(fx);
+        QStandardItemModel vendors;
+        for (const auto& [id, name] : {std::pair{7, "Seven"}, std::pair{8, "Eight"}})
+            vendors.appendRow({new QStandardItem(QString::number(id)),
+                               new QStandardItem(QString::fromLatin1(name))});
+        DateBox date;
+        LookupBox vendor;
+        vendor.setLookupModel(&vendors, 0, 1);
+        FieldLink::bind(&date, ds.get(), QStringLiteral("Purchase Date"));
+        FieldLink::bind(&vendor, ds.get(), QStringLiteral("VendorID"));
+        ds->open();
+        QCOMPARE(date.date(), std::optional<QDate>(QDate(2020, 2, 29)));
+        QCOMPARE(vendor.currentText(), QStringLiteral("Seven"));
+        ds->next();
+        QVERIFY(date.isBlank());
+        QVERIFY(vendor.isBlank());
+        QCOMPARE(ds->state(), Dataset::State::Browse);
+
+        QTest::keyClick(&vendor, Qt::Key_Down);
+        QCOMPARE(ds->value(QStringLiteral("VendorID")), QVariant(7));
+        date.setCursorPosition(0);
+        QTest::keyClicks(&date, QDate(2024, 3, 15).toString(date.displayFormat()));
+        QCOMPARE(ds->value(QStringLiteral("Purchase Date")), QVariant(QDate(2024, 3, 15)));
+        ds->post();
+        QCOMPARE(fx.value(QStringLiteral("SELECT \"Purchase Date\" || ' ' || VendorID FROM "
+                                         "Computers WHERE Name = 'Beta'"))
+                     .toString(),
+                 QStringLiteral("2024-03-15 7"));
+
+        date.setCursorPosition(0);
+        QTest::keyClicks(&date, QStringLiteral("99"));
+        QVERIFY(!date.holdsDate());
+        QVERIFY(TestEnvironment::messages().shown().isEmpty());
+        try {
+            ds->post();
+            QFAIL("a date that is not one was posted");
+        } catch (const AppError& e) {
+            QVERIFY2(e.message().contains(QLatin1String("is not a valid date for field "
+                                                        "'Purchase Date'")),
+                     qPrintable(e.message()));
+        }
+        QCOMPARE(ds->state(), Dataset::State::Edit);
+        ds->cancel();
+        QCOMPARE(date.date(), std::optional<QDate>(QDate(2024, 3, 15)));
     }
 
     // Editors take no more than their field, and cannot change what cannot be written.
