@@ -1,20 +1,804 @@
 #include "Main.h"
 
+#include "Data.h"
+#include "DetailPanel.h"
+#include "FittedGrid.h"
+#include "MainArtwork.h"
 #include "VX3_Constants.h"
+#include "VX_Rep_ComputerDetailsReport.h"
+#include "VX_Rep_PartDetailsReport.h"
+#include "VX_Rep_ProductDetailsReport.h"
+#include "VX_Rep_VendorDetailsReport.h"
 #include "VX_dlg_About.h"
+#include "core/AppError.h"
+#include "data/DatasetNavigator.h"
 #include "ui/ErrorGuard.h"
+#include "ui/FormStorage.h"
+#include "ui/HelpService.h"
 
 #include <QAction>
+#include <QEvent>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
 #include <QMenuBar>
+#include <QScreen>
+#include <QShowEvent>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolBox>
+#include <QToolButton>
+#include <QVBoxLayout>
 
-TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
+namespace {
+// The maker's web page: caption and hint of the Help menu's web button, and what it opens.
+const QString MakerWebAddress = QStringLiteral("www.vantrel.example");
+
+// Every command of the window: one action each, shared by the menus, the toolbar and the
+// "New" drop-down. Those whose handler comes with the record, tool and help commands are
+// present and do nothing until their handler is connected.
+struct CommandDef
 {
+    const char* name;
+    const char* caption;
+    const char* picture; // toolbar and menu picture (resources/icons/tool-*.png); "" for none
+};
+constexpr CommandDef Commands[] = {
+    {"dxBarButtonNew", "New", ""},
+    {"dxBarButtonChooseTemplate", "Choose Template...", "x-office-document-template"},
+    {"btnNewComputer", "New Machine", "computer"},
+    {"btnNewPart", "New Part", "drive-harddisk"},
+    {"btnNewProduct", "New Software", "media-optical"},
+    {"btnNewVendor", "New Vendor", "x-office-address-book"},
+    {"dxBarButtonPrint", "Print", "document-print"},
+    {"dxBarButtonPreview", "Preview", "document-print-preview"},
+    {"dxBarButtonFind", "Find", "edit-find"},
+    {"dxBarButtonService", "Service", "preferences-system"},
+    {"btnMovePart", "Install", "insert-object"},
+    {"btnServiceComplete", "Servicing Complete", "emblem-default"},
+    {"dxBarButtonDelete", "Delete", "edit-delete"},
+    {"ExportToExcel1", "&Export", "x-office-spreadsheet"},
+    {"Exit1", "E&xit", "application-exit"},
+    {"SetdefaultPCs1", "&Mossgrove", "x-office-document-template"},
+    {"Brackenfold1", "&Dunmarrow", "x-office-document"},
+    {"RepairDatabases1", "Repair Databases", "system-run"},
+    {"Contents1", "&Contents", "help-contents"},
+    {"dxBarButtonVantrel", "", "web-browser"},
+    {"About1", "&About", "help-about"},
+    {"dxBarBDBNavRefresh", "Refresh View", ""},
+};
+
+// Navigator actions: the bar's names and pictures.
+struct NavigatorDef
+{
+    DatasetNavigator::Command command;
+    const char* name;
+    const char* picture; // MainArtwork::navigatorPicture
+};
+constexpr NavigatorDef NavigatorButtons[] = {
+    {DatasetNavigator::Command::First, "dxBarDBNavFirst", "first"},
+    {DatasetNavigator::Command::Prior, "dxBarDBNavPrior", "prior"},
+    {DatasetNavigator::Command::Next, "dxBarDBNavNext", "next"},
+    {DatasetNavigator::Command::Last, "dxBarDBNavLast", "last"},
+    {DatasetNavigator::Command::Post, "dxBarDBNavPost", "post"},
+    {DatasetNavigator::Command::Cancel, "dxBarDBNavCancel", "cancel"},
+};
+
+// What the page change does to the commands, by page.
+enum class Bar
+{
+    Show,
+    Hide,
+    Keep
+};
+struct PageRule
+{
+    const char* name;    // the page's objectName
+    const char* caption; // side-bar item
+    int helpContext;
+    int newPicture;
+    Bar chooseTemplate;
+    Bar service;
+    Bar install;
+    Bar servicingComplete;
+    Bar newPrintPreview; // the toolbar "New", "Print" and "Preview"
+    bool rereadAfterBars;
+};
+constexpr PageRule PageRules[TfrmMain::PageCount] = {
+    {"tabComputers", "Machines", 17, 0, Bar::Show, Bar::Show, Bar::Hide, Bar::Hide, Bar::Show,
+     true},
+    {"tabParts", "Spare Parts", 12, 1, Bar::Show, Bar::Show, Bar::Show, Bar::Hide, Bar::Show,
+     false},
+    {"tabSoftwareRepository", "Software", 11, 2, Bar::Hide, Bar::Show, Bar::Hide, Bar::Hide,
+     Bar::Show, false},
+    {"tabVendors", "Vendors", 13, 4, Bar::Hide, Bar::Hide, Bar::Hide, Bar::Hide, Bar::Show, false},
+    {"tabServicing", "Servicing", 14, 5, Bar::Keep, Bar::Hide, Bar::Hide, Bar::Show, Bar::Hide,
+     false},
+};
+constexpr int PageControlHelpContext = 20;
+
+const QStringList StoredGridWidths = {
+    QStringLiteral("grdComputer.Width"),   QStringLiteral("grdDueforService.Width"),
+    QStringLiteral("grdLog.Width"),        QStringLiteral("grdPart.Width"),
+    QStringLiteral("grdProduct.Width"),    QStringLiteral("grdVendor.Width"),
+    QStringLiteral("grdToBeChecked.Width")};
+
+void apply(QAction* action, Bar bar)
+{
+    if (bar != Bar::Keep)
+        action->setVisible(bar == Bar::Show);
+}
+
+void reopen(Dataset* dataset)
+{
+    dataset->close();
+    dataset->open();
+}
+
+// The key of a list's current row; 0 (no row has it) when the list is empty.
+int currentKey(Dataset* dataset, const char* field)
+{
+    return dataset->value(QString::fromLatin1(field)).toInt();
+}
+
+QGroupBox* group(const QString& name, const QString& caption, QWidget* content)
+{
+    auto* box = new QGroupBox(caption);
+    box->setObjectName(name);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(content);
+    return box;
+}
+
+QSplitter* splitter(Qt::Orientation orientation, const QList<QWidget*>& parts)
+{
+    auto* split = new QSplitter(orientation);
+    split->setChildrenCollapsible(false);
+    for (QWidget* part : parts)
+        split->addWidget(part);
+    return split;
+}
+
+using D = DetailPanel::Editor;
+} // namespace
+
+TfrmMain::TfrmMain(TmodMain* data, QWidget* parent) : QMainWindow(parent), m_data(data)
+{
+    if (!data)
+        throw AppError(QStringLiteral("The main window needs the data module."));
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(VX3::ApplicationTitle);
     setMinimumSize(640, 480);
+    resize(640, 480);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    createCommands();
+    createMenus();
+    createToolBar();
+    createPages();
+    createStatusBar();
+
+    auto* central = new QWidget(this);
+    auto* layout = new QHBoxLayout(central);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(4);
+    layout->addWidget(createSideBar());
+    layout->addWidget(m_pgMain, 1);
+    setCentralWidget(central);
+
+    new FormStorage(this, QStringLiteral("Main"), StoredGridWidths);
+    HelpService::installF1(this);
+
+    // The window owns no dataset: every view is bound to the data module's, open already.
+    pgMainChange();
+}
+
+TfrmMain::~TfrmMain() = default;
+
+int TfrmMain::currentPage() const
+{
+    return m_pgMain->currentIndex();
+}
+
+QAction* TfrmMain::addCommand(const char* name, const char* caption, const char* picture)
+{
+    auto* action = new QAction(QString::fromUtf8(caption), this);
+    action->setObjectName(QString::fromLatin1(name));
+    if (*picture)
+        action->setIcon(MainArtwork::toolPicture(QString::fromLatin1(picture)));
+    m_commands.insert(action->objectName(), action);
+    return action;
+}
+
+void TfrmMain::createCommands()
+{
+    for (const CommandDef& c : Commands)
+        addCommand(c.name, c.caption, c.picture);
+    command(QStringLiteral("SetdefaultPCs1"))->setToolTip(QStringLiteral("Mossgrove"));
+    command(QStringLiteral("Brackenfold1"))->setToolTip(QStringLiteral("Dunmarrow"));
+    QAction* web = command(QStringLiteral("dxBarButtonVantrel"));
+    web->setText(MakerWebAddress);
+    web->setToolTip(MakerWebAddress);
+    command(QStringLiteral("dxBarButtonNew"))->setIcon(MainArtwork::newPicture(0));
+
+    m_navigator = new DatasetNavigator(this);
+    for (const NavigatorDef& n : NavigatorButtons) {
+        QAction* action = m_navigator->action(n.command);
+        action->setObjectName(QString::fromLatin1(n.name));
+        action->setIcon(MainArtwork::navigatorPicture(QString::fromLatin1(n.picture)));
+        m_commands.insert(action->objectName(), action);
+    }
+    // Refresh View follows the navigator's own Refresh, which knows when its dataset is open.
+    QAction* refresh = command(QStringLiteral("dxBarBDBNavRefresh"));
+    refresh->setIcon(MainArtwork::navigatorPicture(QStringLiteral("refresh")));
+    QAction* navRefresh = m_navigator->action(DatasetNavigator::Command::Refresh);
+    connect(navRefresh, &QAction::changed, refresh,
+            [refresh, navRefresh] { refresh->setEnabled(navRefresh->isEnabled()); });
+
+    connect(command(QStringLiteral("dxBarButtonPrint")), &QAction::triggered, this,
+            guarded([this] { dxBarButtonPrintClick(); }));
+    connect(command(QStringLiteral("dxBarButtonPreview")), &QAction::triggered, this,
+            guarded([this] { dxBarButtonPreviewClick(); }));
+    connect(refresh, &QAction::triggered, this, guarded([this] { dxBarBDBNavRefreshClick(); }));
+    connect(command(QStringLiteral("Exit1")), &QAction::triggered, this,
+            guarded([this] { ExitCorvantis(); }));
+    connect(command(QStringLiteral("About1")), &QAction::triggered, this,
+            guarded([this] { ShowAbout(); }));
+}
+
+void TfrmMain::createMenus()
+{
+    const auto act = [this](const char* name) { return command(QString::fromLatin1(name)); };
+
+    QMenu* inventory = menuBar()->addMenu(QStringLiteral("&Inventory"));
+    inventory->setObjectName(QStringLiteral("mnuInventory"));
+    QMenu* newMenu = inventory->addMenu(QStringLiteral("New"));
+    newMenu->setObjectName(QStringLiteral("mnuInventoryNew"));
+    m_mnuNew = new QMenu(this);
+    m_mnuNew->setObjectName(QStringLiteral("mnuNew"));
+    for (QMenu* menu : {newMenu, m_mnuNew}) {
+        menu->addAction(act("dxBarButtonChooseTemplate"));
+        menu->addSeparator();
+        menu->addActions(
+            {act("btnNewComputer"), act("btnNewPart"), act("btnNewProduct"), act("btnNewVendor")});
+    }
+    inventory->addSeparator();
+    inventory->addActions({act("dxBarButtonPrint"), act("dxBarButtonPreview")});
+    inventory->addSeparator();
+    inventory->addActions({act("dxBarButtonFind"), act("dxBarButtonService")});
+    inventory->addSeparator();
+    inventory->addAction(act("btnMovePart"));
+    inventory->addSeparator();
+    inventory->addAction(act("btnServiceComplete"));
+    inventory->addSeparator();
+    inventory->addAction(act("dxBarButtonDelete"));
+    inventory->addSeparator();
+    inventory->addAction(act("ExportToExcel1"));
+    inventory->addSeparator();
+    inventory->addAction(act("Exit1"));
+
+    QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
+    tools->setObjectName(QStringLiteral("mnuTools"));
+    tools->addActions({act("SetdefaultPCs1"), act("Brackenfold1")});
+    tools->addSeparator();
+    tools->addAction(act("RepairDatabases1"));
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
-    QAction* about = help->addAction(QStringLiteral("&About"));
-    about->setObjectName(QStringLiteral("actAbout"));
-    connect(about, &QAction::triggered, this, guarded([this] { ShowAboutBox(this); }));
+    help->setObjectName(QStringLiteral("mnuHelp"));
+    help->addActions({act("Contents1"), act("dxBarButtonVantrel")});
+    help->addSeparator();
+    help->addAction(act("About1"));
+}
+
+void TfrmMain::createToolBar()
+{
+    const auto act = [this](const char* name) { return command(QString::fromLatin1(name)); };
+    m_toolBar = addToolBar(QStringLiteral("Standard"));
+    m_toolBar->setObjectName(QStringLiteral("Standard"));
+    m_toolBar->setMovable(false);
+    m_toolBar->setFloatable(false);
+    m_toolBar->setIconSize(QSize(20, 20));
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    m_toolBar->setContextMenuPolicy(Qt::PreventContextMenu);
+
+    // "New" runs the page's New command; its arrow opens the drop-down.
+    QAction* newAction = act("dxBarButtonNew");
+    newAction->setMenu(m_mnuNew);
+    m_toolBar->addAction(newAction);
+    if (auto* button = qobject_cast<QToolButton*>(m_toolBar->widgetForAction(newAction)))
+        button->setPopupMode(QToolButton::MenuButtonPopup);
+    m_toolBar->addSeparator();
+    m_toolBar->addActions({act("dxBarButtonPrint"), act("dxBarButtonPreview")});
+    m_toolBar->addSeparator();
+    m_toolBar->addActions({act("dxBarButtonFind"), act("dxBarButtonService")});
+    m_toolBar->addSeparator();
+    m_toolBar->addAction(act("btnMovePart"));
+    m_toolBar->addSeparator();
+    m_toolBar->addAction(act("btnServiceComplete"));
+    m_toolBar->addSeparator();
+    m_toolBar->addAction(act("dxBarButtonDelete"));
+    m_toolBar->addSeparator();
+    for (const NavigatorDef& n : NavigatorButtons)
+        m_toolBar->addAction(m_navigator->action(n.command));
+    m_toolBar->addSeparator();
+    m_toolBar->addAction(act("dxBarBDBNavRefresh"));
+    for (QAction* action : m_toolBar->actions()) {
+        if (!action->isSeparator())
+            connect(action, &QAction::visibleChanged, this, &TfrmMain::tidyToolBar);
+    }
+}
+
+// Hiding a group of buttons would leave two separators side by side; show only the
+// separators that stand between visible buttons.
+void TfrmMain::tidyToolBar()
+{
+    QAction* pending = nullptr;
+    bool buttonBefore = false;
+    for (QAction* action : m_toolBar->actions()) {
+        if (action->isSeparator()) {
+            action->setVisible(false);
+            if (buttonBefore && !pending)
+                pending = action;
+            continue;
+        }
+        if (!action->isVisible())
+            continue;
+        if (pending)
+            pending->setVisible(true);
+        pending = nullptr;
+        buttonBefore = true;
+    }
+}
+
+QWidget* TfrmMain::createSideBar()
+{
+    auto* sideBar = new QToolBox;
+    sideBar->setObjectName(QStringLiteral("dxSideBar1"));
+    m_sideBarItems = new QListWidget;
+    m_sideBarItems->setObjectName(QStringLiteral("dxSideBar1Inventory"));
+    m_sideBarItems->setViewMode(QListView::IconMode);
+    m_sideBarItems->setFlow(QListView::TopToBottom);
+    m_sideBarItems->setWrapping(false);
+    m_sideBarItems->setMovement(QListView::Static);
+    m_sideBarItems->setResizeMode(QListView::Adjust);
+    m_sideBarItems->setIconSize(QSize(32, 32));
+    m_sideBarItems->setGridSize(QSize(92, 70));
+    m_sideBarItems->setSpacing(0);
+    m_sideBarItems->setWordWrap(true);
+    m_sideBarItems->setTextElideMode(Qt::ElideNone);
+    m_sideBarItems->setFrameShape(QFrame::NoFrame);
+    m_sideBarItems->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    for (int page = 0; page < PageCount; ++page) {
+        auto* item = new QListWidgetItem(MainArtwork::sideBarPicture(page),
+                                         QString::fromUtf8(PageRules[page].caption));
+        item->setData(Qt::UserRole, page); // the item's Tag
+        item->setToolTip(item->text());
+        item->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        m_sideBarItems->addItem(item);
+    }
+    m_sideBarItems->setCurrentRow(0);
+    const auto clicked = [this](QListWidgetItem* item) {
+        ErrorGuard::run([&] { dxSideBar1ItemClick(item->data(Qt::UserRole).toInt()); });
+    };
+    connect(m_sideBarItems, &QListWidget::itemClicked, this, clicked);
+    connect(m_sideBarItems, &QListWidget::itemActivated, this, clicked);
+    sideBar->addItem(m_sideBarItems, QStringLiteral("Inventory"));
+    sideBar->setFixedWidth(104);
+    return sideBar;
+}
+
+void TfrmMain::showSideBarItem(int page)
+{
+    const QSignalBlocker block(m_sideBarItems);
+    m_sideBarItems->setCurrentRow(page);
+}
+
+void TfrmMain::createPages()
+{
+    m_pgMain = new QStackedWidget;
+    m_pgMain->setObjectName(QStringLiteral("pgMain"));
+    HelpService::setContext(m_pgMain, PageControlHelpContext);
+    const QList<QWidget*> pages = {createMachinesPage(), createPartsPage(), createSoftwarePage(),
+                                   createVendorsPage(), createServicingPage()};
+    for (int page = 0; page < PageCount; ++page) {
+        pages[page]->setObjectName(QString::fromLatin1(PageRules[page].name));
+        pages[page]->setWindowTitle(QString::fromUtf8(PageRules[page].caption));
+        HelpService::setContext(pages[page], PageRules[page].helpContext);
+        m_pgMain->addWidget(pages[page]);
+    }
+    // Another window (the find window) may bring a page to the front; the side bar follows.
+    connect(m_pgMain, &QStackedWidget::currentChanged, this, &TfrmMain::showSideBarItem);
+}
+
+QWidget* TfrmMain::listAndDetails(const QString& page, QWidget* list, QWidget* details,
+                                  int listWidth)
+{
+    auto* container = new QWidget;
+    auto* layout = new QVBoxLayout(container);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QSplitter* split = splitter(Qt::Horizontal, {list, details});
+    split->setObjectName(page + QStringLiteral("Splitter"));
+    split->setStretchFactor(0, 0);
+    split->setStretchFactor(1, 1);
+    split->setSizes({listWidth, 640});
+    layout->addWidget(split);
+    return container;
+}
+
+QWidget* TfrmMain::paneTab(QTabWidget* owner, const char* name, const QString& caption)
+{
+    auto* tab = new QWidget;
+    tab->setObjectName(QString::fromLatin1(name));
+    auto* layout = new QVBoxLayout(tab);
+    layout->setContentsMargins(0, 0, 0, 0);
+    owner->addTab(tab, caption);
+    return tab;
+}
+
+QWidget* TfrmMain::createMachinesPage()
+{
+    TmodMain& d = *m_data;
+    auto* grid = new FittedGrid(QStringLiteral("grdComputer"), d.srcComputers->dataset(),
+                                {{QStringLiteral("Name"), QStringLiteral("Machine")}});
+
+    auto* vendorList =
+        new DatasetModel(d.srcVendorList->dataset(),
+                         {{QStringLiteral("ID"), QStringLiteral("ID")},
+                          {QStringLiteral("Organisation"), QStringLiteral("Organisation")}},
+                         this);
+    vendorList->setObjectName(QStringLiteral("vendorListModel"));
+
+    m_pgComputerDetails = new QTabWidget;
+    m_pgComputerDetails->setObjectName(QStringLiteral("pgComputerDetails"));
+    m_pgComputerDetails->setDocumentMode(true);
+    auto* details = new DetailPanel(QStringLiteral("tabComputerDetails"), d.srcComputers->dataset(),
+                                    {{"Name", "Name", D::Text},
+                                     {"Description", "Description", D::Text},
+                                     {"Serial Number", "Serial Number", D::Text},
+                                     {"Office/Location", "Location", D::Text},
+                                     {"Desk/User", "Desk/User", D::Text},
+                                     {"Vendor", "VendorID", D::Vendor},
+                                     {"Make", "Make", D::Text},
+                                     {"Model", "Model", D::Text},
+                                     {"Date Purchased", "Purchase Date", D::Date},
+                                     {"Warranty Details", "Warranty Details", D::Text},
+                                     {"Next Service", "Next Service", D::Date},
+                                     {"Status", "Status", D::Status},
+                                     {"Notes:", "Notes", D::Notes}},
+                                    338, vendorList);
+    HelpService::setContext(details, 17);
+    m_pgComputerDetails->addTab(details, QStringLiteral("Details"));
+    paneTab(m_pgComputerDetails, "tabComponents", QStringLiteral("Hardware Components"));
+    paneTab(m_pgComputerDetails, "tabSoftwareDetails", QStringLiteral("Installed Software"));
+    connect(m_pgComputerDetails, &QTabWidget::currentChanged, this,
+            guarded([this](int index) { pgComputerDetailsChange(index); }));
+    return listAndDetails(QStringLiteral("tabComputers"), grid, m_pgComputerDetails, 150);
+}
+
+QWidget* TfrmMain::createPartsPage()
+{
+    TmodMain& d = *m_data;
+    auto* grid = new FittedGrid(QStringLiteral("grdPart"), d.srcParts->dataset(),
+                                {{QStringLiteral("Description"), QStringLiteral("Part")}});
+    auto* vendorList = findChild<DatasetModel*>(QStringLiteral("vendorListModel"));
+    auto* details = new DetailPanel(QStringLiteral("tabPartDetails"), d.srcParts->dataset(),
+                                    {{"Description", "Description", D::Text},
+                                     {"Make", "Make", D::Text},
+                                     {"Model", "Model", D::Text},
+                                     {"Serial Number", "Serial Number", D::Text},
+                                     {"Purchase Date", "Purchase Date", D::Date},
+                                     {"Warranty Details", "Warranty Details", D::Text},
+                                     {"Vendor", "VendorID", D::Vendor},
+                                     {"Notes:", "Notes", D::Notes}},
+                                    245, vendorList);
+    HelpService::setContext(details, 12);
+    return listAndDetails(QStringLiteral("tabParts"), grid, details, 170);
+}
+
+QWidget* TfrmMain::createSoftwarePage()
+{
+    TmodMain& d = *m_data;
+    auto* grid = new FittedGrid(QStringLiteral("grdProduct"), d.srcProducts->dataset(),
+                                {{QStringLiteral("ProductName"), QStringLiteral("Product")},
+                                 {QStringLiteral("Version"), QStringLiteral("Version")},
+                                 {QStringLiteral("Platform"), QStringLiteral("Platform")}});
+    grid->setColumnShares({2.2, 1.0, 1.4});
+    m_pgSoftwareDetails = new QTabWidget;
+    m_pgSoftwareDetails->setObjectName(QStringLiteral("pgSoftwareDetails"));
+    m_pgSoftwareDetails->setDocumentMode(true);
+    auto* details = new DetailPanel(QStringLiteral("tabProductDetails"), d.srcProducts->dataset(),
+                                    {{"Product", "ProductName", D::Text},
+                                     {"Publisher", "Publisher", D::Text},
+                                     {"Version", "Version", D::Text},
+                                     {"Platforms", "Platform", D::Text},
+                                     {"Notes", "Notes", D::Notes}},
+                                    165, nullptr);
+    HelpService::setContext(details, 11);
+    m_pgSoftwareDetails->addTab(details, QStringLiteral("Product Details"));
+    paneTab(m_pgSoftwareDetails, "tabMediaDetails", QStringLiteral("Media"));
+    connect(m_pgSoftwareDetails, &QTabWidget::currentChanged, this,
+            guarded([this](int index) { pgSoftwareDetailsChange(index); }));
+    return listAndDetails(QStringLiteral("tabSoftwareRepository"), grid, m_pgSoftwareDetails, 250);
+}
+
+QWidget* TfrmMain::createVendorsPage()
+{
+    TmodMain& d = *m_data;
+    auto* grid = new FittedGrid(QStringLiteral("grdVendor"), d.srcVendors->dataset(),
+                                {{QStringLiteral("Organisation"), QStringLiteral("Vendor")}});
+    auto* details = new DetailPanel(QStringLiteral("tabVendorDetails"), d.srcVendors->dataset(),
+                                    {{"Organisation", "Organisation", D::Text},
+                                     {"Contact", "Contact", D::Text},
+                                     {"Phone", "Phone", D::Text},
+                                     {"Fax", "Fax", D::Text},
+                                     {"E-mail", "E-mail", D::Text},
+                                     {"Postal Address", "Postal Address", D::Memo},
+                                     {"Physical Address", "Physical Address", D::Memo},
+                                     {"Notes", "Notes", D::Notes}},
+                                    301, nullptr);
+    details->addLabelButton(QStringLiteral("E-mail"), QStringLiteral("btnEmailVendor"),
+                            MainArtwork::mailGlyph(), QStringLiteral("Email vendor"));
+    HelpService::setContext(details, 13);
+    return listAndDetails(QStringLiteral("tabVendors"), grid, details, 190);
+}
+
+QWidget* TfrmMain::createServicingPage()
+{
+    TmodMain& d = *m_data;
+    auto* log = new FittedGrid(QStringLiteral("grdLog"), d.srcService->dataset(),
+                               {{QStringLiteral("ComputerName"), QStringLiteral("Computer")},
+                                {QStringLiteral("ItemDescription"), QStringLiteral("Item")}});
+    auto* details = new DetailPanel(QStringLiteral("tabServiceDetails"), d.srcService->dataset(),
+                                    {{"Service Reference", "ID", D::Display},
+                                     {"Technician:", "Technician", D::Display},
+                                     {"Service Vendor:", "VendorOrganisation", D::Display},
+                                     {"Contact:", "VendorContact", D::Display},
+                                     {"Phone:", "VendorPhone", D::Display},
+                                     {"Fax:", "VendorFax", D::Display},
+                                     {"E-mail:", "VendorEmail", D::Display},
+                                     {"Service Date:", "Service Date", D::Display},
+                                     {"Service Details", "Details", D::DisplayNotes}},
+                                    196, nullptr);
+    details->editor(QStringLiteral("ID"))->setStyleSheet(QStringLiteral("color: #800000;"));
+
+    auto* due = new FittedGrid(QStringLiteral("grdDueforService"), d.srcServiceDue->dataset(),
+                               {{QStringLiteral("Name"), QStringLiteral("Name")}});
+    due->horizontalHeader()->hide();
+    auto* check = new FittedGrid(QStringLiteral("grdToBeChecked"), d.srcServiceCheck->dataset(),
+                                 {{QStringLiteral("Name"), QStringLiteral("Name")}});
+    check->horizontalHeader()->hide();
+
+    QSplitter* current = splitter(Qt::Horizontal, {log, details});
+    current->setStretchFactor(1, 1);
+    current->setSizes({220, 360});
+    auto* bottom = new QWidget;
+    auto* bottomLayout = new QHBoxLayout(bottom);
+    bottomLayout->setContentsMargins(0, 0, 0, 0);
+    bottomLayout->setSpacing(0);
+    m_grpDue = group(QStringLiteral("grpDueforService"), QStringLiteral("Due for servicing"), due);
+    bottomLayout->addWidget(m_grpDue);
+    bottomLayout->addWidget(
+        group(QStringLiteral("grpToBeChecked"), QStringLiteral("To be checked"), check), 1);
+
+    QSplitter* page =
+        splitter(Qt::Vertical, {group(QStringLiteral("grpCurrentServicing"),
+                                      QStringLiteral("Current Servicing Details"), current),
+                                bottom});
+    page->setStretchFactor(0, 3);
+    page->setStretchFactor(1, 2);
+    page->setSizes({260, 160});
+
+    m_tabServicing = new QWidget;
+    auto* layout = new QVBoxLayout(m_tabServicing);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(page);
+    m_tabServicing->installEventFilter(this);
+    return m_tabServicing;
+}
+
+void TfrmMain::createStatusBar()
+{
+    statusBar()->setObjectName(QStringLiteral("StatusBar"));
+    m_statusPanel = new QLabel(statusBar());
+    m_statusPanel->setObjectName(QStringLiteral("StatusBarPanel"));
+    statusBar()->addWidget(m_statusPanel, 1);
+}
+
+QString TfrmMain::statusText() const
+{
+    return m_statusPanel->text();
+}
+
+void TfrmMain::setStatusText(const QString& text)
+{
+    m_statusPanel->setText(text);
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_tabServicing && event->type() == QEvent::Resize)
+        tabServicingResize();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TfrmMain::tabServicingResize()
+{
+    m_grpDue->setFixedWidth(qRound(m_tabServicing->contentsRect().width() / 2.0));
+}
+
+void TfrmMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (m_shown || event->spontaneous())
+        return;
+    m_shown = true;
+    ErrorGuard::run([this] { FormShow(); });
+}
+
+void TfrmMain::FormShow()
+{
+    // Visiting every tab of the detail page controls creates the panes they host.
+    visitEveryTab(m_pgComputerDetails);
+    visitEveryTab(m_pgSoftwareDetails);
+    m_pgMain->setCurrentIndex(Machines);
+    for (QTabWidget* tabs : {m_pgComputerDetails, m_pgSoftwareDetails}) {
+        const QSignalBlocker block(tabs);
+        tabs->setCurrentIndex(0);
+    }
+}
+
+void TfrmMain::visitEveryTab(QTabWidget* tabs)
+{
+    for (int step = 0; step < tabs->count(); ++step)
+        tabs->setCurrentIndex((tabs->currentIndex() + 1) % tabs->count());
+}
+
+void TfrmMain::pgComputerDetailsChange(int index)
+{
+    QWidget* tab = m_pgComputerDetails->widget(index);
+    if (tab && tab->objectName() == QLatin1String("tabComponents") && !m_frmComponents)
+        m_frmComponents = createPane(tab, "frmComponents");
+    else if (tab && tab->objectName() == QLatin1String("tabSoftwareDetails") && !m_frmInstalls)
+        m_frmInstalls = createPane(tab, "frmInstalls");
+}
+
+void TfrmMain::pgSoftwareDetailsChange(int index)
+{
+    QWidget* tab = m_pgSoftwareDetails->widget(index);
+    if (tab && tab->objectName() == QLatin1String("tabMediaDetails") && !m_frmMedia)
+        m_frmMedia = createPane(tab, "frmMedia");
+}
+
+// The pane a tab sheet hosts: owned by and laid out in the sheet, visible once created, and
+// kept until the program ends.
+QWidget* TfrmMain::createPane(QWidget* tab, const char* name)
+{
+    auto* pane = new QWidget(tab);
+    pane->setObjectName(QString::fromLatin1(name));
+    tab->layout()->addWidget(pane);
+    pane->show();
+    return pane;
+}
+
+void TfrmMain::dxSideBar1ItemClick(int tag)
+{
+    if (tag == m_pgMain->currentIndex())
+        return;
+    m_pgMain->setCurrentIndex(tag);
+    pgMainChange();
+}
+
+void TfrmMain::pgMainChange()
+{
+    const int page = currentPage();
+    if (page < 0 || page >= PageCount)
+        return;
+    const PageRule& rule = PageRules[page];
+    for (const char* name : {"dxBarButtonPrint", "dxBarButtonPreview", "dxBarButtonNew"})
+        command(QString::fromLatin1(name))->setVisible(true);
+    for (const char* name : {"btnMovePart", "btnServiceComplete"})
+        command(QString::fromLatin1(name))->setVisible(false);
+
+    if (!rule.rereadAfterBars)
+        rereadPage(page);
+    apply(command(QStringLiteral("dxBarButtonChooseTemplate")), rule.chooseTemplate);
+    apply(command(QStringLiteral("dxBarButtonService")), rule.service);
+    apply(command(QStringLiteral("btnMovePart")), rule.install);
+    apply(command(QStringLiteral("btnServiceComplete")), rule.servicingComplete);
+    for (const char* name : {"dxBarButtonNew", "dxBarButtonPrint", "dxBarButtonPreview"})
+        apply(command(QString::fromLatin1(name)), rule.newPrintPreview);
+    m_newPicture = rule.newPicture;
+    command(QStringLiteral("dxBarButtonNew"))->setIcon(MainArtwork::newPicture(m_newPicture));
+
+    TmodMain& d = *m_data;
+    DataSource* const sources[PageCount] = {d.srcComputers, d.srcParts, d.srcProducts, d.srcVendors,
+                                            d.srcService};
+    m_navigatorSource = sources[page];
+    m_navigator->setDataset(m_navigatorSource->dataset());
+    if (rule.rereadAfterBars)
+        rereadPage(page);
+}
+
+void TfrmMain::rereadPage(int page)
+{
+    TmodMain& d = *m_data;
+    switch (page) {
+    case Machines:
+        d.tblComputers->refresh();
+        break;
+    case SpareParts:
+        reopen(d.qryParts);
+        break;
+    case Software:
+        d.tblProducts->refresh();
+        break;
+    case Vendors:
+        d.tblVendors->refresh();
+        break;
+    case Servicing:
+        d.tblInService->refresh();
+        reopen(d.qryServiceCheck);
+        reopen(d.qryServiceDue);
+        break;
+    }
+}
+
+void TfrmMain::dxBarButtonPrintClick()
+{
+    printDetails(0);
+}
+
+void TfrmMain::dxBarButtonPreviewClick()
+{
+    printDetails(1);
+}
+
+void TfrmMain::printDetails(quint8 mode)
+{
+    TmodMain& d = *m_data;
+    switch (currentPage()) {
+    case Machines:
+        PrintComputerDetails(currentKey(d.tblComputers, "ID"), mode);
+        break;
+    case SpareParts:
+        PrintPartDetails(currentKey(d.qryParts, "ID"), mode);
+        break;
+    case Software:
+        PrintProductDetails(currentKey(d.tblProducts, "ProductID"), mode);
+        break;
+    case Vendors:
+        PrintVendorDetails(currentKey(d.tblVendors, "ID"), mode);
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrmMain::dxBarBDBNavRefreshClick()
+{
+    Dataset* dataset = m_navigator->dataset();
+    if (!dataset)
+        return;
+    if (currentPage() == SpareParts)
+        reopen(dataset);
+    else
+        dataset->refresh();
+}
+
+void TfrmMain::ExitCorvantis()
+{
+    close();
+}
+
+void TfrmMain::ShowAbout()
+{
+    ShowAboutBox(this);
 }

@@ -1,12 +1,145 @@
 #pragma once
 
+#include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 
-// Quillmoor's main window.
+class DataSource;
+class Dataset;
+class DatasetNavigator;
+class DetailPanel;
+class FittedGrid;
+class QAction;
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QStackedWidget;
+class QTabWidget;
+class QToolBar;
+class TmodMain;
+
+// Quillmoor's main window. A side bar on the left selects one of five pages (machines, spare
+// parts, software, vendors, servicing); each page shows a list grid and a detail panel whose
+// controls edit the current row in place; the menu bar and the "Standard" toolbar carry the
+// commands, which act on the page showing. Every list and control is bound to a data source of
+// the data module, which the window does not own and which must outlive it; the window owns
+// no dataset.
+//
+// Components keep the names the system knows them by (objectName): pages "pgMain",
+// "tabComputers" ... "tabServicing"; detail page controls "pgComputerDetails",
+// "pgSoftwareDetails"; grids "grdComputer", "grdPart", "grdProduct", "grdVendor", "grdLog",
+// "grdDueforService", "grdToBeChecked"; side bar "dxSideBar1"; status bar "StatusBar";
+// drop-down "mnuNew"; commands as actions (see the names in Main.cpp's command table).
+//
+// Handlers run inside the error guard: an error is shown and the window stays as it was.
 class TfrmMain : public QMainWindow
 {
     Q_OBJECT
 
 public:
-    explicit TfrmMain(QWidget* parent = nullptr);
+    enum Page
+    {
+        Machines,
+        SpareParts,
+        Software,
+        Vendors,
+        Servicing,
+        PageCount
+    };
+
+    // Creation: binds every view to the data module (whose datasets are open) and runs the page
+    // change once for the first page. Throws AppError when there is no data module.
+    explicit TfrmMain(TmodMain* data, QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    TmodMain& data() const { return *m_data; }
+    QStackedWidget* pages() const { return m_pgMain; }
+    int currentPage() const;
+    QTabWidget* computerDetails() const { return m_pgComputerDetails; }
+    QTabWidget* softwareDetails() const { return m_pgSoftwareDetails; }
+    // The command named by its objectName ("dxBarButtonPrint"); null when none has that name.
+    QAction* command(const QString& name) const { return m_commands.value(name); }
+    // The navigator bar's actions and the data source they act on (the page's, see the page
+    // change).
+    DatasetNavigator* navigator() const { return m_navigator; }
+    DataSource* navigatorSource() const { return m_navigatorSource; }
+    // The picture number the "New" button shows (0 machine, 1 part, 2 software, 4 vendor,
+    // 5 servicing).
+    int newPicture() const { return m_newPicture; }
+
+    // The embedded panes, each created at most once, when its tab is first selected (the first
+    // show visits every tab); null before. Owned by their tab sheets.
+    QWidget* frmComponents() const { return m_frmComponents; }
+    QWidget* frmInstalls() const { return m_frmInstalls; }
+    QWidget* frmMedia() const { return m_frmMedia; }
+
+    // The text of the status bar's one panel.
+    QString statusText() const;
+    void setStatusText(const QString& text);
+
+    // A side-bar item was clicked: tag is its page. The page showing already: nothing;
+    // otherwise shows the page and runs the page change.
+    void dxSideBar1ItemClick(int tag);
+    // The page change: shows and hides commands, sets the "New" picture and the navigator's
+    // data source, and re-reads what the page shows. Throws AppError when a re-read fails.
+    void pgMainChange();
+    // Print and Preview: the detail sheet of the page's current row, to the printer or the
+    // screen. On the servicing page nothing.
+    void dxBarButtonPrintClick();
+    void dxBarButtonPreviewClick();
+    // Refresh View: reopens the spare parts; re-reads the navigator's dataset elsewhere.
+    void dxBarBDBNavRefreshClick();
+    void ExitCorvantis();
+    void ShowAbout();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void createCommands();
+    QAction* addCommand(const char* name, const char* caption, const char* picture);
+    void createMenus();
+    void createToolBar();
+    QWidget* createSideBar();
+    void createPages();
+    QWidget* createMachinesPage();
+    QWidget* createPartsPage();
+    QWidget* createSoftwarePage();
+    QWidget* createVendorsPage();
+    QWidget* createServicingPage();
+    QWidget* listAndDetails(const QString& page, QWidget* list, QWidget* details, int listWidth);
+    QWidget* paneTab(QTabWidget* owner, const char* name, const QString& caption);
+    void createStatusBar();
+
+    void FormShow();
+    void visitEveryTab(QTabWidget* tabs);
+    void pgComputerDetailsChange(int index);
+    void pgSoftwareDetailsChange(int index);
+    QWidget* createPane(QWidget* tab, const char* name);
+    void tabServicingResize();
+    void rereadPage(int page);
+    void printDetails(quint8 mode);
+    void tidyToolBar();
+    void showSideBarItem(int page);
+
+    TmodMain* m_data;
+    QHash<QString, QAction*> m_commands;
+    DatasetNavigator* m_navigator = nullptr;
+    DataSource* m_navigatorSource = nullptr;
+    int m_newPicture = 0;
+    QMenu* m_mnuNew = nullptr;
+    QToolBar* m_toolBar = nullptr;
+    QListWidget* m_sideBarItems = nullptr;
+    QStackedWidget* m_pgMain = nullptr;
+    QTabWidget* m_pgComputerDetails = nullptr;
+    QTabWidget* m_pgSoftwareDetails = nullptr;
+    QWidget* m_tabServicing = nullptr;
+    QGroupBox* m_grpDue = nullptr;
+    QLabel* m_statusPanel = nullptr;
+    QPointer<QWidget> m_frmComponents;
+    QPointer<QWidget> m_frmInstalls;
+    QPointer<QWidget> m_frmMedia;
+    bool m_shown = false;
 };

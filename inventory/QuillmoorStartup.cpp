@@ -1,5 +1,6 @@
 #include "QuillmoorStartup.h"
 
+#include "Data.h"
 #include "Main.h"
 #include "Splash.h"
 #include "VX3_Constants.h"
@@ -16,12 +17,16 @@ QuillmoorStartup::QuillmoorStartup() = default;
 QuillmoorStartup::~QuillmoorStartup()
 {
     m_main.reset();
+    m_data.reset();
     m_splash.reset();
 }
 
+// The data module first: the main window binds every view to its datasets.
 void QuillmoorStartup::createForms()
 {
-    m_main = std::make_unique<TfrmMain>();
+    m_data = std::make_unique<TmodMain>();
+    m_data->modMainCreate();
+    m_main = std::make_unique<TfrmMain>(m_data.get());
 }
 
 bool QuillmoorStartup::run()
@@ -45,6 +50,7 @@ bool QuillmoorStartup::run()
         // The splash stays on top: it must be gone before the error can be seen.
         m_splash.reset();
         m_main.reset();
+        m_data.reset();
         MessageService::instance().error(failure);
         return false;
     }

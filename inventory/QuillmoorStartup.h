@@ -5,6 +5,7 @@
 
 class TfrmMain;
 class TfrmSplash;
+class TmodMain;
 
 // Quillmoor's start-up, from the application title to the shown main window. It owns the forms
 // it creates and frees them in reverse order when destroyed.
@@ -20,10 +21,12 @@ public:
     bool run();
 
     TfrmMain* mainWindow() const { return m_main.get(); }
+    TmodMain* dataModule() const { return m_data.get(); }
 
 private:
     void createForms();
 
     std::unique_ptr<TfrmSplash> m_splash;
+    std::unique_ptr<TmodMain> m_data;
     std::unique_ptr<TfrmMain> m_main;
 };

@@ -1,13 +1,17 @@
 #include "ArtworkPanel.h"
+#include "InventoryDatabase.h"
 #include "Main.h"
 #include "QuillmoorStartup.h"
 #include "Splash.h"
 #include "TestMain.h"
 #include "VX3_Constants.h"
 #include "VX_dlg_About.h"
+#include "db/DatabaseConnection.h"
+#include "settings/SettingsStore.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
 namespace {
@@ -91,6 +95,12 @@ private Q_SLOTS:
 
     void startupShowsMainWindowAndFreesSplash()
     {
+        // Start-up opens the database: give it one of its own, away from the program folder.
+        QTemporaryDir dir;
+        InventoryDatabase::create(dir.path());
+        SettingsStore settings;
+        settings.writeString(QStringLiteral("Network Directory"), dir.path());
+        settings.sync();
         QuillmoorStartup startup;
         QVERIFY(startup.run());
         QVERIFY(startup.mainWindow()->isVisible());

@@ -1,0 +1,748 @@
+#include "Data.h"
+#include "DetailPanel.h"
+#include "InventoryDatabase.h"
+#include "Main.h"
+#include "QuillmoorStartup.h"
+#include "Splash.h"
+#include "TestMain.h"
+#include "data/DatasetNavigator.h"
+#include "db/DatabaseConnection.h"
+#include "report/ReportOutput.h"
+#include "report/ReportTextDump.h"
+#include "settings/SettingsStore.h"
+#include "ui/DateBox.h"
+#include "ui/HelpService.h"
+#include "ui/LookupBox.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolBar>
+
+namespace {
+// A database made through the real schema in a temporary directory that the settings name as
+// the database directory; a connection standing for another program; and, once open() runs,
+// the data module and the main window over it.
+class WindowFixture
+{
+public:
+    WindowFixture()
+    {
+        TestEnvironment::clearSettings();
+        TestEnvironment::messages().clear();
+        other = InventoryDatabase::create(dir.path());
+        SettingsStore settings;
+        settings.writeString(QStringLiteral("Network Directory"), dir.path());
+        settings.sync();
+    }
+    ~WindowFixture()
+    {
+        window.reset();
+        module.reset();
+    }
+
+    void open()
+    {
+        module = std::make_unique<TmodMain>();
+        module->modMainCreate();
+        // The tests say when the views re-read; no tick may do it for them.
+        module->RefreshTimer->stop();
+        window = std::make_unique<TfrmMain>(module.get());
+    }
+    void show()
+    {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    int insert(const QString& table, const QVariantMap& values)
+    {
+        QStringList names;
+        for (const QString& name : values.keys())
+            names << QLatin1Char('"') + name + QLatin1Char('"');
+        other->execute(
+            QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
+                .arg(table, names.join(QLatin1String(", ")),
+                     QStringList(values.size(), QStringLiteral("?")).join(QLatin1String(", "))),
+            values.values(), QStringLiteral("test insert"));
+        return int(other->lastInsertId());
+    }
+    QVariant value(const QString& sql, const QVariantList& values = {})
+    {
+        return other->selectValue(sql, values, QStringLiteral("test"));
+    }
+    // The database as it lies on disk, with the size of its write-ahead log.
+    QByteArray fileBytes()
+    {
+        QFile file(InventoryDatabase::filePath(dir.path()));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return file.readAll() + QByteArray::number(QFile(file.fileName() + "-wal").size());
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<DatabaseConnection> other;
+    std::unique_ptr<TmodMain> module;
+    std::unique_ptr<TfrmMain> window;
+};
+
+// A small inventory with the rows that trip careless bindings: a machine without dates, with a
+// status the combo does not offer and with a vendor key no vendor has; spare parts likewise.
+struct Inventory
+{
+    int acme = 0;
+    int alpha = 0;
+    int bravo = 0;
+    int office = 0;
+};
+
+Inventory fill(WindowFixture& fx)
+{
+    Inventory inv;
+    inv.acme = fx.insert(
+        QStringLiteral("Vendors"),
+        {{"Organisation", "Acme Supplies"}, {"Contact", "Ann"}, {"E-mail", "ann@acme.example"}});
+    fx.insert(QStringLiteral("Vendors"), {{"Organisation", "Bolt Trading"}});
+    inv.alpha = fx.insert(QStringLiteral("Computers"), {{"Name", "Alpha"},
+                                                        {"VendorID", inv.acme},
+                                                        {"Purchase Date", "2021-03-04"},
+                                                        {"Next Service", "2031-01-01"},
+                                                        {"Status", "OK"},
+                                                        {"Notes", "first line\nsecond line"}});
+    inv.bravo = fx.insert(QStringLiteral("Computers"),
+                          {{"Name", "Bravo"}, {"VendorID", 999}, {"Status", "In Service"}});
+    fx.insert(QStringLiteral("Computers"),
+              {{"Name", "Charlie"}, {"Status", "Needs Checking"}, {"Next Service", "2001-05-06"}});
+    fx.insert(QStringLiteral("Components"),
+              {{"ComputerID", -1}, {"Description", "Cable"}, {"VendorID", 999}});
+    fx.insert(QStringLiteral("Components"), {{"ComputerID", -1},
+                                             {"Description", "Disk"},
+                                             {"VendorID", inv.acme},
+                                             {"Purchase Date", "2020-01-02"}});
+    fx.insert(QStringLiteral("Components"), {{"ComputerID", inv.alpha}, {"Description", "Fitted"}});
+    inv.office = fx.insert(QStringLiteral("SoftwareProducts"),
+                           {{"ProductName", "Office"}, {"Version", "7"}, {"Platform", "Linux"}});
+    fx.insert(QStringLiteral("SoftwareProducts"), {{"ProductName", "Paint"}});
+    fx.insert(QStringLiteral("Service"), {{"ComputerID", inv.alpha},
+                                          {"ItemID", -1},
+                                          {"SoftwareID", -1},
+                                          {"VendorID", 999},
+                                          {"Technician", "Tom"},
+                                          {"Done", 0}});
+    fx.insert(QStringLiteral("Service"), {{"ComputerID", -1},
+                                          {"ItemID", -1},
+                                          {"SoftwareID", inv.office},
+                                          {"VendorID", inv.acme},
+                                          {"Service Date", "2024-02-03"},
+                                          {"Done", 0}});
+    fx.insert(QStringLiteral("Service"),
+              {{"ComputerID", inv.alpha}, {"VendorID", inv.acme}, {"Done", 1}});
+    return inv;
+}
+
+void clickPage(TfrmMain& window, int page)
+{
+    auto* items = window.findChild<QListWidget*>(QStringLiteral("dxSideBar1Inventory"));
+    QVERIFY(items);
+    QListWidgetItem* item = items->item(page);
+    items->scrollToItem(item);
+    QTest::mouseClick(items->viewport(), Qt::LeftButton, {}, items->visualItemRect(item).center());
+}
+
+// The captions of the actions a user can see, in order.
+QStringList shownCaptions(const QList<QAction*>& actions)
+{
+    QStringList captions;
+    for (QAction* action : actions) {
+        if (!action->isSeparator() && action->isVisible())
+            captions << action->text();
+    }
+    return captions;
+}
+
+QStringList toolBarButtons(TfrmMain& window)
+{
+    auto* bar = window.findChild<QToolBar*>(QStringLiteral("Standard"));
+    QStringList captions;
+    for (QAction* action : bar->actions()) {
+        QWidget* button = bar->widgetForAction(action);
+        if (!action->isSeparator() && button && button->isVisible())
+            captions << action->text();
+    }
+    return captions;
+}
+
+QStringList names(Dataset* dataset, const QString& field)
+{
+    QStringList values;
+    for (int row = 0; row < dataset->rowCount(); ++row)
+        values << dataset->valueAt(row, field).toString();
+    return values;
+}
+
+DetailPanel* panel(TfrmMain& window, const char* name)
+{
+    return window.findChild<DetailPanel*>(QString::fromLatin1(name));
+}
+
+class RecordingHelp : public HelpService
+{
+public:
+    explicit RecordingHelp(QList<int>* shown) : m_shown(shown) {}
+    void showContext(int context) override { m_shown->append(context); }
+
+private:
+    QList<int>* m_shown;
+};
+
+class RecordingOutput : public ReportOutput
+{
+public:
+    explicit RecordingOutput(QStringList* calls) : m_calls(calls) {}
+    void print(const ReportDocument& document) override
+    {
+        m_calls->append(QStringLiteral("Printer\n") + ReportTextDump::dump(document));
+    }
+    void preview(const ReportDocument& document) override
+    {
+        m_calls->append(QStringLiteral("Screen\n") + ReportTextDump::dump(document));
+    }
+
+private:
+    QStringList* m_calls;
+};
+
+const QStringList Navigator = {"First", "Prior", "Next", "Last", "Post", "Cancel", "Refresh View"};
+} // namespace
+
+class tst_MainWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void layout()
+    {
+        WindowFixture fx;
+        fx.open();
+        TfrmMain& w = *fx.window;
+        QCOMPARE(w.windowTitle(), QStringLiteral("Corvantis Lite"));
+        QCOMPARE(w.minimumSize(), QSize(640, 480));
+        QCOMPARE(w.size(), QSize(640, 480));
+        QVERIFY(w.findChild<QStatusBar*>(QStringLiteral("StatusBar")));
+        QStringList menus;
+        for (QAction* menu : w.menuBar()->actions())
+            menus << menu->text();
+        QCOMPARE(menus, (QStringList{"&Inventory", "&Tools", "&Help"}));
+        auto* items = w.findChild<QListWidget*>(QStringLiteral("dxSideBar1Inventory"));
+        QStringList captions;
+        for (int row = 0; row < items->count(); ++row) {
+            captions << items->item(row)->text();
+            QCOMPARE(items->item(row)->toolTip(), items->item(row)->text());
+            QVERIFY(!items->item(row)->icon().isNull());
+        }
+        QCOMPARE(captions,
+                 (QStringList{"Machines", "Spare Parts", "Software", "Vendors", "Servicing"}));
+        QCOMPARE(items->iconSize(), QSize(32, 32));
+        for (const char* tab : {"Hardware Components", "Installed Software"}) {
+            bool found = false;
+            for (int i = 0; i < w.computerDetails()->count(); ++i)
+                found = found || w.computerDetails()->tabText(i) == QLatin1String(tab);
+            QVERIFY2(found, qPrintable(tab));
+        }
+        QCOMPARE(w.softwareDetails()->tabText(1), QStringLiteral("Media"));
+        for (const char* grid : {"grdComputer", "grdPart", "grdProduct", "grdVendor", "grdLog",
+                                 "grdDueforService", "grdToBeChecked"}) {
+            auto* view = w.findChild<QTableView*>(QString::fromLatin1(grid));
+            QVERIFY2(view, grid);
+            QCOMPARE(view->editTriggers(), QAbstractItemView::NoEditTriggers);
+            QCOMPARE(view->selectionBehavior(), QAbstractItemView::SelectRows);
+        }
+    }
+
+    // Each page shows its own commands, in the menu, the toolbar and the drop-down alike, and
+    // points the navigator at its list. "Choose Template..." keeps on the servicing page the
+    // state the page before it left.
+    void pageShowsItsCommands_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QStringList>("toolbar");
+        QTest::addColumn<QStringList>("menu");
+        QTest::addColumn<bool>("chooseTemplate");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<int>("picture");
+
+        const QStringList menuTail = {"Delete", "&Export", "E&xit"};
+        QTest::newRow("machines") << int(TfrmMain::Servicing) << int(TfrmMain::Machines)
+                                  << "tabComputers" << QStringList{"New",  "Print",   "Preview",
+                                                                   "Find", "Service", "Delete"}
+                                  << QStringList{"New", "Print", "Preview", "Find", "Service"} +
+                                         menuTail
+                                  << true << "srcComputers" << 0;
+        QTest::newRow("spare parts")
+            << int(TfrmMain::Machines) << int(TfrmMain::SpareParts) << "tabParts"
+            << QStringList{"New", "Print", "Preview", "Find", "Service", "Install", "Delete"}
+            << QStringList{"New", "Print", "Preview", "Find", "Service", "Install"} + menuTail
+            << true << "srcParts" << 1;
+        QTest::newRow("software") << int(TfrmMain::Machines) << int(TfrmMain::Software)
+                                  << "tabSoftwareRepository"
+                                  << QStringList{"New",  "Print",   "Preview",
+                                                 "Find", "Service", "Delete"}
+                                  << QStringList{"New", "Print", "Preview", "Find", "Service"} +
+                                         menuTail
+                                  << false << "srcProducts" << 2;
+        QTest::newRow("vendors") << int(TfrmMain::SpareParts) << int(TfrmMain::Vendors)
+                                 << "tabVendors"
+                                 << QStringList{"New", "Print", "Preview", "Find", "Delete"}
+                                 << QStringList{"New", "Print", "Preview", "Find"} + menuTail
+                                 << false << "srcVendors" << 4;
+        const QStringList servicingBar = {"Find", "Servicing Complete", "Delete"};
+        const QStringList servicingMenu =
+            QStringList{"New", "Find", "Servicing Complete"} + menuTail;
+        QTest::newRow("servicing after machines")
+            << int(TfrmMain::Machines) << int(TfrmMain::Servicing) << "tabServicing" << servicingBar
+            << servicingMenu << true << "srcService" << 5;
+        QTest::newRow("servicing after vendors")
+            << int(TfrmMain::Vendors) << int(TfrmMain::Servicing) << "tabServicing" << servicingBar
+            << servicingMenu << false << "srcService" << 5;
+    }
+    void pageShowsItsCommands()
+    {
+        QFETCH(int, from);
+        QFETCH(int, page);
+        QFETCH(QString, shown);
+        QFETCH(QStringList, toolbar);
+        QFETCH(QStringList, menu);
+        QFETCH(bool, chooseTemplate);
+        QFETCH(QString, source);
+        QFETCH(int, picture);
+
+        WindowFixture fx;
+        fill(fx);
+        fx.open();
+        fx.show();
+        TfrmMain& w = *fx.window;
+        clickPage(w, from);
+        QCOMPARE(w.currentPage(), from);
+        clickPage(w, page);
+
+        QCOMPARE(w.currentPage(), page);
+        QCOMPARE(w.pages()->currentWidget()->objectName(), shown);
+        QTRY_COMPARE(toolBarButtons(w), toolbar + Navigator);
+        auto* inventory = w.findChild<QMenu*>(QStringLiteral("mnuInventory"));
+        QCOMPARE(shownCaptions(inventory->actions()), menu);
+        const QStringList newItems = {"New Machine", "New Part", "New Software", "New Vendor"};
+        const QStringList dropDown =
+            chooseTemplate ? QStringList{"Choose Template..."} + newItems : newItems;
+        QCOMPARE(shownCaptions(w.findChild<QMenu*>(QStringLiteral("mnuNew"))->actions()), dropDown);
+        QCOMPARE(shownCaptions(w.findChild<QMenu*>(QStringLiteral("mnuInventoryNew"))->actions()),
+                 dropDown);
+        QCOMPARE(w.navigatorSource()->objectName(), source);
+        QCOMPARE(w.navigator()->dataset(), w.navigatorSource()->dataset());
+        QCOMPARE(w.newPicture(), picture);
+    }
+
+    // A page re-reads its lists when the side bar brings it to the front, and only then:
+    // clicking the page already showing re-reads nothing.
+    void pageChangeRereads_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QVariantMap>("row");
+        QTest::addColumn<QString>("dataset");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("machines") << int(TfrmMain::Machines) << "Computers"
+                                  << QVariantMap{{"Name", "Zulu"}} << "tblComputers"
+                                  << "Name"
+                                  << "Zulu";
+        QTest::newRow("spare parts")
+            << int(TfrmMain::SpareParts) << "Components"
+            << QVariantMap{{"ComputerID", -1}, {"Description", "Zip drive"}} << "qryParts"
+            << "Description"
+            << "Zip drive";
+        QTest::newRow("software") << int(TfrmMain::Software) << "SoftwareProducts"
+                                  << QVariantMap{{"ProductName", "Zeta"}} << "tblProducts"
+                                  << "ProductName"
+                                  << "Zeta";
+        QTest::newRow("vendors") << int(TfrmMain::Vendors) << "Vendors"
+                                 << QVariantMap{{"Organisation", "Zed Ltd"}} << "tblVendors"
+                                 << "Organisation"
+                                 << "Zed Ltd";
+        QTest::newRow("servicing: open jobs")
+            << int(TfrmMain::Servicing) << "Service"
+            << QVariantMap{{"VendorID", 1}, {"Technician", "Zoe"}, {"Done", 0}} << "tblInService"
+            << "Technician"
+            << "Zoe";
+        QTest::newRow("servicing: to be checked")
+            << int(TfrmMain::Servicing) << "Computers"
+            << QVariantMap{{"Name", "Zulu"}, {"Status", "Needs Checking"}} << "qryServiceCheck"
+            << "Name"
+            << "Zulu";
+        QTest::newRow("servicing: due")
+            << int(TfrmMain::Servicing) << "Computers"
+            << QVariantMap{{"Name", "Zulu"}, {"Next Service", "2002-02-02"}} << "qryServiceDue"
+            << "Name"
+            << "Zulu";
+    }
+    void pageChangeRereads()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, table);
+        QFETCH(QVariantMap, row);
+        QFETCH(QString, dataset);
+        QFETCH(QString, field);
+        QFETCH(QString, expected);
+
+        WindowFixture fx;
+        fill(fx);
+        fx.open();
+        fx.show();
+        TfrmMain& w = *fx.window;
+        auto* ds = fx.module->findChild<Dataset*>(dataset);
+        QVERIFY(ds);
+        const int away = page == TfrmMain::Vendors ? TfrmMain::Machines : TfrmMain::Vendors;
+        clickPage(w, away);
+
+        fx.insert(table, row);
+        QVERIFY(!names(ds, field).contains(expected));
+        clickPage(w, page);
+        QVERIFY2(names(ds, field).contains(expected), qPrintable(names(ds, field).join('|')));
+
+        // Written behind the window again: the same page clicked again shows nothing new.
+        QVariantMap second = row;
+        second[field] = expected + QStringLiteral(" 2");
+        fx.insert(table, second);
+        QList<QSignalSpy*> spies;
+        for (Dataset* d : fx.module->datasets()) {
+            spies << new QSignalSpy(d, &Dataset::rowsReplaced);
+            spies << new QSignalSpy(d, &Dataset::beforeOpen);
+        }
+        clickPage(w, page);
+        QVERIFY(!names(ds, field).contains(second[field].toString()));
+        for (QSignalSpy* spy : spies)
+            QCOMPARE(spy->count(), 0);
+        qDeleteAll(spies);
+    }
+
+    // Going through every row of every page, tab by tab, writes nothing at all.
+    void browsingWritesNothing()
+    {
+        WindowFixture fx;
+        const Inventory inv = fill(fx);
+        const QVariant bravoBefore = fx.value(
+            QStringLiteral("SELECT Status || '|' || VendorID || '|' || "
+                           "coalesce(\"Purchase Date\", 'none') FROM Computers WHERE ID = ?"),
+            {inv.bravo});
+        const QByteArray before = fx.fileBytes();
+        fx.open();
+        fx.show();
+        TfrmMain& w = *fx.window;
+        QAction* next = w.command(QStringLiteral("dxBarDBNavNext"));
+        for (int page : {1, 2, 3, 4, 0}) {
+            clickPage(w, page);
+            Dataset* ds = w.navigator()->dataset();
+            ds->first();
+            for (int guard = 0; guard < 100; ++guard) {
+                for (QTabWidget* tabs : {w.computerDetails(), w.softwareDetails()}) {
+                    for (int tab = 0; tab < tabs->count(); ++tab)
+                        tabs->setCurrentIndex(tab);
+                }
+                for (Dataset* d : fx.module->datasets())
+                    QVERIFY2(d->state() == Dataset::State::Browse, qPrintable(d->objectName()));
+                if (ds->isLast())
+                    break;
+                next->trigger();
+            }
+        }
+        w.close();
+        QCOMPARE(fx.fileBytes(), before);
+        QCOMPARE(fx.value(QStringLiteral("SELECT Status || '|' || VendorID || '|' || "
+                                         "coalesce(\"Purchase Date\", 'none') FROM Computers "
+                                         "WHERE ID = ?"),
+                          {inv.bravo}),
+                 bravoBefore);
+    }
+
+    // A machine without dates, with a status the combo lacks and a vendor key no vendor has,
+    // shows blank dates, that status and a blank vendor; changing another field and posting
+    // writes that field only.
+    void unusualValuesAreShownAndKept()
+    {
+        WindowFixture fx;
+        const Inventory inv = fill(fx);
+        fx.open();
+        fx.show();
+        TfrmMain& w = *fx.window;
+        QVERIFY(fx.module->tblComputers->locate(QStringLiteral("Name"), QStringLiteral("Bravo")));
+        DetailPanel* details = panel(w, "tabComputerDetails");
+        auto* status = qobject_cast<QComboBox*>(details->editor(QStringLiteral("Status")));
+        auto* vendor = qobject_cast<LookupBox*>(details->editor(QStringLiteral("VendorID")));
+        auto* bought = qobject_cast<DateBox*>(details->editor(QStringLiteral("Purchase Date")));
+        auto* service = qobject_cast<DateBox*>(details->editor(QStringLiteral("Next Service")));
+        QVERIFY(status && vendor && bought && service);
+        QCOMPARE(status->currentText(), QStringLiteral("In Service"));
+        QVERIFY(vendor->isBlank());
+        QCOMPARE(vendor->id(), 999);
+        QVERIFY(bought->isBlank());
+        QVERIFY(service->isBlank());
+
+        auto* description =
+            qobject_cast<QLineEdit*>(details->editor(QStringLiteral("Description")));
+        description->setFocus();
+        QTest::keyClicks(description, QStringLiteral("Spare desk"));
+        QCOMPARE(fx.module->tblComputers->state(), Dataset::State::Edit);
+        w.command(QStringLiteral("dxBarDBNavPost"))->trigger();
+        QCOMPARE(fx.module->tblComputers->state(), Dataset::State::Browse);
+        QVERIFY(TestEnvironment::messages().shown().isEmpty());
+        QCOMPARE(fx.value(QStringLiteral("SELECT Description || '|' || Status || '|' || VendorID "
+                                         "|| '|' || (\"Purchase Date\" IS NULL) || "
+                                         "(\"Next Service\" IS NULL) FROM Computers WHERE ID = ?"),
+                          {inv.bravo})
+                     .toString(),
+                 QStringLiteral("Spare desk|In Service|999|11"));
+
+        // A known vendor shows its organisation.
+        QVERIFY(fx.module->tblComputers->locate(QStringLiteral("Name"), QStringLiteral("Alpha")));
+        QCOMPARE(vendor->currentText(), QStringLiteral("Acme Supplies"));
+        QCOMPARE(bought->date(), std::optional<QDate>(QDate(2021, 3, 4)));
+    }
+
+    // The first show creates the three panes, once each, in their tabs, and leaves the
+    // machines page on its "Details" tab and the software page on "Product Details".
+    void panesAreCreatedAtFirstShow()
+    {
+        WindowFixture fx;
+        fx.open();
+        TfrmMain& w = *fx.window;
+        QVERIFY(!w.frmComponents() && !w.frmInstalls() && !w.frmMedia());
+        fx.show();
+        QWidget* components = w.frmComponents();
+        QWidget* installs = w.frmInstalls();
+        QWidget* media = w.frmMedia();
+        QVERIFY(components && installs && media);
+        QCOMPARE(components->parentWidget()->objectName(), QStringLiteral("tabComponents"));
+        QCOMPARE(installs->parentWidget()->objectName(), QStringLiteral("tabSoftwareDetails"));
+        QCOMPARE(media->parentWidget()->objectName(), QStringLiteral("tabMediaDetails"));
+        QCOMPARE(w.currentPage(), int(TfrmMain::Machines));
+        QCOMPARE(w.computerDetails()->currentIndex(), 0);
+        QCOMPARE(w.softwareDetails()->currentIndex(), 0);
+
+        for (QTabWidget* tabs : {w.computerDetails(), w.softwareDetails()}) {
+            for (int tab = tabs->count() - 1; tab >= 0; --tab)
+                tabs->setCurrentIndex(tab);
+        }
+        w.hide();
+        w.show();
+        QCOMPARE(w.frmComponents(), components);
+        QCOMPARE(w.frmInstalls(), installs);
+        QCOMPARE(w.frmMedia(), media);
+        QCOMPARE(w.findChildren<QWidget*>(QStringLiteral("frmComponents")).size(), 1);
+    }
+
+    // Print and Preview run the page's detail sheet for the current row.
+    void printAndPreview_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<QString>("shows");
+
+        QTest::newRow("machine to printer") << int(TfrmMain::Machines) << "dxBarButtonPrint"
+                                            << "Printer"
+                                            << "Bravo";
+        QTest::newRow("part to screen") << int(TfrmMain::SpareParts) << "dxBarButtonPreview"
+                                        << "Screen"
+                                        << "Disk";
+        QTest::newRow("product to screen") << int(TfrmMain::Software) << "dxBarButtonPreview"
+                                           << "Screen"
+                                           << "Paint";
+        QTest::newRow("vendor to printer") << int(TfrmMain::Vendors) << "dxBarButtonPrint"
+                                           << "Printer"
+                                           << "Bolt Trading";
+    }
+    void printAndPreview()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, command);
+        QFETCH(QString, device);
+        QFETCH(QString, shows);
+
+        WindowFixture fx;
+        fill(fx);
+        fx.open();
+        fx.show();
+        TfrmMain& w = *fx.window;
+        QStringList calls;
+        auto previous = ReportOutput::install(std::make_unique<RecordingOutput>(&calls));
+        clickPage(w, page);
+        w.command(QStringLiteral("dxBarDBNavNext"))->trigger(); // the second row
+        w.command(command)->trigger();
+        ReportOutput::install(std::move(previous));
+
+        QVERIFY(TestEnvironment::messages().shown().isEmpty());
+        QCOMPARE(calls.size(), 1);
+        QVERIFY(calls[0].startsWith(device + QLatin1Char('\n')));
+        QVERIFY2(calls[0].contains(QLatin1Char('"') + shows + QLatin1Char('"')),
+                 qPrintable(calls[0]));
+    }
+
+    // No test for an empty list: the sheet runs for key 0, which no row has.
+    void printOnEmptyListRunsTheSheet()
+    {
+        WindowFixture fx;
+        fx.open();
+        fx.show();
+        QStringList calls;
+        auto previous = ReportOutput::install(std::make_unique<RecordingOutput>(&calls));
+        clickPage(*fx.window, TfrmMain::Vendors);
+        fx.window->command(QStringLiteral("dxBarButtonPreview"))->trigger();
+        ReportOutput::install(std::move(previous));
+        QVERIFY(TestEnvironment::messages().shown().isEmpty());
+        QCOMPARE(calls.size(), 1);
+        QVERIFY(!calls[0].contains(QStringLiteral("Acme")));
+    }
+
+    // F1 shows the topic of the page the focused control is on; the page control's own
+    // topic where no page has the focus.
+    void f1ShowsThePageTopic_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("focused");
+        QTest::addColumn<int>("context");
+        QTest::newRow("machine grid") << 0 << "grdComputer" << 17;
+        QTest::newRow("machine notes") << 0 << "tabComputerDetails.Notes" << 17;
+        QTest::newRow("part serial") << 1 << "tabPartDetails.Serial Number" << 12;
+        QTest::newRow("product grid") << 2 << "grdProduct" << 11;
+        QTest::newRow("vendor phone") << 3 << "tabVendorDetails.Phone" << 13;
+        QTest::newRow("due for servicing") << 4 << "grdDueforService" << 14;
+    }
+    void f1ShowsThePageTopic()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, focused);
+        QFETCH(int, context);
+
+        WindowFixture fx;
+        fill(fx);
+        fx.open();
+        fx.show();
+        TfrmMain& w = *fx.window;
+        QList<int> shown;
+        auto previous = HelpService::install(std::make_unique<RecordingHelp>(&shown));
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        clickPage(w, page);
+        QWidget* target = w.findChild<QWidget*>(focused);
+        QVERIFY(target);
+        target->setFocus();
+        QTest::keyClick(&w, Qt::Key_F1);
+        HelpService::install(std::move(previous));
+        QCOMPARE(shown, QList<int>{context});
+        QCOMPARE(HelpService::contextOf(w.pages()), 20);
+    }
+
+    // The placement and the seven grid widths are kept in the section "Main".
+    void formStorageKeepsGridWidths()
+    {
+        WindowFixture fx;
+        fx.open();
+        fx.show();
+        auto* grid = fx.window->findChild<QTableView*>(QStringLiteral("grdComputer"));
+        auto* split = qobject_cast<QSplitter*>(grid->parentWidget());
+        QVERIFY(split);
+        split->setSizes({150, split->width() - 150 - split->handleWidth()});
+        fx.window->close();
+
+        const SettingsStore stored(QStringLiteral("Main"));
+        for (const char* name : {"grdComputer", "grdDueforService", "grdLog", "grdPart",
+                                 "grdProduct", "grdVendor", "grdToBeChecked"})
+            QVERIFY2(stored.valueExists(QString::fromLatin1(name) + ".Width"), name);
+        QCOMPARE(stored.readInteger(QStringLiteral("grdComputer.Width")), 150);
+        QVERIFY(stored.valueExists(QStringLiteral("Left")));
+
+        fx.window.reset();
+        fx.window = std::make_unique<TfrmMain>(fx.module.get());
+        fx.show();
+        grid = fx.window->findChild<QTableView*>(QStringLiteral("grdComputer"));
+        QTRY_COMPARE(grid->width(), 150);
+    }
+
+    // The "Due for servicing" group takes half the servicing page's width at any size.
+    void servicingPageSplitsInHalves()
+    {
+        WindowFixture fx;
+        fx.open();
+        fx.show();
+        TfrmMain& w = *fx.window;
+        clickPage(w, TfrmMain::Servicing);
+        auto* due = w.findChild<QGroupBox*>(QStringLiteral("grpDueforService"));
+        QWidget* page = w.pages()->currentWidget();
+        for (int width : {640, 901, 1200}) {
+            w.resize(width, 600);
+            QTRY_COMPARE(due->width(), qRound(page->width() / 2.0));
+        }
+        w.resize(300, 200);
+        QTRY_VERIFY(w.width() >= 640 && w.height() >= 480);
+    }
+
+    void startupCreatesModuleThenWindow()
+    {
+        WindowFixture fx;
+        fill(fx);
+        QuillmoorStartup startup;
+        QVERIFY(startup.run());
+        QVERIFY(startup.dataModule());
+        QVERIFY(startup.mainWindow()->isVisible());
+        QCOMPARE(startup.mainWindow()->currentPage(), int(TfrmMain::Machines));
+        QVERIFY(!fx.module);
+        QCOMPARE(startup.dataModule()->tblComputers->value(QStringLiteral("Name")).toString(),
+                 QStringLiteral("Alpha"));
+        QVERIFY(QApplication::topLevelWidgets().size() > 0);
+        for (QWidget* top : QApplication::topLevelWidgets())
+            QVERIFY(!qobject_cast<TfrmSplash*>(top));
+    }
+
+    void startupFailsOnUnreachableDirectory()
+    {
+        WindowFixture fx;
+        SettingsStore settings;
+        settings.writeString(QStringLiteral("Network Directory"),
+                             fx.dir.filePath(QStringLiteral("missing")));
+        settings.sync();
+        QString splashAtError = QStringLiteral("not asked");
+        TestEnvironment::messages().setOnShow([&](const ScriptedMessageService::Shown&) {
+            splashAtError.clear();
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (qobject_cast<TfrmSplash*>(top) && top->isVisible())
+                    splashAtError = QStringLiteral("splash visible");
+            }
+        });
+        QuillmoorStartup startup;
+        QVERIFY(!startup.run());
+        TestEnvironment::messages().setOnShow({});
+        QCOMPARE(splashAtError, QString());
+        QCOMPARE(TestEnvironment::messages().shown().size(), 1);
+        QVERIFY(TestEnvironment::messages().last().contains(QStringLiteral("missing")));
+        QVERIFY(!startup.mainWindow());
+        QVERIFY(!startup.dataModule());
+    }
+};
+
+CORVANTIS_TEST_MAIN(tst_MainWindow)
+#include "tst_MainWindow.moc"
