@@ -3,6 +3,8 @@
 #include "FieldValue.h"
 #include "core/AppError.h"
 
+#include <algorithm>
+
 namespace {
 // The term the order compares: Alpha fields without regard to case, as the indexes hold them.
 QString orderTerm(const FieldDef& field)
@@ -267,31 +269,69 @@ QString TableDataset::selectKeys(const Sql& sql, Direction direction, const QStr
 
 void TableDataset::restartReading()
 {
-    m_anchor.clear();
     m_link = m_linked ? linkValue() : QVariant();
 }
 
-Dataset::Block TableDataset::readBlock(int limit)
+Dataset::Block TableDataset::readKeys(const Sql& sql, Direction direction, int limit)
 {
     Block block;
-    if (m_linked && m_link.isNull()) {
-        block.atEnd = true;
-        return block;
-    }
-    Sql sql = rowsOfDataset();
-    if (!m_anchor.isEmpty())
-        addPosition(sql, m_anchor, Direction::After);
-    sql.binds << limit;
-    QSqlQuery& query = statement(selectKeys(sql, Direction::After, QStringLiteral("?")));
-    execute(query, sql.binds, QStringLiteral("Reading %1").arg(m_table.name()));
-    const QList<QVariantList> rows = takeRows(query, int(m_orderColumns.size()));
-    const int keyStart = int(m_orderColumns.size() - m_keyColumns.size());
-    for (const QVariantList& row : rows)
+    QVariantList binds = sql.binds;
+    binds << limit;
+    QSqlQuery& query = statement(selectKeys(sql, direction, QStringLiteral("?")));
+    execute(query, binds, QStringLiteral("Reading %1").arg(m_table.name()));
+    QList<QVariantList> rows = takeRows(query, int(m_orderColumns.size()));
+    if (direction == Direction::Before)
+        std::reverse(rows.begin(), rows.end());
+    const qsizetype keyStart = m_orderColumns.size() - m_keyColumns.size();
+    for (const QVariantList& row : std::as_const(rows))
         block.keys << row.mid(keyStart);
-    if (!rows.isEmpty())
-        m_anchor = rows.last();
+    block.places = rows;
     block.atEnd = limit < 0 || rows.size() < limit;
     return block;
+}
+
+Dataset::Block TableDataset::readAfter(const QVariantList& place, int limit)
+{
+    if (noRows()) {
+        Block none;
+        none.atEnd = true;
+        return none;
+    }
+    Sql sql = rowsOfDataset();
+    if (!place.isEmpty())
+        addPosition(sql, place, Direction::After);
+    return readKeys(sql, Direction::After, limit);
+}
+
+Dataset::Block TableDataset::readBefore(const QVariantList& place, int limit)
+{
+    if (noRows() || limit == 0)
+        return {};
+    Sql sql = rowsOfDataset();
+    if (!place.isEmpty())
+        addPosition(sql, place, Direction::Before);
+    Block block = readKeys(sql, Direction::Before, limit);
+    block.atEnd = false;
+    return block;
+}
+
+int TableDataset::countBefore(const QVariantList& place)
+{
+    if (noRows())
+        return 0;
+    Sql sql = rowsOfDataset();
+    if (!place.isEmpty())
+        addPosition(sql, place, Direction::Before);
+    QSqlQuery& query = statement(QStringLiteral("SELECT count(*) FROM %1%2")
+                                     .arg(FieldValue::quoted(m_table.name()), sql.where()));
+    execute(query, sql.binds, QStringLiteral("Counting %1").arg(m_table.name()));
+    const QList<QVariantList> rows = takeRows(query, 1);
+    return rows.isEmpty() ? 0 : rows.first().first().toInt();
+}
+
+QVariantList TableDataset::placeOf(const QVariantList& stored)
+{
+    return orderValuesOf(stored);
 }
 
 QString TableDataset::keyCondition(int keys, QVariantList& binds,
@@ -347,7 +387,7 @@ QList<QVariantList> TableDataset::readValues(const QList<QVariantList>& keys)
 
 bool TableDataset::holdsKey(const QVariantList& key)
 {
-    if (m_linked && m_link.isNull())
+    if (noRows())
         return false;
     Sql sql = rowsOfDataset();
     QVariantList binds;
@@ -378,7 +418,7 @@ std::optional<QVariantList> TableDataset::firstKey(const Sql& sql, Direction dir
 
 std::optional<QVariantList> TableDataset::neighbourKey(const QVariantList& goneValues)
 {
-    if (m_linked && m_link.isNull())
+    if (noRows())
         return std::nullopt;
     const QVariantList position = orderValuesOf(goneValues);
     for (Direction direction : {Direction::After, Direction::Before}) {
@@ -392,7 +432,7 @@ std::optional<QVariantList> TableDataset::neighbourKey(const QVariantList& goneV
 
 int TableDataset::findFirstRow(const DatasetField& field, const QVariant& bindable)
 {
-    if (m_linked && m_link.isNull())
+    if (noRows())
         return -1;
     Sql sql = rowsOfDataset();
     sql.add(FieldValue::quoted(field.name) + QLatin1String(" = ?"), {bindable});
@@ -403,7 +443,7 @@ int TableDataset::findFirstRow(const DatasetField& field, const QVariant& bindab
 std::optional<QVariantList> TableDataset::storedRowWhere(const DatasetField& field,
                                                          const QVariant& bindable)
 {
-    if (m_linked && m_link.isNull())
+    if (noRows())
         return std::nullopt;
     QList<int> all;
     for (int i = 0; i < m_table.fields.size(); ++i)
