@@ -2,6 +2,7 @@
 
 #include "FieldValue.h"
 #include "core/AppError.h"
+#include "db/SchemaBuilder.h"
 #include "ui/ErrorGuard.h"
 
 #include <QSqlError>
@@ -624,7 +625,7 @@ void Dataset::post()
         QVariantList updated = stored;
         for (int i = 0; i < changed.size(); ++i) {
             const int column = changed.at(i);
-            updated[column] = FieldValue::toStorage(fieldAtColumn(column).type, newValues.at(i));
+            updated[column] = FieldValue::toStorage(newValues.at(i));
             moves = moves || placementColumns().contains(column);
         }
         m_values[m_current - m_base] = updated;
@@ -658,22 +659,22 @@ void Dataset::writeChanges(const QList<int>& columns, const QVariantList& newVal
     QStringList conditions;
     QVariantList binds = newValues;
     for (int column : columns)
-        sets << FieldValue::quoted(fieldAtColumn(column).name) + QLatin1String(" = ?");
+        sets << SchemaBuilder::quoted(fieldAtColumn(column).name) + QLatin1String(" = ?");
     for (int column : m_layout.keyColumns) {
-        conditions << FieldValue::quoted(fieldAtColumn(column).name) + QLatin1String(" = ?");
+        conditions << SchemaBuilder::quoted(fieldAtColumn(column).name) + QLatin1String(" = ?");
         binds << stored.at(column);
     }
     // The original of each written field must still be there: otherwise another user changed
     // it (or deleted the row) since it was read, and writing would lose their change. BINARY,
     // so a change of letter case also counts.
     for (int column : columns) {
-        conditions << FieldValue::quoted(fieldAtColumn(column).name) +
+        conditions << SchemaBuilder::quoted(fieldAtColumn(column).name) +
                           QLatin1String(" IS ? COLLATE BINARY");
         binds << stored.at(column);
     }
     const QString sql =
         QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-            .arg(FieldValue::quoted(m_layout.writeTable), sets.join(QLatin1String(", ")),
+            .arg(SchemaBuilder::quoted(m_layout.writeTable), sets.join(QLatin1String(", ")),
                  conditions.join(QLatin1String(" AND ")));
     WriteTransaction transaction(m_database);
     QSqlQuery& update = statement(sql);

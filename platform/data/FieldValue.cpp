@@ -1,6 +1,7 @@
 #include "FieldValue.h"
 
 #include "core/AppError.h"
+#include "db/StoredValue.h"
 
 #include <QDate>
 #include <QLocale>
@@ -129,26 +130,7 @@ QVariant FieldValue::toBindable(const FieldDef& field, const QVariant& normalise
     return normalised;
 }
 
-QVariant FieldValue::toStorage(FieldType type, const QVariant& bindable)
+QVariant FieldValue::toStorage(const QVariant& bindable)
 {
-    if (isBlank(bindable))
-        return {};
-    switch (type) {
-    case FieldType::Date:
-        return bindable.toDate().toString(Qt::ISODate);
-    case FieldType::Logical:
-        return qlonglong(bindable.toBool() ? 1 : 0);
-    case FieldType::LongInteger:
-    case FieldType::Autoincrement:
-        return bindable.toLongLong();
-    default:
-        return bindable.toString();
-    }
-}
-
-QString FieldValue::quoted(const QString& identifier)
-{
-    QString inner = identifier;
-    inner.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + inner + QLatin1Char('"');
+    return StoredValue::toStored(bindable);
 }

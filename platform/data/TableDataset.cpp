@@ -2,6 +2,7 @@
 
 #include "FieldValue.h"
 #include "core/AppError.h"
+#include "db/SchemaBuilder.h"
 
 #include <algorithm>
 
@@ -9,7 +10,7 @@ namespace {
 // The term the order compares: Alpha fields without regard to case, as the indexes hold them.
 QString orderTerm(const FieldDef& field)
 {
-    const QString name = FieldValue::quoted(field.name);
+    const QString name = SchemaBuilder::quoted(field.name);
     return field.type == FieldType::Alpha ? name + QLatin1String(" COLLATE NOCASE") : name;
 }
 
@@ -175,7 +176,7 @@ TableDataset::Sql TableDataset::rowsOfDataset() const
     Sql sql;
     for (const FilterCondition& c : m_filter) {
         const FieldDef& def = *m_table.field(c.field);
-        const QString name = FieldValue::quoted(def.name);
+        const QString name = SchemaBuilder::quoted(def.name);
         if (c.op == FilterCondition::Op::IsNull || c.op == FilterCondition::Op::IsNotNull) {
             sql.add(name + QLatin1Char(' ') + sqlOperator(c.op));
         } else {
@@ -185,7 +186,8 @@ TableDataset::Sql TableDataset::rowsOfDataset() const
         }
     }
     if (m_linked)
-        sql.add(FieldValue::quoted(m_table.fields.at(m_indexColumn).name) + QLatin1String(" = ?"),
+        sql.add(SchemaBuilder::quoted(m_table.fields.at(m_indexColumn).name) +
+                    QLatin1String(" = ?"),
                 {m_link});
     return sql;
 }
@@ -256,14 +258,14 @@ QString TableDataset::columnList(const QList<int>& columns) const
 {
     QStringList names;
     for (int column : columns)
-        names << FieldValue::quoted(m_table.fields.at(column).name);
+        names << SchemaBuilder::quoted(m_table.fields.at(column).name);
     return names.join(QLatin1String(", "));
 }
 
 QString TableDataset::selectKeys(const Sql& sql, Direction direction, const QString& limit) const
 {
     return QStringLiteral("SELECT %1 FROM %2%3%4 LIMIT %5")
-        .arg(columnList(m_orderColumns), FieldValue::quoted(m_table.name()), sql.where(),
+        .arg(columnList(m_orderColumns), SchemaBuilder::quoted(m_table.name()), sql.where(),
              orderBy(direction), limit);
 }
 
@@ -323,7 +325,7 @@ int TableDataset::countBefore(const QVariantList& place)
     if (!place.isEmpty())
         addPosition(sql, place, Direction::Before);
     QSqlQuery& query = statement(QStringLiteral("SELECT count(*) FROM %1%2")
-                                     .arg(FieldValue::quoted(m_table.name()), sql.where()));
+                                     .arg(SchemaBuilder::quoted(m_table.name()), sql.where()));
     execute(query, sql.binds, QStringLiteral("Counting %1").arg(m_table.name()));
     const QList<QVariantList> rows = takeRows(query, 1);
     return rows.isEmpty() ? 0 : rows.first().first().toInt();
@@ -350,7 +352,7 @@ QString TableDataset::keyCondition(int keys, QVariantList& binds,
     }
     const QString list = QStringList(keys, one).join(QLatin1String(", "));
     if (m_keyColumns.size() == 1)
-        return FieldValue::quoted(m_table.fields.at(m_keyColumns.first()).name) +
+        return SchemaBuilder::quoted(m_table.fields.at(m_keyColumns.first()).name) +
                QLatin1String(" IN (") + list + QLatin1Char(')');
     return QLatin1Char('(') + columnList(m_keyColumns) + QLatin1String(") IN (VALUES ") + list +
            QLatin1Char(')');
@@ -370,7 +372,7 @@ QList<QVariantList> TableDataset::readValues(const QList<QVariantList>& keys)
         const QString condition = keyCondition(blockSize(), binds, part);
         QSqlQuery& query =
             statement(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                          .arg(columnList(all), FieldValue::quoted(m_table.name()), condition));
+                          .arg(columnList(all), SchemaBuilder::quoted(m_table.name()), condition));
         execute(query, binds, QStringLiteral("Reading %1").arg(m_table.name()));
         for (const QVariantList& row : takeRows(query, int(all.size()))) {
             QVariantList key;
@@ -393,7 +395,7 @@ bool TableDataset::holdsKey(const QVariantList& key)
     QVariantList binds;
     sql.add(keyCondition(1, binds, {key}), binds);
     QSqlQuery& query = statement(QStringLiteral("SELECT 1 FROM %1%2 LIMIT 1")
-                                     .arg(FieldValue::quoted(m_table.name()), sql.where()));
+                                     .arg(SchemaBuilder::quoted(m_table.name()), sql.where()));
     execute(query, sql.binds, QStringLiteral("Reading %1").arg(m_table.name()));
     return !takeRows(query, 1).isEmpty();
 }
@@ -435,7 +437,7 @@ int TableDataset::findFirstRow(const DatasetField& field, const QVariant& bindab
     if (noRows())
         return -1;
     Sql sql = rowsOfDataset();
-    sql.add(FieldValue::quoted(field.name) + QLatin1String(" = ?"), {bindable});
+    sql.add(SchemaBuilder::quoted(field.name) + QLatin1String(" = ?"), {bindable});
     const auto key = firstKey(sql, Direction::After);
     return key ? seekKey(*key) : -1;
 }
@@ -449,9 +451,9 @@ std::optional<QVariantList> TableDataset::storedRowWhere(const DatasetField& fie
     for (int i = 0; i < m_table.fields.size(); ++i)
         all << i;
     Sql sql = rowsOfDataset();
-    sql.add(FieldValue::quoted(field.name) + QLatin1String(" = ?"), {bindable});
+    sql.add(SchemaBuilder::quoted(field.name) + QLatin1String(" = ?"), {bindable});
     QSqlQuery& query = statement(QStringLiteral("SELECT %1 FROM %2%3%4 LIMIT 1")
-                                     .arg(columnList(all), FieldValue::quoted(m_table.name()),
+                                     .arg(columnList(all), SchemaBuilder::quoted(m_table.name()),
                                           sql.where(), orderBy(Direction::After)));
     execute(query, sql.binds, QStringLiteral("Reading %1").arg(m_table.name()));
     const QList<QVariantList> rows = takeRows(query, int(all.size()));
