@@ -96,12 +96,15 @@ TmodMain::TmodMain(QObject* parent)
 TmodMain::~TmodMain()
 {
     RefreshTimer->stop();
-    // The datasets hold statements of the connection, which must go first.
-    for (Dataset* dataset : std::as_const(m_datasets)) {
+    // Pending edits are dropped first: closing a master would post its details' edits. The
+    // datasets hold statements of the connection, which must go last.
+    for (Dataset* dataset : std::as_const(m_datasets))
         dataset->cancel();
+    for (Dataset* dataset : std::as_const(m_datasets)) {
         ErrorGuard::runQuietly(QStringLiteral("Closing %1").arg(dataset->objectName()),
                                [dataset] { dataset->close(); });
-        dataset->setDatabase(QSqlDatabase());
+        if (!dataset->isActive())
+            dataset->setDatabase(QSqlDatabase());
     }
     m_connection.reset();
     if (globalInstance == this)
@@ -218,8 +221,8 @@ void TmodMain::modMainCreate()
     RefreshTimer->stop();
     m_helpFile = ProgramFolder::path() + QStringLiteral("/help/index.html");
     const QString directory = GetNetworkDirectory();
+    // Run again (a repair reopens the data): pending edits are posted, not dropped.
     for (Dataset* dataset : std::as_const(m_datasets)) {
-        dataset->cancel();
         dataset->close();
         dataset->setDatabase(QSqlDatabase());
     }

@@ -54,12 +54,13 @@ private:
     bool m_done = false;
 };
 
-// Suppresses rowsAppended while a re-read rebuilds the rows; grids hear rowsReplaced instead.
-class Flag
+// Sets a flag for a scope: suppresses rowsAppended while the window is being rebuilt, since
+// grids hear rowsReplaced once it is done.
+class ScopedFlag
 {
 public:
-    explicit Flag(bool& flag) : m_flag(flag), m_old(flag) { m_flag = true; }
-    ~Flag() { m_flag = m_old; }
+    explicit ScopedFlag(bool& flag) : m_flag(flag), m_old(flag) { m_flag = true; }
+    ~ScopedFlag() { m_flag = m_old; }
 
 private:
     bool& m_flag;
@@ -168,7 +169,7 @@ void Dataset::open()
     try {
         m_layout = describe();
         buildFields();
-        Flag replacing(m_replacing);
+        ScopedFlag replacing(m_replacing);
         clearRows();
         m_atEnd = false;
         restartReading();
@@ -754,7 +755,7 @@ void Dataset::reread(Keep keep)
     const QVariantList previousKey = m_current >= 0 ? keyAt(m_current) : QVariantList();
     const int previousRow = m_current;
     {
-        Flag replacing(m_replacing);
+        ScopedFlag replacing(m_replacing);
         m_lookupCache.clear();
         restartReading();
         int row = -1;
