@@ -349,6 +349,8 @@ bool Dataset::windowAround(const QVariantList& key, int after)
     window.values += ahead.values.size() == ahead.keys.size()
                          ? ahead.values
                          : QList<QVariantList>(ahead.keys.size());
+    if (!window.keys.contains(key))
+        return false; // another program moved or removed the row meanwhile
     startWindow(before - int(back.keys.size()), window, atEnd);
     m_windowMoved = true;
     return true;
@@ -397,8 +399,10 @@ void Dataset::last()
         const int count = countBefore({});
         if (count - rowCount() > 4 * m_blockSize) {
             const Block block = readBefore({}, qMin(m_blockSize, count));
-            startWindow(count - int(block.keys.size()), block, true);
-            m_windowMoved = true;
+            if (!block.keys.isEmpty()) {
+                startWindow(count - int(block.keys.size()), block, true);
+                m_windowMoved = true;
+            }
         }
     }
     readOn(-1);
