@@ -1,9 +1,35 @@
 #include "TableCheckLibrary.h"
 
+#include "core/ProgramFolder.h"
+
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <utility>
 
 #include <dlfcn.h>
+#include <link.h>
+
+namespace {
+
+QString fileOf(void* handle)
+{
+    link_map* map = nullptr;
+    if (dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr || map->l_name == nullptr)
+        return QString();
+    return QFile::decodeName(map->l_name);
+}
+
+// An empty or relative entry in LD_LIBRARY_PATH lets the loader's search reach the current
+// directory; a copy found there is not taken.
+bool inCurrentDirectory(const QString& file)
+{
+    const QString folder = QFileInfo(file).canonicalPath();
+    return !folder.isEmpty() && folder == QDir::current().canonicalPath() &&
+           folder != QDir(ProgramFolder::path()).canonicalPath();
+}
+
+} // namespace
 
 TableCheckLibrary TableCheckLibrary::load(const QString& path, bool byBareName)
 {
@@ -11,6 +37,9 @@ TableCheckLibrary TableCheckLibrary::load(const QString& path, bool byBareName)
     library.m_path = path;
     library.m_byBareName = byBareName;
     library.m_handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (library.m_handle != nullptr && !path.contains(QLatin1Char('/')) &&
+        inCurrentDirectory(fileOf(library.m_handle)))
+        library.unload();
     return library;
 }
 

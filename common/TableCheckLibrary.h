@@ -11,9 +11,10 @@ public:
     static constexpr char FileName[] = "TBLSCN.so";
     static constexpr char BareName[] = "TBLSCN.DLL";
 
-    // Loads the library at `path` (an absolute file path). Returns a library that is not
-    // loaded() when the file cannot be loaded; never throws. `byBareName` records how the
-    // path was found, for the messages.
+    // Loads the library at `path`: an absolute file path, or a bare name for the system
+    // loader's search (a copy that search finds in the current directory is refused). Returns
+    // a library that is not loaded() when the file cannot be loaded; never throws. `byBareName`
+    // records how the path was found, for the messages.
     static TableCheckLibrary load(const QString& path, bool byBareName);
     // True when a module of that file is already loaded in this process; loads nothing.
     static bool isLoaded(const QString& path);

@@ -1,0 +1,155 @@
+#include "LookupBox.h"
+
+#include "core/AppError.h"
+
+#include <QAbstractItemModel>
+#include <QCompleter>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+LookupBox::LookupBox(QWidget* parent) : QComboBox(parent)
+{
+    // The list belongs to the caller: typed text never becomes a new row.
+    setInsertPolicy(QComboBox::NoInsert);
+    connect(this, &QComboBox::activated, this, [this](int row) { userChose(row); });
+}
+
+void LookupBox::setLookupModel(QAbstractItemModel* model, int keyColumn, int displayColumn,
+                               int keyRole)
+{
+    if (m_model)
+        disconnect(m_model, nullptr, this, nullptr);
+    m_model = model;
+    m_keyColumn = keyColumn;
+    m_keyRole = keyRole;
+    setModel(model);
+    setModelColumn(displayColumn);
+    // Connected after the combo box's own handlers, which may pick the first row of a
+    // refilled list; the box goes back to what it stood for.
+    const auto restore = [this] { showState(); };
+    connect(model, &QAbstractItemModel::modelReset, this, restore);
+    connect(model, &QAbstractItemModel::rowsInserted, this, restore);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, restore);
+    connect(model, &QAbstractItemModel::layoutChanged, this, restore);
+    connect(model, &QAbstractItemModel::dataChanged, this, restore);
+    showState();
+}
+
+int LookupBox::columnNamed(const QAbstractItemModel* model, const QString& name)
+{
+    for (int column = 0; column < model->columnCount(); ++column) {
+        if (model->headerData(column, Qt::Horizontal)
+                .toString()
+                .compare(name, Qt::CaseInsensitive) == 0)
+            return column;
+    }
+    return -1;
+}
+
+void LookupBox::setTypingAllowed(bool allowed)
+{
+    if (allowed == isEditable())
+        return;
+    setEditable(allowed);
+    if (!allowed)
+        return;
+    setInsertPolicy(QComboBox::NoInsert);
+    completer()->setCompletionMode(QCompleter::PopupCompletion);
+    completer()->setCaseSensitivity(Qt::CaseInsensitive);
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
+        m_source = Source::Typed;
+        m_typed = text;
+        Q_EMIT idEdited();
+    });
+    showState();
+}
+
+int LookupBox::keyAt(int row) const
+{
+    bool ok = false;
+    const int key = m_model->index(row, m_keyColumn, rootModelIndex()).data(m_keyRole).toInt(&ok);
+    return ok ? key : -1;
+}
+
+int LookupBox::rowOfKey(int key) const
+{
+    if (!m_model || key == -1)
+        return -1;
+    for (int row = 0;; ++row) {
+        if (row >= m_model->rowCount(rootModelIndex())) {
+            if (!m_model->canFetchMore(rootModelIndex()))
+                return -1;
+            m_model->fetchMore(rootModelIndex());
+            if (row >= m_model->rowCount(rootModelIndex()))
+                return -1;
+        }
+        if (keyAt(row) == key)
+            return row;
+    }
+}
+
+int LookupBox::rowOfText(const QString& text) const
+{
+    while (m_model && m_model->canFetchMore(rootModelIndex()))
+        m_model->fetchMore(rootModelIndex());
+    const int exact = findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    return exact >= 0 ? exact : findText(text, Qt::MatchFixedString);
+}
+
+void LookupBox::showState()
+{
+    const QSignalBlocker quiet(this);
+    if (m_source == Source::Typed) {
+        setCurrentIndex(-1);
+        lineEdit()->setText(m_typed);
+    } else {
+        setCurrentIndex(rowOfKey(m_id));
+    }
+}
+
+void LookupBox::setId(int id)
+{
+    m_id = id;
+    m_source = Source::Given;
+    m_typed.clear();
+    showState();
+}
+
+void LookupBox::userChose(int row)
+{
+    m_source = Source::Chosen;
+    m_id = row < 0 ? -1 : keyAt(row);
+    Q_EMIT idEdited();
+}
+
+int LookupBox::id() const
+{
+    if (m_source != Source::Typed)
+        return m_id;
+    const QString text = lineEdit()->text();
+    if (text.isEmpty())
+        return -1;
+    // A row picked from the list and still shown keeps its own key, even when another row
+    // shows the same text.
+    if (currentIndex() >= 0 && itemText(currentIndex()) == text)
+        return keyAt(currentIndex());
+    const int row = rowOfText(text);
+    if (row < 0)
+        throw AppError(m_noMatchMessage.arg(text));
+    return keyAt(row);
+}
+
+bool LookupBox::isBlank() const
+{
+    return isEditable() ? lineEdit()->text().isEmpty() : currentIndex() < 0;
+}
+
+void LookupBox::keyPressEvent(QKeyEvent* event)
+{
+    if (!isEditable() && (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace)) {
+        setCurrentIndex(-1);
+        userChose(-1);
+        return;
+    }
+    QComboBox::keyPressEvent(event);
+}
