@@ -123,6 +123,7 @@ QVariant FieldValue::toBindable(const FieldDef& field, const QVariant& normalise
         if (normalised.typeId() != QMetaType::QDate)
             throw AppError(QStringLiteral("'%1' is not a valid date for field '%2'.")
                                .arg(normalised.toString(), field.name));
+        StoredValue::toStored(normalised); // refuses a date the store cannot write
         return normalised;
     case FieldType::Logical:
         return normalised.toBool();

@@ -1,5 +1,7 @@
 #include "StoredValue.h"
 
+#include "core/AppError.h"
+
 QVariant StoredValue::toStored(const QVariant& value)
 {
     if (value.isNull())
@@ -9,7 +11,14 @@ QVariant StoredValue::toStored(const QVariant& value)
         return value.toString().isEmpty() ? QVariant() : value;
     case QMetaType::QDate: {
         const QDate date = value.toDate();
-        return date.isValid() ? QVariant(date.toString(Qt::ISODate)) : QVariant();
+        if (!date.isValid())
+            return QVariant();
+        // Years outside 1..9999 have no ISO text; storing them as "no date" would lose the value.
+        if (date.year() < 1 || date.year() > 9999)
+            throw AppError(QStringLiteral("The date %1 is outside the years 1 to 9999 and cannot "
+                                          "be stored.")
+                               .arg(date.toString()));
+        return QVariant(date.toString(Qt::ISODate));
     }
     case QMetaType::Bool:
         return QVariant(value.toBool() ? 1 : 0);

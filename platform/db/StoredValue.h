@@ -13,6 +13,7 @@ namespace StoredValue {
 
 // Empty or null text -> NULL; a valid QDate -> ISO "YYYY-MM-DD" text; an invalid QDate -> NULL;
 // bool -> 0/1; a null QVariant -> NULL; anything else unchanged (the schema checks it).
+// Raises AppError for a date outside the years 1 to 9999, which has no ISO text.
 QVariant toStored(const QVariant& value);
 
 // A stored date: ISO text -> QDate; NULL (no date) or unreadable text -> an invalid QDate.

@@ -441,6 +441,19 @@ private Q_SLOTS:
         QCOMPARE(StoredValue::fromStored(1, FieldType::Logical).toBool(), true);
     }
 
+    // A date without ISO text is refused, never stored as "no date".
+    void storedValueRefusesDateOutsideIsoYears_data()
+    {
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("year 10000") << QDate(10000, 1, 1);
+        QTest::newRow("before year 1") << QDate(-5, 3, 1);
+    }
+    void storedValueRefusesDateOutsideIsoYears()
+    {
+        QFETCH(QDate, date);
+        QVERIFY_THROWS_EXCEPTION(AppError, StoredValue::toStored(date));
+    }
+
 private:
     void checkTable(const TableDef& table)
     {

@@ -1,0 +1,46 @@
+// Parts: new, delete, and moves in and out of machines.
+#include "RecordLibrary.h"
+
+using namespace RecordLibrary;
+
+namespace {
+
+void requireRow(DatabaseConnection& db, const char* tableName, int key, const char* what)
+{
+    if (!RecordStore::exists(db, table(tableName), key))
+        throw AppError(
+            QStringLiteral("There is no %1 with the key %2.").arg(QLatin1String(what)).arg(key));
+}
+
+} // namespace
+
+const char* VX_Pevrin_NewPart(const TPart* part, int32_t* newKey)
+{
+    return insertNew(part, newKey, &RecordRows::part);
+}
+
+const char* VX_Pevrin_DeletePart(int32_t partId)
+{
+    return change([=](DatabaseConnection& db) {
+        RecordStore::deleteWhere(db, table("Components"), "ID", partId);
+    });
+}
+
+const char* VX_Pevrin_InstallPart(int32_t computerId, int32_t partId)
+{
+    return change([=](DatabaseConnection& db) {
+        requireRow(db, "Components", partId, "part");
+        requireRow(db, "Computers", computerId, "machine");
+        db.execute(QStringLiteral("UPDATE \"Components\" SET \"ComputerID\" = ? WHERE \"ID\" = ?"),
+                   {computerId, partId}, QStringLiteral("Installing the part"));
+    });
+}
+
+const char* VX_Pevrin_UninstallPart(int32_t partId)
+{
+    return change([=](DatabaseConnection& db) {
+        requireRow(db, "Components", partId, "part");
+        db.execute(QStringLiteral("UPDATE \"Components\" SET \"ComputerID\" = ? WHERE \"ID\" = ?"),
+                   {VX3::NoID, partId}, QStringLiteral("Removing the part"));
+    });
+}

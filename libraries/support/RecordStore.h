@@ -1,0 +1,61 @@
+#pragma once
+
+#include "db/DatabaseConnection.h"
+#include "db/TableDef.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+#include <functional>
+#include <utility>
+
+// The database work of the record libraries: every call opens a connection of its own to the
+// database directory (GetNetworkDirectory) and does all its work in one BEGIN IMMEDIATE
+// transaction, so a call stores all its rows or none. Everything throws AppError.
+namespace RecordStore {
+
+// One row to insert.
+struct NewRow
+{
+    QString label; // names the row in an error: "Machine", "Part 3"
+    const TableDef* table = nullptr;
+    // Field names as the table spells them, with their values: text as QString, dates as QDate
+    // (invalid: no date), integers as int, Booleans as bool. The table's key is never among them.
+    QList<std::pair<QString, QVariant>> values;
+    // When parent >= 0, parentField takes the new key of rows[parent] (an earlier row).
+    int parent = -1;
+    QString parentField;
+};
+
+// Checks every row against its table's definition first: a text longer than its field, or a
+// required field that is empty, is an error naming the row and the field. Then inserts the rows
+// in order in one transaction and returns the new key of the first. Writes nothing on failure.
+int32_t insert(const QList<NewRow>& rows);
+
+// Runs work inside one transaction on a connection of its own and commits when work returns.
+// An exception from work rolls everything back and goes on to the caller.
+void transact(const std::function<void(DatabaseConnection&)>& work);
+
+// The key field of a table ("ID", "ProductID", "MediaID").
+QString keyField(const TableDef& table);
+
+// The FieldType word under which custom values of the table's rows are kept ("Computers",
+// "Parts", ...), or an empty text for a table whose rows have none (the templates).
+QString customFieldType(const TableDef& table);
+
+// Whether the table has a row with that key.
+bool exists(DatabaseConnection& db, const TableDef& table, int key);
+
+// Deletes the rows of the table whose field holds value, with their custom values.
+void deleteWhere(DatabaseConnection& db, const TableDef& table, const QString& field, int value);
+
+// Sets the field to newValue in every row of the table where it holds oldValue.
+void updateWhere(DatabaseConnection& db, const TableDef& table, const QString& field, int oldValue,
+                 int newValue);
+
+// A table's SQL name, quoted, and a field's name, quoted: names come only from the definitions.
+QString quoted(const QString& identifier);
+
+} // namespace RecordStore

@@ -1,0 +1,113 @@
+#include "LoadedLibrary.h"
+
+#include "core/AppError.h"
+#include "core/ProgramFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <dlfcn.h>
+#include <link.h>
+#include <utility>
+
+namespace {
+
+[[noreturn]] void failLoad(const QString& name, int code, const QString& reason)
+{
+    qWarning("Cannot load library %s: %s", qUtf8Printable(name), qUtf8Printable(reason));
+    throw AppError(QStringLiteral("[LoadLibrary Fail] GetLastError reports: %1").arg(code));
+}
+
+QString dlerrorText()
+{
+    const char* text = dlerror();
+    return text ? QString::fromLocal8Bit(text) : QString();
+}
+
+QString fileOf(void* handle)
+{
+    link_map* map = nullptr;
+    if (dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name)
+        return {};
+    return QFileInfo(QFile::decodeName(map->l_name)).absoluteFilePath();
+}
+
+// An empty or relative entry in LD_LIBRARY_PATH makes the system loader look in the current
+// directory; what it found there is refused, as a planted library would be.
+bool inCurrentDirectory(const QString& file)
+{
+    const QString folder = QFileInfo(file).canonicalPath();
+    return !folder.isEmpty() && folder == QDir::current().canonicalPath() &&
+           folder != QDir(ProgramFolder::path()).canonicalPath();
+}
+
+} // namespace
+
+LoadedLibrary::LoadedLibrary(const QString& bareName)
+{
+    if (bareName.isEmpty() || bareName.contains(QLatin1Char('/')) ||
+        bareName == QLatin1String(".") || bareName == QLatin1String(".."))
+        failLoad(bareName, EINVAL, QStringLiteral("not a bare file name"));
+
+    const QString inProgramFolder = QDir(ProgramFolder::path()).filePath(bareName);
+    const bool local = QFileInfo(inProgramFolder).isFile();
+    // A name without a slash makes dlopen search the loader path; a path loads that file.
+    const QByteArray request = QFile::encodeName(local ? inProgramFolder : bareName);
+
+    errno = 0;
+    m_handle = dlopen(request.constData(), RTLD_NOW | RTLD_LOCAL);
+    const int code = errno;
+    if (!m_handle)
+        failLoad(bareName, code, dlerrorText());
+
+    m_path = fileOf(m_handle);
+    if (!local && inCurrentDirectory(m_path)) {
+        unload();
+        failLoad(bareName, ENOENT,
+                 QStringLiteral("found only in the current directory: ") + m_path);
+    }
+}
+
+LoadedLibrary::~LoadedLibrary()
+{
+    unload();
+}
+
+LoadedLibrary::LoadedLibrary(LoadedLibrary&& other) noexcept
+    : m_handle(std::exchange(other.m_handle, nullptr)), m_path(std::move(other.m_path))
+{}
+
+LoadedLibrary& LoadedLibrary::operator=(LoadedLibrary&& other) noexcept
+{
+    if (this != &other) {
+        unload();
+        m_handle = std::exchange(other.m_handle, nullptr);
+        m_path = std::move(other.m_path);
+    }
+    return *this;
+}
+
+void* LoadedLibrary::symbol(const char* exportName) const
+{
+    if (!m_handle)
+        throw AppError(QStringLiteral("[GetProcAddress Fail] GetLastError reports: %1").arg(EBADF));
+    dlerror(); // clear any earlier text, so a failure below is this lookup's own
+    errno = 0;
+    void* address = dlsym(m_handle, exportName);
+    const int code = errno;
+    if (!address) {
+        qWarning("Cannot find export %s in %s: %s", exportName, qUtf8Printable(m_path),
+                 qUtf8Printable(dlerrorText()));
+        throw AppError(QStringLiteral("[GetProcAddress Fail] GetLastError reports: %1").arg(code));
+    }
+    return address;
+}
+
+void LoadedLibrary::unload() noexcept
+{
+    if (m_handle && dlclose(m_handle) != 0)
+        qWarning("Cannot unload library %s: %s", qUtf8Printable(m_path), dlerror());
+    m_handle = nullptr;
+}

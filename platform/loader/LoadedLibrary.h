@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+
+// A shared library loaded by its bare file name ("Orrindel.so") and unloaded when the object
+// goes. The search order is the program folder (ProgramFolder::path()), then the system's
+// loader path (LD_LIBRARY_PATH, the callers' RUNPATH, the loader cache, the system folders);
+// a library found in the current directory is never loaded.
+//
+// Failures raise AppError with the codes the record library callers show:
+//   "[LoadLibrary Fail] GetLastError reports: <n>"
+//   "[GetProcAddress Fail] GetLastError reports: <n>"
+// where <n> is the errno the failed step left, or 0. The loader's own text (dlerror) goes to
+// the log as a warning.
+class LoadedLibrary
+{
+public:
+    // Loads the library. Throws AppError (LoadLibrary Fail) when it cannot be found or loaded,
+    // or when the name is not a bare file name.
+    explicit LoadedLibrary(const QString& bareName);
+    ~LoadedLibrary();
+
+    LoadedLibrary(LoadedLibrary&& other) noexcept;
+    LoadedLibrary& operator=(LoadedLibrary&& other) noexcept;
+    LoadedLibrary(const LoadedLibrary&) = delete;
+    LoadedLibrary& operator=(const LoadedLibrary&) = delete;
+
+    // The address of the export of that name. Throws AppError (GetProcAddress Fail) when the
+    // library has no such export.
+    void* symbol(const char* exportName) const;
+
+    // The export as a function pointer of type F.
+    template <class F> F function(const char* exportName) const
+    {
+        return reinterpret_cast<F>(symbol(exportName));
+    }
+
+    // The file that was loaded, as an absolute path.
+    const QString& path() const { return m_path; }
+
+private:
+    void unload() noexcept;
+
+    void* m_handle = nullptr;
+    QString m_path;
+};
