@@ -110,6 +110,12 @@ void RecordDialog::buildWindow()
     }
 
     QWidget* stretched = control(m_spec.stretchControl);
+    // Other memos (addresses) keep a few lines; the stretched one takes the height left.
+    for (const FieldDescriptor& field : m_spec.fields) {
+        QWidget* memo = control(field.control);
+        if (field.kind == FieldKind::Memo && memo != stretched)
+            memo->setFixedHeight(memo->fontMetrics().lineSpacing() * 4 + 12);
+    }
     // The Part-sized minimum would cut into Qt's taller rows: the range is at least what the
     // rows need with the memo at its least height.
     const int needed = grid->minimumSize().height();
@@ -141,7 +147,7 @@ void RecordDialog::buildWindow()
         setMinimumWidth(m_spec.minimumWidth);
     const int width = std::max({440, m_spec.minimumWidth, grid->minimumSize().width() + 40});
     const int height =
-        m_scroll->minVertRange() + btnOK->sizeHint().height() + outer->spacing() + 16 + 40;
+        m_scroll->minVertRange() + btnOK->sizeHint().height() + outer->spacing() + 16 + 80;
     resize(width, height);
     const QScreen* screen =
         parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
@@ -218,6 +224,8 @@ QWidget* RecordDialog::withButton(const FieldDescriptor& field, QWidget* input)
     if (field.button.isEmpty() && !dateLike)
         return input;
     auto* row = new QWidget;
+    // Spare height goes to the stretched memo, never to a row of boxes.
+    row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
@@ -233,6 +241,9 @@ QWidget* RecordDialog::withButton(const FieldDescriptor& field, QWidget* input)
     button->setAutoRaise(true);
     // Side buttons are clicked, never tabbed to, as the small flat buttons they stand for.
     button->setFocusPolicy(Qt::NoFocus);
+    // As tall as the box beside it, so its row is no taller than the others.
+    const int side = input->sizeHint().height();
+    button->setFixedSize(side, side);
     if (field.kind == FieldKind::Vendor) {
         button->setText(QStringLiteral("+"));
         QFont bold = button->font();
