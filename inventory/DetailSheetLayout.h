@@ -1,0 +1,58 @@
+#pragma once
+
+#include "report/DatasetDefinition.h"
+#include "report/ReportDefinition.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// What the four detail sheets share: the page, the bands, the label-and-value rows and the
+// lists. Lengths in millimetres across the 203.2 mm body of a Letter page.
+namespace DetailSheetLayout {
+
+constexpr double Width = 203.2;
+constexpr double RowPitch = 5.0;   // from one label-and-value row to the next
+constexpr double ValueLeft = 45.0; // where values start, beside their labels
+
+struct Row
+{
+    QString label;
+    QString field;
+};
+
+struct Column
+{
+    QString title;
+    QString field;
+    double left;
+    double width;
+};
+
+// The sheet's frame: the title band with the logo, an empty page header, the footer with the
+// print date and time and "Page N of M".
+ReportDefinition sheet(const QString& title);
+
+// A rule across the band at y, from `left` to the right edge.
+ReportElement rule(double y, double left = 0, double lineWidth = 0.5);
+// The label in bold and the field's value beside it, one row per entry from y; returns the y
+// below the last row.
+double addRows(QList<ReportElement>& elements, double y, const QList<Row>& rows, double left = 0);
+// A label in bold in the label column.
+ReportElement label(double y, const QString& text, double left = 0);
+// A memo in the value column that grows with its text.
+ReportElement memoBeside(double y, const QString& field);
+// A memo across the whole width that grows with its text.
+ReportElement memoAcross(double y, const QString& field);
+
+// A list over a detail dataset: the heading, the column titles and one line per row.
+ReportSection list(const QString& dataset, const QString& heading, const QList<Column>& columns);
+
+// A whole table, for lookups: "SELECT * FROM <table>".
+DatasetDefinition wholeTable(const QString& dataset, const QString& table);
+// The date fields of an inventory table, read as dates.
+QStringList dateFields(const QString& table);
+// The vendor's organisation by the row's VendorID, blank for -1 or a vendor that is gone.
+LookupField vendorLookup(const QString& vendorsDataset);
+
+} // namespace DetailSheetLayout

@@ -1,0 +1,823 @@
+#include "Dataset.h"
+
+#include "FieldValue.h"
+#include "core/AppError.h"
+
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QtDebug>
+
+namespace {
+QString engineText(const QSqlError& error)
+{
+    const QString text = error.databaseText();
+    return text.isEmpty() ? error.text() : text;
+}
+
+// Rows read per extra block while searching for a row; grows so a far row costs few reads.
+constexpr int MaxSearchBlock = 4096;
+
+// A write transaction on a QSqlDatabase: BEGIN IMMEDIATE, so two programs writing at once wait
+// for each other instead of failing half-way; rolled back unless committed.
+class WriteTransaction
+{
+public:
+    explicit WriteTransaction(const QSqlDatabase& db) : m_db(db)
+    {
+        QSqlQuery begin(m_db);
+        if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            throw AppError(
+                QStringLiteral("Saving the row failed: %1").arg(engineText(begin.lastError())));
+    }
+    ~WriteTransaction()
+    {
+        if (!m_done)
+            QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
+    }
+    void commit()
+    {
+        QSqlQuery commit(m_db);
+        if (!commit.exec(QStringLiteral("COMMIT")))
+            throw AppError(
+                QStringLiteral("Saving the row failed: %1").arg(engineText(commit.lastError())));
+        m_done = true;
+    }
+
+private:
+    QSqlDatabase m_db;
+    bool m_done = false;
+};
+
+// Suppresses rowsAppended while a re-read rebuilds the rows; grids hear rowsReplaced instead.
+class Flag
+{
+public:
+    explicit Flag(bool& flag) : m_flag(flag), m_old(flag) { m_flag = true; }
+    ~Flag() { m_flag = m_old; }
+
+private:
+    bool& m_flag;
+    bool m_old;
+};
+} // namespace
+
+Dataset::Dataset(QObject* parent) : QObject(parent) {}
+
+Dataset::~Dataset()
+{
+    for (const QPointer<Dataset>& detail : std::as_const(m_details)) {
+        if (detail)
+            detail->m_master = nullptr;
+    }
+    if (m_master)
+        m_master->removeDetail(this);
+    releaseStatements();
+}
+
+void Dataset::setDatabase(const QSqlDatabase& database)
+{
+    if (isActive())
+        throw AppError(QStringLiteral("Cannot change the connection of an open dataset."));
+    m_database = database;
+}
+
+void Dataset::setBlockSize(int rows)
+{
+    if (isActive())
+        throw AppError(QStringLiteral("Cannot change the block size of an open dataset."));
+    m_blockSize = qMax(1, rows);
+}
+
+void Dataset::addLookupField(const LookupFieldDef& def)
+{
+    if (isActive())
+        throw AppError(QStringLiteral("Cannot add a field to an open dataset."));
+    if (!def.source)
+        throw AppError(QStringLiteral("The lookup field '%1' has no source.").arg(def.name));
+    for (const LookupFieldDef& d : std::as_const(m_lookupDefs))
+        if (d.name == def.name)
+            throw AppError(QStringLiteral("The field '%1' is declared twice.").arg(def.name));
+    for (const CalculatedFieldDef& d : std::as_const(m_calculatedDefs))
+        if (d.name == def.name)
+            throw AppError(QStringLiteral("The field '%1' is declared twice.").arg(def.name));
+    m_lookupDefs.append(def);
+}
+
+void Dataset::addCalculatedField(const CalculatedFieldDef& def)
+{
+    if (isActive())
+        throw AppError(QStringLiteral("Cannot add a field to an open dataset."));
+    for (const LookupFieldDef& d : std::as_const(m_lookupDefs))
+        if (d.name == def.name)
+            throw AppError(QStringLiteral("The field '%1' is declared twice.").arg(def.name));
+    for (const CalculatedFieldDef& d : std::as_const(m_calculatedDefs))
+        if (d.name == def.name)
+            throw AppError(QStringLiteral("The field '%1' is declared twice.").arg(def.name));
+    m_calculatedDefs.append(def);
+}
+
+void Dataset::buildFields()
+{
+    m_fields = m_layout.fields;
+    m_columnCount = int(m_layout.fields.size());
+    for (const LookupFieldDef& def : std::as_const(m_lookupDefs)) {
+        DatasetField f;
+        f.name = def.name;
+        f.kind = DatasetField::Kind::Lookup;
+        f.size = def.size;
+        f.readOnly = true;
+        m_fields.append(f);
+    }
+    for (const CalculatedFieldDef& def : std::as_const(m_calculatedDefs)) {
+        DatasetField f;
+        f.name = def.name;
+        f.kind = DatasetField::Kind::Calculated;
+        f.type = def.type;
+        f.size = def.size;
+        f.readOnly = true;
+        m_fields.append(f);
+    }
+    m_fieldIndex.clear();
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (m_fieldIndex.contains(m_fields.at(i).name))
+            throw AppError(
+                QStringLiteral("The field '%1' is declared twice.").arg(m_fields.at(i).name));
+        m_fieldIndex.insert(m_fields.at(i).name, i);
+    }
+    for (const LookupFieldDef& def : std::as_const(m_lookupDefs)) {
+        const DatasetField* key = field(def.keyField);
+        if (!key || key->kind != DatasetField::Kind::Data)
+            throw AppError(QStringLiteral("The lookup field '%1' needs a key field '%2'.")
+                               .arg(def.name, def.keyField));
+    }
+}
+
+void Dataset::open()
+{
+    if (isActive())
+        return;
+    Q_EMIT beforeOpen();
+    if (!m_database.isOpen())
+        throw AppError(QStringLiteral("The database is not open."));
+    try {
+        m_layout = describe();
+        buildFields();
+        Flag replacing(m_replacing);
+        m_atEnd = false;
+        restartReading();
+        readOn(m_blockSize);
+        m_state = State::Browse;
+        setCurrent(isEmpty() ? -1 : 0);
+    } catch (...) {
+        m_state = State::Inactive;
+        clearRows();
+        releaseStatements();
+        m_fields.clear();
+        m_fieldIndex.clear();
+        throw;
+    }
+    connectLookupSources(true);
+    Q_EMIT stateChanged(m_state);
+    announceReread(true, true);
+}
+
+void Dataset::close()
+{
+    if (!isActive())
+        return;
+    checkBrowseMode();
+    connectLookupSources(false);
+    clearRows();
+    releaseStatements();
+    m_lookupCache.clear();
+    m_state = State::Inactive;
+    Q_EMIT stateChanged(m_state);
+    announceReread(true, true);
+    m_fields.clear();
+    m_fieldIndex.clear();
+}
+
+void Dataset::announceReread(bool scrolled, bool rereadDetails)
+{
+    Q_EMIT rowsReplaced();
+    notifyDetails(rereadDetails);
+    if (scrolled)
+        Q_EMIT afterScroll();
+    Q_EMIT currentValuesChanged();
+    Q_EMIT storedRowsChanged();
+}
+
+const DatasetField* Dataset::field(const QString& name) const
+{
+    const auto it = m_fieldIndex.constFind(name);
+    return it == m_fieldIndex.constEnd() ? nullptr : &m_fields.at(*it);
+}
+
+const DatasetField& Dataset::fieldByName(const QString& name) const
+{
+    if (const DatasetField* f = field(name))
+        return *f;
+    throw AppError(QStringLiteral("Field '%1' not found.").arg(name));
+}
+
+bool Dataset::fetchMore()
+{
+    if (!isActive() || m_atEnd)
+        return false;
+    const int before = rowCount();
+    readOn(m_blockSize);
+    return rowCount() > before;
+}
+
+void Dataset::readOn(int limit)
+{
+    if (m_atEnd)
+        return;
+    Block block = readBlock(limit);
+    const int first = rowCount();
+    m_keys.append(block.keys);
+    if (block.values.size() == block.keys.size())
+        m_values.append(block.values);
+    else
+        m_values.resize(m_keys.size());
+    m_atEnd = block.atEnd || (limit >= 0 && block.keys.size() < limit);
+    if (!m_replacing && rowCount() > first)
+        Q_EMIT rowsAppended(first, rowCount() - 1);
+}
+
+void Dataset::first()
+{
+    moveTo(0);
+}
+
+void Dataset::prior()
+{
+    moveTo(m_current - 1);
+}
+
+void Dataset::next()
+{
+    moveTo(m_current + 1);
+}
+
+void Dataset::last()
+{
+    if (!isActive())
+        return;
+    checkBrowseMode();
+    readOn(-1);
+    moveTo(rowCount() - 1);
+}
+
+void Dataset::moveTo(int row)
+{
+    if (!isActive() || row < 0 || row >= rowCount() || row == m_current)
+        return;
+    checkBrowseMode();
+    setCurrent(row);
+    notifyDetails(false);
+    Q_EMIT afterScroll();
+    Q_EMIT currentValuesChanged();
+}
+
+void Dataset::setCurrent(int row)
+{
+    m_current = row;
+    if (row < 0)
+        return;
+    storedValues(row);
+    // Knowing whether a following row exists keeps isLast() exact for navigators.
+    if (row == rowCount() - 1 && !m_atEnd)
+        readOn(m_blockSize);
+}
+
+bool Dataset::locate(const QString& fieldName, const QVariant& value)
+{
+    if (!isActive())
+        return false;
+    const DatasetField& f = fieldByName(fieldName);
+    if (f.kind != DatasetField::Kind::Data)
+        throw AppError(QStringLiteral("Cannot search the field '%1'.").arg(fieldName));
+    checkBrowseMode();
+    QVariant bindable;
+    try {
+        bindable = FieldValue::toBindable(FieldDef{f.name, f.type, 0, false},
+                                          FieldValue::normalise(f.type, value));
+    } catch (const AppError&) {
+        return false; // a value the field cannot hold is in no row
+    }
+    const int row = findFirstRow(f, bindable);
+    if (row < 0)
+        return false;
+    moveTo(row);
+    return m_current == row;
+}
+
+QVariant Dataset::value(const QString& fieldName)
+{
+    return m_current < 0 ? QVariant() : valueAt(m_current, fieldName);
+}
+
+QVariant Dataset::valueAt(int row, const QString& fieldName)
+{
+    if (row < 0 || row >= rowCount())
+        return {};
+    const DatasetField* f = field(fieldName);
+    return f ? typedValue(row, *f) : QVariant();
+}
+
+QVariant Dataset::typedValue(int row, const DatasetField& f)
+{
+    switch (f.kind) {
+    case DatasetField::Kind::Data:
+        if (row == m_current && m_state == State::Edit)
+            return m_pending.at(f.column);
+        return FieldValue::fromStorage(f.type, storedValues(row).at(f.column));
+    case DatasetField::Kind::Lookup:
+        return lookupFieldValue(row, f);
+    case DatasetField::Kind::Calculated:
+        return calculatedValue(row, f);
+    }
+    return {};
+}
+
+QVariant Dataset::lookupFieldValue(int row, const DatasetField& f)
+{
+    for (const LookupFieldDef& def : std::as_const(m_lookupDefs)) {
+        if (def.name != f.name)
+            continue;
+        const QVariant key = typedValue(row, fieldByName(def.keyField));
+        try {
+            return def.source->lookupValue(def.sourceKeyField, key, def.resultField);
+        } catch (const AppError& e) {
+            qWarning().noquote() << "Lookup of" << f.name << "failed:" << e.message();
+            return {};
+        }
+    }
+    return {};
+}
+
+QVariant Dataset::calculatedValue(int row, const DatasetField& f)
+{
+    for (const CalculatedFieldDef& def : std::as_const(m_calculatedDefs)) {
+        if (def.name != f.name || !def.compute)
+            continue;
+        const FieldReader reader = [this, row, &f](const QString& name) -> QVariant {
+            const DatasetField* other = field(name);
+            if (!other || other->name == f.name)
+                return {};
+            return typedValue(row, *other);
+        };
+        return def.compute(reader);
+    }
+    return {};
+}
+
+const QVariantList& Dataset::storedValues(int row)
+{
+    static const QVariantList none;
+    if (!m_values.at(row).isEmpty())
+        return m_values.at(row);
+    // Read the block around the row in one statement: a grid shows its neighbours next.
+    const int first = row - row % m_blockSize;
+    const int end = qMin(rowCount(), first + m_blockSize);
+    QList<int> rows;
+    QList<QVariantList> keys;
+    for (int r = first; r < end; ++r) {
+        if (m_values.at(r).isEmpty()) {
+            rows.append(r);
+            keys.append(m_keys.at(r));
+        }
+    }
+    try {
+        const QList<QVariantList> values = readValues(keys);
+        for (int i = 0; i < rows.size(); ++i) {
+            // A row another user deleted since its key was read shows blank until a re-read.
+            m_values[rows.at(i)] = values.value(i).size() == m_columnCount
+                                       ? values.at(i)
+                                       : QVariantList(m_columnCount);
+        }
+    } catch (const AppError& e) {
+        qWarning().noquote() << "Reading rows failed:" << e.message();
+        if (m_blankRow.size() != m_columnCount)
+            m_blankRow = QVariantList(m_columnCount);
+        return m_blankRow;
+    }
+    return m_values.at(row).isEmpty() ? none : m_values.at(row);
+}
+
+bool Dataset::canModify() const
+{
+    return isActive() && m_current >= 0 && !m_layout.writeTable.isEmpty() &&
+           !m_layout.keyColumns.isEmpty();
+}
+
+void Dataset::edit()
+{
+    if (m_state == State::Edit)
+        return;
+    if (!isActive() || m_current < 0)
+        throw AppError(QStringLiteral("There is no row to edit."));
+    if (!canModify())
+        throw AppError(QStringLiteral("This list cannot be edited."));
+    Q_EMIT beforeEdit();
+    const QVariantList stored = storedValues(m_current);
+    m_pending = QVariantList(m_columnCount);
+    for (const DatasetField& f : std::as_const(m_layout.fields))
+        m_pending[f.column] = FieldValue::fromStorage(f.type, stored.value(f.column));
+    setState(State::Edit);
+    Q_EMIT afterEdit();
+}
+
+void Dataset::setValue(const QString& fieldName, const QVariant& value)
+{
+    if (m_state != State::Edit)
+        throw AppError(QStringLiteral("The row is not being edited."));
+    const DatasetField& f = fieldByName(fieldName);
+    if (f.kind != DatasetField::Kind::Data || f.readOnly)
+        throw AppError(QStringLiteral("Field '%1' cannot be modified.").arg(fieldName));
+    m_pending[f.column] = FieldValue::normalise(f.type, value);
+    Q_EMIT fieldValueChanged(fieldName);
+    Q_EMIT rowChanged(m_current);
+}
+
+bool Dataset::isModified()
+{
+    if (m_state != State::Edit)
+        return false;
+    const QVariantList stored = storedValues(m_current);
+    for (const DatasetField& f : std::as_const(m_layout.fields)) {
+        if (m_pending.at(f.column) != FieldValue::fromStorage(f.type, stored.value(f.column)))
+            return true;
+    }
+    return false;
+}
+
+void Dataset::post()
+{
+    if (m_state != State::Edit)
+        return;
+    Q_EMIT beforePost();
+    const QVariantList stored = storedValues(m_current);
+    QList<int> changed;
+    QVariantList newValues;
+    for (const DatasetField& f : std::as_const(m_layout.fields)) {
+        const QVariant pending = m_pending.at(f.column);
+        if (f.required && FieldValue::isBlank(pending))
+            throw AppError(QStringLiteral("Field '%1' must have a value.").arg(f.name));
+        if (f.readOnly)
+            continue;
+        const QVariant bindable =
+            FieldValue::toBindable(FieldDef{f.name, f.type, f.size, f.required}, pending);
+        if (bindable != FieldValue::fromStorage(f.type, stored.value(f.column))) {
+            changed.append(f.column);
+            newValues.append(bindable);
+        }
+    }
+    bool moves = false;
+    if (!changed.isEmpty()) {
+        writeChanges(changed, newValues);
+        QVariantList updated = stored;
+        for (int i = 0; i < changed.size(); ++i) {
+            const int column = changed.at(i);
+            updated[column] = FieldValue::toStorage(fieldAtColumn(column).type, newValues.at(i));
+            moves = moves || placementColumns().contains(column);
+        }
+        m_values[m_current] = updated;
+        m_lookupCache.clear();
+    }
+    m_pending.clear();
+    setState(State::Browse);
+    Q_EMIT rowChanged(m_current);
+    if (moves)
+        reread(Keep::CurrentRow);
+    else
+        Q_EMIT currentValuesChanged();
+    if (!changed.isEmpty())
+        Q_EMIT storedRowsChanged();
+    Q_EMIT afterPost();
+}
+
+const DatasetField& Dataset::fieldAtColumn(int column) const
+{
+    for (const DatasetField& f : m_layout.fields) {
+        if (f.column == column)
+            return f;
+    }
+    throw AppError(QStringLiteral("No field at column %1.").arg(column));
+}
+
+void Dataset::writeChanges(const QList<int>& columns, const QVariantList& newValues)
+{
+    const QVariantList stored = storedValues(m_current);
+    QStringList sets;
+    QStringList conditions;
+    QVariantList binds = newValues;
+    for (int column : columns)
+        sets << FieldValue::quoted(fieldAtColumn(column).name) + QLatin1String(" = ?");
+    for (int column : m_layout.keyColumns) {
+        conditions << FieldValue::quoted(fieldAtColumn(column).name) + QLatin1String(" = ?");
+        binds << stored.at(column);
+    }
+    // The original of each written field must still be there: otherwise another user changed
+    // it (or deleted the row) since it was read, and writing would lose their change. BINARY,
+    // so a change of letter case also counts.
+    for (int column : columns) {
+        conditions << FieldValue::quoted(fieldAtColumn(column).name) +
+                          QLatin1String(" IS ? COLLATE BINARY");
+        binds << stored.at(column);
+    }
+    const QString sql =
+        QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+            .arg(FieldValue::quoted(m_layout.writeTable), sets.join(QLatin1String(", ")),
+                 conditions.join(QLatin1String(" AND ")));
+    WriteTransaction transaction(m_database);
+    QSqlQuery& update = statement(sql);
+    try {
+        execute(update, binds, QStringLiteral("Saving the row"));
+    } catch (const AppError&) {
+        update.finish();
+        throw;
+    }
+    const int changedRows = update.numRowsAffected();
+    update.finish();
+    if (changedRows != 1)
+        throw AppError(QStringLiteral(
+            "Your changes were not saved: another user has changed or deleted this row since "
+            "it was read. Cancel your changes and refresh to see the row as it is now."));
+    transaction.commit();
+}
+
+void Dataset::cancel()
+{
+    if (m_state != State::Edit)
+        return;
+    m_pending.clear();
+    setState(State::Browse);
+    Q_EMIT rowChanged(m_current);
+    Q_EMIT currentValuesChanged();
+    Q_EMIT afterCancel();
+}
+
+void Dataset::checkBrowseMode()
+{
+    for (const QPointer<Dataset>& detail : std::as_const(m_details)) {
+        if (detail)
+            detail->checkBrowseMode();
+    }
+    post();
+}
+
+void Dataset::refresh()
+{
+    if (!isActive())
+        return;
+    checkBrowseMode();
+    reread(Keep::CurrentRow);
+    Q_EMIT afterRefresh();
+}
+
+void Dataset::rereadFromStart()
+{
+    if (!isActive())
+        return;
+    checkBrowseMode();
+    reread(Keep::Nothing);
+}
+
+void Dataset::rereadKeepingCurrent()
+{
+    if (!isActive())
+        return;
+    checkBrowseMode();
+    reread(Keep::CurrentRow);
+}
+
+void Dataset::reread(Keep keep)
+{
+    const int oldRow = m_current;
+    const int oldCount = rowCount();
+    QVariantList oldKey;
+    QVariantList oldValues;
+    if (oldRow >= 0) {
+        oldKey = m_keys.at(oldRow);
+        oldValues = storedValues(oldRow);
+    }
+    {
+        Flag replacing(m_replacing);
+        clearRows();
+        m_atEnd = false;
+        m_lookupCache.clear();
+        restartReading();
+        readOn(qMax(oldCount, m_blockSize));
+        int row = isEmpty() ? -1 : 0;
+        if (keep == Keep::CurrentRow && oldRow >= 0 && !isEmpty()) {
+            row = oldKey.isEmpty() ? -1 : seekKey(oldKey);
+            if (row < 0 && !oldKey.isEmpty()) {
+                if (const auto neighbour = neighbourKey(oldValues))
+                    row = seekKey(*neighbour);
+            }
+            if (row < 0)
+                row = qMin(oldRow, rowCount() - 1);
+        }
+        setCurrent(row);
+    }
+    const bool scrolled = m_current != oldRow || (m_current >= 0 && m_keys.at(m_current) != oldKey);
+    announceReread(scrolled, true);
+}
+
+int Dataset::findKeyInRead(const QVariantList& key, int from) const
+{
+    for (int row = qMax(0, from); row < m_keys.size(); ++row) {
+        if (m_keys.at(row) == key)
+            return row;
+    }
+    return -1;
+}
+
+int Dataset::seekKey(const QVariantList& key)
+{
+    int row = findKeyInRead(key, 0);
+    if (row >= 0 || m_atEnd || !holdsKey(key))
+        return row;
+    int limit = m_blockSize;
+    while (row < 0 && !m_atEnd) {
+        const int from = rowCount();
+        readOn(limit);
+        row = findKeyInRead(key, from);
+        limit = qMin(limit * 2, qMax(m_blockSize, MaxSearchBlock));
+    }
+    return row;
+}
+
+int Dataset::scanRows(const std::function<bool(const QVariantList& stored)>& matches)
+{
+    int limit = m_blockSize;
+    for (int row = 0;; ++row) {
+        if (row >= rowCount()) {
+            if (m_atEnd)
+                return -1;
+            readOn(limit);
+            limit = qMin(limit * 2, qMax(m_blockSize, MaxSearchBlock));
+            if (row >= rowCount())
+                return -1;
+        }
+        if (matches(storedValues(row)))
+            return row;
+    }
+}
+
+int Dataset::findFirstRow(const DatasetField& f, const QVariant& bindable)
+{
+    return scanRows([&](const QVariantList& stored) {
+        return FieldValue::fromStorage(f.type, stored.value(f.column)) == bindable;
+    });
+}
+
+std::optional<QVariantList> Dataset::storedRowWhere(const DatasetField& f, const QVariant& bindable)
+{
+    const int row = findFirstRow(f, bindable);
+    if (row < 0)
+        return std::nullopt;
+    return storedValues(row);
+}
+
+QList<QVariantList> Dataset::readValues(const QList<QVariantList>& keys)
+{
+    Q_UNUSED(keys)
+    return {};
+}
+
+bool Dataset::holdsKey(const QVariantList& key)
+{
+    Q_UNUSED(key)
+    return true;
+}
+
+std::optional<QVariantList> Dataset::neighbourKey(const QVariantList& goneValues)
+{
+    Q_UNUSED(goneValues)
+    return std::nullopt;
+}
+
+QVariant Dataset::lookupValue(const QString& keyField, const QVariant& key,
+                              const QString& resultField)
+{
+    if (!isActive() || FieldValue::isBlank(key))
+        return {};
+    const DatasetField& keyDef = fieldByName(keyField);
+    const DatasetField& resultDef = fieldByName(resultField);
+    if (keyDef.kind != DatasetField::Kind::Data || resultDef.kind != DatasetField::Kind::Data)
+        return {};
+    const QVariant bindable = FieldValue::normalise(keyDef.type, key);
+    const QString cacheKey = keyField + QChar(0) + bindable.toString();
+    auto it = m_lookupCache.find(cacheKey);
+    if (it == m_lookupCache.end())
+        it = m_lookupCache.insert(cacheKey, storedRowWhere(keyDef, bindable));
+    if (!it->has_value())
+        return {};
+    return FieldValue::fromStorage(resultDef.type, it->value().value(resultDef.column));
+}
+
+void Dataset::connectLookupSources(bool connect)
+{
+    for (const QMetaObject::Connection& c : std::as_const(m_sourceConnections))
+        disconnect(c);
+    m_sourceConnections.clear();
+    if (!connect)
+        return;
+    for (const LookupFieldDef& def : std::as_const(m_lookupDefs)) {
+        m_sourceConnections << QObject::connect(def.source, &Dataset::storedRowsChanged, this,
+                                                &Dataset::derivedValuesChanged);
+    }
+}
+
+void Dataset::setState(State state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    Q_EMIT stateChanged(state);
+}
+
+void Dataset::clearRows()
+{
+    m_keys.clear();
+    m_values.clear();
+    m_pending.clear();
+    m_current = -1;
+    m_atEnd = true;
+}
+
+void Dataset::addDetail(Dataset* detail)
+{
+    removeDetail(detail);
+    m_details.append(detail);
+    detail->m_master = this;
+}
+
+void Dataset::removeDetail(Dataset* detail)
+{
+    m_details.removeAll(detail);
+    m_details.removeAll(nullptr);
+    if (detail && detail->m_master == this)
+        detail->m_master = nullptr;
+}
+
+void Dataset::notifyDetails(bool reread)
+{
+    const QList<QPointer<Dataset>> details = m_details;
+    for (const QPointer<Dataset>& detail : details) {
+        if (detail)
+            detail->masterChanged(reread);
+    }
+}
+
+QSqlQuery& Dataset::statement(const QString& sql)
+{
+    auto it = m_statements.find(sql);
+    if (it == m_statements.end()) {
+        auto query = std::make_shared<QSqlQuery>(m_database);
+        query->setForwardOnly(true);
+        if (!query->prepare(sql))
+            throw AppError(
+                QStringLiteral("Reading the data failed: %1").arg(engineText(query->lastError())));
+        it = m_statements.insert(sql, query);
+    }
+    return **it;
+}
+
+void Dataset::execute(QSqlQuery& query, const QVariantList& values, const QString& what)
+{
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values.at(i));
+    if (!query.exec())
+        throw AppError(QStringLiteral("%1 failed: %2").arg(what, engineText(query.lastError())));
+}
+
+void Dataset::execute(QSqlQuery& query, const QVariantMap& values, const QString& what)
+{
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+        query.bindValue(it.key(), it.value());
+    if (!query.exec())
+        throw AppError(QStringLiteral("%1 failed: %2").arg(what, engineText(query.lastError())));
+}
+
+QList<QVariantList> Dataset::takeRows(QSqlQuery& query, int columns)
+{
+    QList<QVariantList> rows;
+    while (query.next()) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            row.append(query.value(c));
+        rows.append(row);
+    }
+    query.finish();
+    return rows;
+}
+
+void Dataset::releaseStatements()
+{
+    m_statements.clear();
+}

@@ -1,0 +1,288 @@
+#pragma once
+
+#include "DatasetField.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// A dataset: the rows of one table (TableDataset) or one query (QueryDataset), read through a
+// QSqlDatabase connection that the owner opens, hands in, and keeps open while the dataset is
+// active. The owner closes (or destroys) its datasets before it closes the connection.
+//
+// Rows are read lazily in order, a block at a time: the dataset holds the rows read so far, a
+// prefix of the order, and reads the next block when the cursor or a grid reaches its end.
+// Tables read only the keys of that prefix; the values of a row are read, a block at a time,
+// when something shows the row. A re-read reads again as many rows as were read before, so its
+// cost follows what was shown, not the size of the table.
+//
+// State: Inactive (closed), Browse (open, nothing pending) or Edit (the current row has
+// pending values). A row enters Edit only through edit(), which field links call when the user
+// changes an editor; reading or showing a row never does. Every command that moves the cursor
+// or re-reads posts a pending edit first, and does nothing more when that post fails.
+//
+// Values are typed as FieldValue describes: QString, int, QDate, bool, and an invalid QVariant
+// for "no value" (NULL, empty text, no date).
+//
+// Errors are AppError carrying the user's message. Reading values (value(), valueAt()) never
+// throws: a failed read is logged and reads blank. Signals are emitted once the dataset is
+// consistent again; slots connected to them must not throw.
+class Dataset : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class State
+    {
+        Inactive,
+        Browse,
+        Edit
+    };
+
+    explicit Dataset(QObject* parent = nullptr);
+    // Drops a pending edit (owners post or cancel before they let a dataset go).
+    ~Dataset() override;
+
+    // The connection the dataset reads and writes through; only while inactive.
+    void setDatabase(const QSqlDatabase& database);
+    QSqlDatabase database() const { return m_database; }
+
+    // Rows read per block (at least 1; 64 by default); only while inactive.
+    void setBlockSize(int rows);
+    int blockSize() const { return m_blockSize; }
+
+    // Declares a lookup or calculated field; only while inactive. Throws AppError for a name
+    // already used.
+    void addLookupField(const LookupFieldDef& def);
+    void addCalculatedField(const CalculatedFieldDef& def);
+
+    // Opens: reads the first block and makes its first row current. Throws AppError with the
+    // engine's message (closed connection, missing table, bad query), staying inactive.
+    void open();
+    // Posts a pending edit (throws when that fails, and stays open), then closes.
+    void close();
+    bool isActive() const { return m_state != State::Inactive; }
+    State state() const { return m_state; }
+
+    // Fields: data columns in their order, then lookup and calculated fields as declared.
+    // Known only while active.
+    const QList<DatasetField>& fields() const { return m_fields; }
+    const DatasetField* field(const QString& name) const;
+    // As field(), but throws AppError for an unknown name.
+    const DatasetField& fieldByName(const QString& name) const;
+
+    // Rows read so far and the cursor among them (-1: no row).
+    int rowCount() const { return int(m_keys.size()); }
+    bool allRowsRead() const { return m_atEnd; }
+    int currentRow() const { return m_current; }
+    bool isEmpty() const { return m_keys.isEmpty(); }
+    bool isFirst() const { return m_current <= 0; }
+    bool isLast() const { return m_atEnd && m_current >= rowCount() - 1; }
+
+    // Reads the next block; returns whether rows were added. Throws AppError.
+    bool fetchMore();
+
+    // Cursor moves. Each posts a pending edit first and throws, not moving, when that fails.
+    void first();
+    void prior();
+    void next();
+    void last();          // reads the keys of every remaining row
+    void moveTo(int row); // a row read so far; out of range is ignored
+    // Moves to the first row, in order, whose field equals value exactly; false (and the
+    // cursor stays) when no row does.
+    bool locate(const QString& fieldName, const QVariant& value);
+
+    // Values of the current row (the pending ones while editing); blank when there is no row.
+    QVariant value(const QString& fieldName);
+    // Values of a row read so far; the current row while editing shows its pending values.
+    QVariant valueAt(int row, const QString& fieldName);
+
+    // Whether edit() can succeed: active, on a row, and the dataset writable.
+    bool canModify() const;
+    // Browse -> Edit: emits beforeEdit, then afterEdit. No-op while editing. Throws AppError
+    // when there is no row or the dataset cannot be written.
+    void edit();
+    // Sets a pending value of the row being edited. Throws AppError when not editing or when
+    // the field cannot be written; the value itself is checked by post().
+    void setValue(const QString& fieldName, const QVariant& value);
+    // Writes the changed fields, and only those, with an optimistic check of their original
+    // values (nothing changed: nothing is written). Throws AppError, staying in Edit with every
+    // pending value, when a required field is empty, a value does not fit its field, another
+    // user changed or deleted the row, or the engine refuses. No-op unless editing.
+    void post();
+    // Drops the pending values and returns to Browse. No-op unless editing.
+    void cancel();
+    // Whether a pending value differs from the row as read.
+    bool isModified();
+
+    // Posts a pending edit, re-reads the rows read so far and puts the cursor back on the same
+    // row by key, or on the row that now takes its place in the order when it is gone.
+    // No-op when inactive.
+    void refresh();
+
+    // The typed value of `resultField` in the first row whose `keyField` equals `key`, for the
+    // lookup fields of other datasets; blank for a blank key or no such row. Cached until this
+    // dataset re-reads or posts. Throws AppError on an engine error.
+    QVariant lookupValue(const QString& keyField, const QVariant& key, const QString& resultField);
+
+    // Posts the pending edits of every detail dataset and then of this one.
+    void checkBrowseMode();
+
+    // For detail datasets: a registered detail is posted before this dataset moves or re-reads
+    // and told after. Not owned; a detail unregisters itself when destroyed.
+    void addDetail(Dataset* detail);
+    void removeDetail(Dataset* detail);
+
+Q_SIGNALS:
+    void stateChanged(Dataset::State state);
+    void beforeOpen();
+    void beforeEdit();
+    void afterEdit();
+    void beforePost();
+    void afterPost();
+    void afterCancel();
+    // Rows are deleted only through the record libraries, never by a dataset, so a dataset never
+    // emits this; owners bind their delete handlers to it as they bind the others.
+    void afterDelete();
+    // The cursor is on another row (also after open, close and re-reads that changed it).
+    void afterScroll();
+    void afterRefresh();
+    // Any value of the current row may differ (moved, re-read, posted, cancelled, closed).
+    void currentValuesChanged();
+    // One pending value of the current row was set.
+    void fieldValueChanged(const QString& fieldName);
+    // For grids: rows [first, last] were added at the end of the rows read so far.
+    void rowsAppended(int first, int last);
+    // For grids: every row was read again; their number may differ.
+    void rowsReplaced();
+    // For grids: the values shown for one row changed (pending values, a post, a cancel).
+    void rowChanged(int row);
+    // Values of lookup fields in any row may differ (a lookup source re-read or posted).
+    void derivedValuesChanged();
+    // This dataset's stored rows were re-read or written; its lookup values are stale.
+    void storedRowsChanged();
+
+protected:
+    // What a subclass describes at open. Data fields are numbered by `column` in stored rows.
+    struct Layout
+    {
+        QList<DatasetField> fields;
+        QList<int> keyColumns; // a row's identity; empty: rows are known by position
+        QString writeTable;    // table post() writes (quoted by the dataset); empty: read-only
+    };
+    // A block of rows in order: their keys, and their stored values when the read gave them
+    // (empty: read later through readValues()).
+    struct Block
+    {
+        QList<QVariantList> keys;
+        QList<QVariantList> values;
+        bool atEnd = false;
+    };
+
+    // Checks the definition and describes the fields. Throws AppError.
+    virtual Layout describe() = 0;
+    // The next read starts from the first row.
+    virtual void restartReading() = 0;
+    // Reads up to `limit` rows (-1: all) after those read since restartReading(). Throws.
+    virtual Block readBlock(int limit) = 0;
+    // Stored values of rows by key, in the order asked; an empty list for a row that is gone.
+    // Only called for blocks that came without values. Throws AppError.
+    virtual QList<QVariantList> readValues(const QList<QVariantList>& keys);
+    // Whether the row with this key belongs to the dataset now. The default answers true, so
+    // the search reads on until it finds the row or runs out.
+    virtual bool holdsKey(const QVariantList& key);
+    // For a re-read that lost the current row (stored values as they were): the key of the row
+    // that now follows it in the order or, when none follows, precedes it. Default: none, and
+    // the cursor keeps its position.
+    virtual std::optional<QVariantList> neighbourKey(const QVariantList& goneValues);
+    // The first row, in order, whose field equals the value (bindable form), read on until
+    // it is among the rows read; -1 when none. Default: searches the rows, reading on.
+    virtual int findFirstRow(const DatasetField& field, const QVariant& bindable);
+    // The stored values of the first row whose field equals the value (bindable form), for
+    // lookups. Default: searches the rows, reading on.
+    virtual std::optional<QVariantList> storedRowWhere(const DatasetField& field,
+                                                       const QVariant& bindable);
+    // Columns whose change moves a row in the order or out of the dataset: a post that changes
+    // one re-reads, so the row shows where it now belongs.
+    virtual QList<int> placementColumns() const { return {}; }
+    // Told when the master's current row or rows changed (only for details, see addDetail).
+    virtual void masterChanged(bool reread) { Q_UNUSED(reread) }
+
+    // Helpers for subclasses.
+    // A prepared statement for this SQL text, kept while the dataset is open. Throws AppError.
+    QSqlQuery& statement(const QString& sql);
+    // Binds the values in order (named ones by name), executes; throws AppError naming `what`.
+    static void execute(QSqlQuery& query, const QVariantList& values, const QString& what);
+    static void execute(QSqlQuery& query, const QVariantMap& values, const QString& what);
+    // Reads every row of an executed statement, `columns` values each, then releases it so
+    // the connection holds no read snapshot.
+    static QList<QVariantList> takeRows(QSqlQuery& query, int columns);
+    // Posts, then reads again from the first row (a definition or master row changed).
+    void rereadFromStart();
+    // Posts, then reads again keeping the current row, as refresh() does but without its signal.
+    void rereadKeepingCurrent();
+    // The row with this key, reading on until it is among the rows read; -1 when the dataset
+    // does not hold it.
+    int seekKey(const QVariantList& key);
+    // The first row whose stored values match, reading on; -1 when none.
+    int scanRows(const std::function<bool(const QVariantList& stored)>& matches);
+    // Stored values of a row read so far (read now, with its block, when not read yet).
+    const QVariantList& storedValues(int row);
+    Dataset* master() const { return m_master; }
+    const Layout& layout() const { return m_layout; }
+
+private:
+    enum class Keep
+    {
+        Nothing,
+        CurrentRow
+    };
+    void buildFields();
+    void reread(Keep keep);
+    void announceReread(bool scrolled, bool rereadDetails);
+    void readOn(int limit);
+    void setCurrent(int row);
+    void setState(State state);
+    void notifyDetails(bool reread);
+    void clearRows();
+    int findKeyInRead(const QVariantList& key, int from) const;
+    const DatasetField& fieldAtColumn(int column) const;
+    QVariant typedValue(int row, const DatasetField& f);
+    QVariant lookupFieldValue(int row, const DatasetField& f);
+    QVariant calculatedValue(int row, const DatasetField& f);
+    void writeChanges(const QList<int>& columns, const QVariantList& newValues);
+    void connectLookupSources(bool connect);
+    void releaseStatements();
+
+    QSqlDatabase m_database;
+    int m_blockSize = 64;
+    State m_state = State::Inactive;
+
+    QList<LookupFieldDef> m_lookupDefs;
+    QList<CalculatedFieldDef> m_calculatedDefs;
+    Layout m_layout;
+    int m_columnCount = 0; // stored values per row
+    QList<DatasetField> m_fields;
+    QHash<QString, int> m_fieldIndex;
+
+    QList<QVariantList> m_keys;   // one per row read, in order
+    QList<QVariantList> m_values; // stored values per row; empty: not read yet
+    QVariantList m_blankRow;      // shown for a row whose values could not be read
+    bool m_atEnd = true;
+    int m_current = -1;
+    QVariantList m_pending; // typed values of the current row while editing
+    bool m_replacing = false;
+
+    QHash<QString, std::shared_ptr<QSqlQuery>> m_statements;
+    QHash<QString, std::optional<QVariantList>> m_lookupCache;
+    QList<QMetaObject::Connection> m_sourceConnections;
+    QList<QPointer<Dataset>> m_details;
+    Dataset* m_master = nullptr;
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QPointer>
+
+class Dataset;
+
+// A read-only grid model over a dataset: one column per named field, one row per row the
+// dataset has read so far. It reads on (fetchMore) as the grid scrolls to its end and asks
+// for values only of the rows the grid shows, so a large table shows its first rows at once.
+// Does not own the dataset; rows follow its reads, re-reads and pending values.
+class DatasetModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    struct Column
+    {
+        QString field;   // field of the dataset ("Name", a lookup field, a calculated one)
+        QString caption; // column heading ("Machine")
+    };
+
+    DatasetModel(Dataset* dataset, const QList<Column>& columns, QObject* parent = nullptr);
+
+    Dataset* dataset() const { return m_dataset; }
+    const QList<Column>& columns() const { return m_columns; }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    // DisplayRole: the value as text (FieldValue::displayText); EditRole: the typed value.
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    // Reads the next block; a failed read is logged (a grid cannot show an error).
+    void fetchMore(const QModelIndex& parent) override;
+
+private:
+    void onRowsAppended(int first, int last);
+    void onRowsReplaced();
+    void onRowChanged(int row);
+    void onAllValuesChanged();
+
+    QPointer<Dataset> m_dataset;
+    QList<Column> m_columns;
+    int m_rows = 0; // rows as the views know them; follows the dataset between begin/end calls
+};

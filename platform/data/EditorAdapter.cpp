@@ -1,0 +1,227 @@
+#include "EditorAdapter.h"
+
+#include "core/AppError.h"
+#include "ui/DateBox.h"
+#include "ui/LookupBox.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+EditorAdapter::~EditorAdapter() = default;
+
+void EditorAdapter::setMaxLength(int characters)
+{
+    Q_UNUSED(characters)
+}
+
+namespace {
+// The text a text editor shows for a typed value; dates as ISO so they read back unchanged.
+QString editText(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate().toString(Qt::ISODate);
+    return value.toString();
+}
+
+constexpr int NoLimit = 32767; // QLineEdit's own default
+
+class LineEditAdapter : public EditorAdapter
+{
+public:
+    explicit LineEditAdapter(QLineEdit* editor) : m_editor(editor) {}
+    QWidget* widget() const override { return m_editor; }
+    QVariant value() const override { return m_editor->text(); }
+    void setValue(const QVariant& value) override
+    {
+        const QString text = editText(value);
+        if (m_editor->text() != text)
+            m_editor->setText(text);
+    }
+    void setReadOnly(bool readOnly) override { m_editor->setReadOnly(readOnly); }
+    void setMaxLength(int characters) override
+    {
+        m_editor->setMaxLength(characters > 0 ? characters : NoLimit);
+    }
+    void onUserChange(QObject* context, std::function<void()> changed) override
+    {
+        QObject::connect(m_editor, &QLineEdit::textEdited, context,
+                         [changed = std::move(changed)] { changed(); });
+    }
+
+private:
+    QLineEdit* m_editor;
+};
+
+// QPlainTextEdit and QTextEdit report every change, so changes made here are muted.
+template <typename Editor> class PlainTextAdapter : public EditorAdapter
+{
+public:
+    explicit PlainTextAdapter(Editor* editor) : m_editor(editor) {}
+    QWidget* widget() const override { return m_editor; }
+    QVariant value() const override { return m_editor->toPlainText(); }
+    void setValue(const QVariant& value) override
+    {
+        const QString text = editText(value);
+        if (m_editor->toPlainText() == text)
+            return;
+        *m_muted = true;
+        m_editor->setPlainText(text);
+        *m_muted = false;
+    }
+    void setReadOnly(bool readOnly) override { m_editor->setReadOnly(readOnly); }
+    void onUserChange(QObject* context, std::function<void()> changed) override
+    {
+        QObject::connect(m_editor, &Editor::textChanged, context,
+                         [muted = m_muted, changed = std::move(changed)] {
+                             if (!*muted)
+                                 changed();
+                         });
+    }
+
+private:
+    Editor* m_editor;
+    std::shared_ptr<bool> m_muted = std::make_shared<bool>(false);
+};
+
+class ComboBoxAdapter : public EditorAdapter
+{
+public:
+    explicit ComboBoxAdapter(QComboBox* editor) : m_editor(editor) {}
+    QWidget* widget() const override { return m_editor; }
+    QVariant value() const override { return m_editor->currentText(); }
+    void setValue(const QVariant& value) override
+    {
+        const QString text = editText(value);
+        if (m_editor->currentText() == text)
+            return;
+        if (m_editor->isEditable())
+            m_editor->setEditText(text);
+        else
+            m_editor->setCurrentIndex(m_editor->findText(text));
+    }
+    void setReadOnly(bool readOnly) override { m_editor->setEnabled(!readOnly); }
+    void setMaxLength(int characters) override
+    {
+        if (QLineEdit* line = m_editor->lineEdit())
+            line->setMaxLength(characters > 0 ? characters : NoLimit);
+    }
+    void onUserChange(QObject* context, std::function<void()> changed) override
+    {
+        QObject::connect(m_editor, &QComboBox::activated, context, [changed] { changed(); });
+        if (QLineEdit* line = m_editor->lineEdit())
+            QObject::connect(line, &QLineEdit::textEdited, context, [changed] { changed(); });
+    }
+
+private:
+    QComboBox* m_editor;
+};
+
+class CheckBoxAdapter : public EditorAdapter
+{
+public:
+    explicit CheckBoxAdapter(QCheckBox* editor) : m_editor(editor) {}
+    QWidget* widget() const override { return m_editor; }
+    QVariant value() const override { return m_editor->isChecked(); }
+    void setValue(const QVariant& value) override { m_editor->setChecked(value.toBool()); }
+    void setReadOnly(bool readOnly) override { m_editor->setEnabled(!readOnly); }
+    void onUserChange(QObject* context, std::function<void()> changed) override
+    {
+        QObject::connect(m_editor, &QCheckBox::clicked, context,
+                         [changed = std::move(changed)] { changed(); });
+    }
+
+private:
+    QCheckBox* m_editor;
+};
+// A date field: the box's date, or no date for a blank box. Text that is not a date goes to
+// the dataset as typed, so a post refuses it with a message instead of dropping it.
+class DateBoxAdapter : public EditorAdapter
+{
+public:
+    explicit DateBoxAdapter(DateBox* editor) : m_editor(editor) {}
+    QWidget* widget() const override { return m_editor; }
+    QVariant value() const override
+    {
+        if (!m_editor->holdsDate())
+            return m_editor->text();
+        const std::optional<QDate> date = m_editor->date();
+        return date ? QVariant(*date) : QVariant();
+    }
+    void setValue(const QVariant& value) override
+    {
+        const QDate date = value.typeId() == QMetaType::QDate ? value.toDate() : QDate();
+        if (m_editor->holdsDate() && m_editor->date().value_or(QDate()) == date)
+            return;
+        m_editor->setDate(date.isValid() ? std::optional<QDate>(date) : std::nullopt);
+    }
+    void setReadOnly(bool readOnly) override { m_editor->setReadOnly(readOnly); }
+    void onUserChange(QObject* context, std::function<void()> changed) override
+    {
+        QObject::connect(m_editor, &DateBox::dateEdited, context,
+                         [changed = std::move(changed)] { changed(); });
+    }
+
+private:
+    DateBox* m_editor;
+};
+
+// A key field shown through a list (a vendor's organisation for "VendorID"): the key, -1 for
+// a blank box. Typed text that names no row goes to the dataset as typed, so a post refuses it.
+class LookupBoxAdapter : public EditorAdapter
+{
+public:
+    explicit LookupBoxAdapter(LookupBox* editor) : m_editor(editor) {}
+    QWidget* widget() const override { return m_editor; }
+    QVariant value() const override
+    {
+        try {
+            return m_editor->id();
+        } catch (const AppError&) {
+            return m_editor->currentText();
+        }
+    }
+    void setValue(const QVariant& value) override
+    {
+        bool ok = false;
+        const int id = value.toInt(&ok);
+        m_editor->setId(ok && value.isValid() && !value.isNull() ? id : -1);
+    }
+    void setReadOnly(bool readOnly) override { m_editor->setEnabled(!readOnly); }
+    void onUserChange(QObject* context, std::function<void()> changed) override
+    {
+        QObject::connect(m_editor, &LookupBox::idEdited, context,
+                         [changed = std::move(changed)] { changed(); });
+    }
+
+private:
+    LookupBox* m_editor;
+};
+} // namespace
+
+std::unique_ptr<EditorAdapter> EditorAdapter::forWidget(QWidget* editor)
+{
+    // Our own editors first: they derive from the Qt editors below.
+    if (auto* date = qobject_cast<DateBox*>(editor))
+        return std::make_unique<DateBoxAdapter>(date);
+    if (auto* lookup = qobject_cast<LookupBox*>(editor))
+        return std::make_unique<LookupBoxAdapter>(lookup);
+    if (auto* line = qobject_cast<QLineEdit*>(editor))
+        return std::make_unique<LineEditAdapter>(line);
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(editor))
+        return std::make_unique<PlainTextAdapter<QPlainTextEdit>>(plain);
+    if (auto* text = qobject_cast<QTextEdit*>(editor)) {
+        text->setAcceptRichText(false);
+        return std::make_unique<PlainTextAdapter<QTextEdit>>(text);
+    }
+    if (auto* combo = qobject_cast<QComboBox*>(editor))
+        return std::make_unique<ComboBoxAdapter>(combo);
+    if (auto* check = qobject_cast<QCheckBox*>(editor))
+        return std::make_unique<CheckBoxAdapter>(check);
+    return nullptr;
+}

@@ -1,0 +1,441 @@
+#include "TableDataset.h"
+
+#include "FieldValue.h"
+#include "core/AppError.h"
+
+namespace {
+// The term the order compares: Alpha fields without regard to case, as the indexes hold them.
+QString orderTerm(const FieldDef& field)
+{
+    const QString name = FieldValue::quoted(field.name);
+    return field.type == FieldType::Alpha ? name + QLatin1String(" COLLATE NOCASE") : name;
+}
+
+// The field's position in the table's rows, or -1.
+int columnOf(const TableDef& table, const QString& name)
+{
+    for (int i = 0; i < table.fields.size(); ++i) {
+        if (table.fields.at(i).name == name)
+            return i;
+    }
+    return -1;
+}
+
+QString sqlOperator(FilterCondition::Op op)
+{
+    switch (op) {
+    case FilterCondition::Op::Equal:
+        return QStringLiteral("=");
+    case FilterCondition::Op::NotEqual:
+        return QStringLiteral("<>");
+    case FilterCondition::Op::Less:
+        return QStringLiteral("<");
+    case FilterCondition::Op::LessOrEqual:
+        return QStringLiteral("<=");
+    case FilterCondition::Op::Greater:
+        return QStringLiteral(">");
+    case FilterCondition::Op::GreaterOrEqual:
+        return QStringLiteral(">=");
+    case FilterCondition::Op::IsNull:
+        return QStringLiteral("IS NULL");
+    case FilterCondition::Op::IsNotNull:
+        return QStringLiteral("IS NOT NULL");
+    }
+    return {};
+}
+
+QString keyText(const QVariantList& key)
+{
+    QStringList parts;
+    for (const QVariant& v : key)
+        parts << v.toString();
+    return parts.join(QChar(0x1f));
+}
+} // namespace
+
+void TableDataset::Sql::add(const QString& condition, const QVariantList& values)
+{
+    conditions << condition;
+    binds << values;
+}
+
+QString TableDataset::Sql::where() const
+{
+    return conditions.isEmpty()
+               ? QString()
+               : QLatin1String(" WHERE ") + conditions.join(QLatin1String(" AND "));
+}
+
+TableDataset::TableDataset(QObject* parent) : Dataset(parent) {}
+
+void TableDataset::setTable(const TableDef& table)
+{
+    if (isActive())
+        throw AppError(QStringLiteral("Cannot change the table of an open dataset."));
+    m_table = table;
+}
+
+void TableDataset::setIndexName(const QString& indexName)
+{
+    if (isActive())
+        throw AppError(QStringLiteral("Cannot change the index of an open dataset."));
+    m_indexName = indexName;
+}
+
+void TableDataset::setFilter(const QList<FilterCondition>& conditions)
+{
+    m_filter = conditions;
+    if (isActive())
+        rereadFromStart();
+}
+
+void TableDataset::setMasterLink(Dataset* master, const QString& masterField)
+{
+    if (isActive())
+        throw AppError(QStringLiteral("Cannot change the master of an open dataset."));
+    if (m_masterSource)
+        m_masterSource->removeDetail(this);
+    m_masterSource = master;
+    m_masterField = masterField;
+    if (master)
+        master->addDetail(this);
+}
+
+Dataset::Layout TableDataset::describe()
+{
+    if (m_table.fields.isEmpty())
+        throw AppError(QStringLiteral("The dataset has no table."));
+    Layout layout;
+    for (int i = 0; i < m_table.fields.size(); ++i) {
+        const FieldDef& def = m_table.fields.at(i);
+        DatasetField f;
+        f.name = def.name;
+        f.type = def.type;
+        f.size = def.type == FieldType::Alpha ? def.size : 0;
+        f.required = def.required;
+        f.readOnly = def.type == FieldType::Autoincrement;
+        f.column = i;
+        layout.fields.append(f);
+    }
+    const auto column = [&](const QString& name) {
+        const int c = columnOf(m_table, name);
+        if (c < 0)
+            throw AppError(
+                QStringLiteral("The table %1 has no field '%2'.").arg(m_table.name(), name));
+        return c;
+    };
+    m_keyColumns.clear();
+    for (const QString& name : std::as_const(m_table.primaryKey))
+        m_keyColumns << column(name);
+    if (m_keyColumns.isEmpty())
+        throw AppError(QStringLiteral("The table %1 has no primary key.").arg(m_table.name()));
+    m_indexColumn = -1;
+    if (!m_indexName.isEmpty()) {
+        for (const IndexDef& index : std::as_const(m_table.indexes)) {
+            if (index.name.compare(m_indexName, Qt::CaseInsensitive) == 0)
+                m_indexColumn = column(index.field);
+        }
+        if (m_indexColumn < 0)
+            throw AppError(
+                QStringLiteral("The table %1 has no index '%2'.").arg(m_table.name(), m_indexName));
+    }
+    for (const FilterCondition& c : std::as_const(m_filter))
+        column(c.field);
+    m_linked = !m_masterField.isEmpty() && m_masterSource;
+    if (m_linked && m_indexColumn < 0)
+        throw AppError(
+            QStringLiteral("A detail of %1 needs an index to link on.").arg(m_table.name()));
+    m_orderColumns.clear();
+    if (m_indexColumn >= 0)
+        m_orderColumns << m_indexColumn;
+    m_orderColumns << m_keyColumns;
+    layout.keyColumns = m_keyColumns;
+    layout.writeTable = m_table.name();
+    return layout;
+}
+
+QVariant TableDataset::linkValue() const
+{
+    if (!m_masterSource || !m_masterSource->isActive())
+        return {};
+    const QVariant typed = m_masterSource->value(m_masterField);
+    const FieldDef& link = m_table.fields.at(m_indexColumn);
+    try {
+        return FieldValue::toBindable(FieldDef{link.name, link.type, 0, false},
+                                      FieldValue::normalise(link.type, typed));
+    } catch (const AppError&) {
+        return {}; // a master value the link field cannot hold matches no row
+    }
+}
+
+TableDataset::Sql TableDataset::rowsOfDataset() const
+{
+    Sql sql;
+    for (const FilterCondition& c : m_filter) {
+        const FieldDef& def = *m_table.field(c.field);
+        const QString name = FieldValue::quoted(def.name);
+        if (c.op == FilterCondition::Op::IsNull || c.op == FilterCondition::Op::IsNotNull) {
+            sql.add(name + QLatin1Char(' ') + sqlOperator(c.op));
+        } else {
+            const QVariant value = FieldValue::toBindable(FieldDef{def.name, def.type, 0, false},
+                                                          FieldValue::normalise(def.type, c.value));
+            sql.add(name + QLatin1Char(' ') + sqlOperator(c.op) + QLatin1String(" ?"), {value});
+        }
+    }
+    if (m_linked)
+        sql.add(FieldValue::quoted(m_table.fields.at(m_indexColumn).name) + QLatin1String(" = ?"),
+                {m_link});
+    return sql;
+}
+
+QString TableDataset::orderBy(Direction direction) const
+{
+    QStringList terms;
+    for (int column : m_orderColumns) {
+        terms << orderTerm(m_table.fields.at(column)) +
+                     (direction == Direction::Before ? QLatin1String(" DESC") : QLatin1String());
+    }
+    return QLatin1String(" ORDER BY ") + terms.join(QLatin1String(", "));
+}
+
+// Rows strictly after (or before) the position of `orderValues` in the order. NULL sorts first,
+// as in SQLite, so a NULL order value needs IS tests where a value takes a comparison.
+QString TableDataset::positionTerm(int term, const QVariantList& orderValues, Direction direction,
+                                   QVariantList& binds) const
+{
+    const QString t = orderTerm(m_table.fields.at(m_orderColumns.at(term)));
+    const QVariant& value = orderValues.at(term);
+    const bool null = value.isNull();
+    QString strict;
+    if (direction == Direction::After) {
+        if (null) {
+            strict = t + QLatin1String(" IS NOT NULL");
+        } else {
+            strict = t + QLatin1String(" > ?");
+            binds << value;
+        }
+    } else {
+        if (null) {
+            strict = QStringLiteral("0");
+        } else {
+            strict =
+                QLatin1Char('(') + t + QLatin1String(" < ? OR ") + t + QLatin1String(" IS NULL)");
+            binds << value;
+        }
+    }
+    if (term == m_orderColumns.size() - 1)
+        return strict;
+    QString equal;
+    if (null) {
+        equal = t + QLatin1String(" IS NULL");
+    } else {
+        equal = t + QLatin1String(" = ?");
+        binds << value;
+    }
+    return QLatin1Char('(') + strict + QLatin1String(" OR (") + equal + QLatin1String(" AND ") +
+           positionTerm(term + 1, orderValues, direction, binds) + QLatin1String("))");
+}
+
+void TableDataset::addPosition(Sql& sql, const QVariantList& orderValues, Direction direction) const
+{
+    QVariantList binds;
+    QString condition;
+    // A lower bound on the first term lets SQLite seek in the index instead of scanning.
+    if (direction == Direction::After && !orderValues.first().isNull()) {
+        condition =
+            orderTerm(m_table.fields.at(m_orderColumns.first())) + QLatin1String(" >= ? AND ");
+        binds << orderValues.first();
+    }
+    condition += positionTerm(0, orderValues, direction, binds);
+    sql.add(condition, binds);
+}
+
+QString TableDataset::columnList(const QList<int>& columns) const
+{
+    QStringList names;
+    for (int column : columns)
+        names << FieldValue::quoted(m_table.fields.at(column).name);
+    return names.join(QLatin1String(", "));
+}
+
+QString TableDataset::selectKeys(const Sql& sql, Direction direction, const QString& limit) const
+{
+    return QStringLiteral("SELECT %1 FROM %2%3%4 LIMIT %5")
+        .arg(columnList(m_orderColumns), FieldValue::quoted(m_table.name()), sql.where(),
+             orderBy(direction), limit);
+}
+
+void TableDataset::restartReading()
+{
+    m_anchor.clear();
+    m_link = m_linked ? linkValue() : QVariant();
+}
+
+Dataset::Block TableDataset::readBlock(int limit)
+{
+    Block block;
+    if (m_linked && m_link.isNull()) {
+        block.atEnd = true;
+        return block;
+    }
+    Sql sql = rowsOfDataset();
+    if (!m_anchor.isEmpty())
+        addPosition(sql, m_anchor, Direction::After);
+    sql.binds << limit;
+    QSqlQuery& query = statement(selectKeys(sql, Direction::After, QStringLiteral("?")));
+    execute(query, sql.binds, QStringLiteral("Reading %1").arg(m_table.name()));
+    const QList<QVariantList> rows = takeRows(query, int(m_orderColumns.size()));
+    const int keyStart = int(m_orderColumns.size() - m_keyColumns.size());
+    for (const QVariantList& row : rows)
+        block.keys << row.mid(keyStart);
+    if (!rows.isEmpty())
+        m_anchor = rows.last();
+    block.atEnd = limit < 0 || rows.size() < limit;
+    return block;
+}
+
+QString TableDataset::keyCondition(int keys, QVariantList& binds,
+                                   const QList<QVariantList>& values) const
+{
+    // Pads to `keys` entries so one prepared statement serves every block.
+    const QString one =
+        m_keyColumns.size() == 1
+            ? QStringLiteral("?")
+            : QLatin1Char('(') +
+                  QStringList(m_keyColumns.size(), QStringLiteral("?")).join(QLatin1String(", ")) +
+                  QLatin1Char(')');
+    for (int i = 0; i < keys; ++i) {
+        for (int k = 0; k < m_keyColumns.size(); ++k)
+            binds << (i < values.size() ? values.at(i).at(k) : QVariant());
+    }
+    const QString list = QStringList(keys, one).join(QLatin1String(", "));
+    if (m_keyColumns.size() == 1)
+        return FieldValue::quoted(m_table.fields.at(m_keyColumns.first()).name) +
+               QLatin1String(" IN (") + list + QLatin1Char(')');
+    return QLatin1Char('(') + columnList(m_keyColumns) + QLatin1String(") IN (VALUES ") + list +
+           QLatin1Char(')');
+}
+
+QList<QVariantList> TableDataset::readValues(const QList<QVariantList>& keys)
+{
+    if (keys.isEmpty())
+        return {};
+    QList<int> all;
+    for (int i = 0; i < m_table.fields.size(); ++i)
+        all << i;
+    QHash<QString, QVariantList> found;
+    for (int start = 0; start < keys.size(); start += blockSize()) {
+        const QList<QVariantList> part = keys.mid(start, blockSize());
+        QVariantList binds;
+        const QString condition = keyCondition(blockSize(), binds, part);
+        QSqlQuery& query =
+            statement(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                          .arg(columnList(all), FieldValue::quoted(m_table.name()), condition));
+        execute(query, binds, QStringLiteral("Reading %1").arg(m_table.name()));
+        for (const QVariantList& row : takeRows(query, int(all.size()))) {
+            QVariantList key;
+            for (int column : std::as_const(m_keyColumns))
+                key << row.at(column);
+            found.insert(keyText(key), row);
+        }
+    }
+    QList<QVariantList> values;
+    for (const QVariantList& key : keys)
+        values << found.value(keyText(key));
+    return values;
+}
+
+bool TableDataset::holdsKey(const QVariantList& key)
+{
+    if (m_linked && m_link.isNull())
+        return false;
+    Sql sql = rowsOfDataset();
+    QVariantList binds;
+    sql.add(keyCondition(1, binds, {key}), binds);
+    QSqlQuery& query = statement(QStringLiteral("SELECT 1 FROM %1%2 LIMIT 1")
+                                     .arg(FieldValue::quoted(m_table.name()), sql.where()));
+    execute(query, sql.binds, QStringLiteral("Reading %1").arg(m_table.name()));
+    return !takeRows(query, 1).isEmpty();
+}
+
+QVariantList TableDataset::orderValuesOf(const QVariantList& stored) const
+{
+    QVariantList values;
+    for (int column : m_orderColumns)
+        values << stored.value(column);
+    return values;
+}
+
+std::optional<QVariantList> TableDataset::firstKey(const Sql& sql, Direction direction)
+{
+    QSqlQuery& query = statement(selectKeys(sql, direction, QStringLiteral("1")));
+    execute(query, sql.binds, QStringLiteral("Reading %1").arg(m_table.name()));
+    const QList<QVariantList> rows = takeRows(query, int(m_orderColumns.size()));
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.first().mid(m_orderColumns.size() - m_keyColumns.size());
+}
+
+std::optional<QVariantList> TableDataset::neighbourKey(const QVariantList& goneValues)
+{
+    if (m_linked && m_link.isNull())
+        return std::nullopt;
+    const QVariantList position = orderValuesOf(goneValues);
+    for (Direction direction : {Direction::After, Direction::Before}) {
+        Sql sql = rowsOfDataset();
+        addPosition(sql, position, direction);
+        if (auto key = firstKey(sql, direction))
+            return key;
+    }
+    return std::nullopt;
+}
+
+int TableDataset::findFirstRow(const DatasetField& field, const QVariant& bindable)
+{
+    if (m_linked && m_link.isNull())
+        return -1;
+    Sql sql = rowsOfDataset();
+    sql.add(FieldValue::quoted(field.name) + QLatin1String(" = ?"), {bindable});
+    const auto key = firstKey(sql, Direction::After);
+    return key ? seekKey(*key) : -1;
+}
+
+std::optional<QVariantList> TableDataset::storedRowWhere(const DatasetField& field,
+                                                         const QVariant& bindable)
+{
+    if (m_linked && m_link.isNull())
+        return std::nullopt;
+    QList<int> all;
+    for (int i = 0; i < m_table.fields.size(); ++i)
+        all << i;
+    Sql sql = rowsOfDataset();
+    sql.add(FieldValue::quoted(field.name) + QLatin1String(" = ?"), {bindable});
+    QSqlQuery& query = statement(QStringLiteral("SELECT %1 FROM %2%3%4 LIMIT 1")
+                                     .arg(columnList(all), FieldValue::quoted(m_table.name()),
+                                          sql.where(), orderBy(Direction::After)));
+    execute(query, sql.binds, QStringLiteral("Reading %1").arg(m_table.name()));
+    const QList<QVariantList> rows = takeRows(query, int(all.size()));
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.first();
+}
+
+QList<int> TableDataset::placementColumns() const
+{
+    QList<int> columns;
+    if (m_indexColumn >= 0)
+        columns << m_indexColumn;
+    for (const FilterCondition& c : m_filter)
+        columns << columnOf(m_table, c.field);
+    return columns;
+}
+
+void TableDataset::masterChanged(bool reread)
+{
+    if (!isActive() || !m_linked)
+        return;
+    if (linkValue() != m_link)
+        rereadFromStart();
+    else if (reread)
+        rereadKeepingCurrent();
+}

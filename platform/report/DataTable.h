@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+// Rows of values under named columns, as read from the database and extended by the report's
+// lookup and calculated fields.
+class DataTable
+{
+public:
+    DataTable() = default;
+    explicit DataTable(const QStringList& fields);
+
+    const QStringList& fields() const { return m_fields; }
+    // The column's index, -1 when there is none.
+    int column(const QString& field) const { return m_index.value(field, -1); }
+    // Adds a column (null in every row) unless it exists; returns its index.
+    int addColumn(const QString& field);
+
+    int rowCount() const { return int(m_rows.size()); }
+    const QVector<QVariant>& row(int index) const { return m_rows.at(index); }
+    QVector<QVariant>& row(int index) { return m_rows[index]; }
+    // Appends a row; missing trailing values are null, extra ones are dropped.
+    void appendRow(QVector<QVariant> values);
+    void keepRows(const QList<int>& rows);
+
+private:
+    QStringList m_fields;
+    QHash<QString, int> m_index;
+    QList<QVector<QVariant>> m_rows;
+};
+
+// One row of a table, as calculated fields and filters see it.
+class RecordView
+{
+public:
+    RecordView(const DataTable& table, int row, const RecordView* master = nullptr)
+        : m_table(table), m_row(row), m_master(master)
+    {}
+
+    // The field's value; throws AppError when the table has no such field.
+    QVariant value(const QString& field) const;
+    QString text(const QString& field) const { return value(field).toString(); }
+    bool has(const QString& field) const { return m_table.column(field) >= 0; }
+    // The master row of a detail row (a detail row always has one); null for a dataset
+    // without master.
+    const RecordView* master() const { return m_master; }
+
+private:
+    const DataTable& m_table;
+    int m_row;
+    const RecordView* m_master;
+};

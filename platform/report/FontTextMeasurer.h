@@ -1,0 +1,31 @@
+#pragma once
+
+#include "TextMeasurer.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QHash>
+#include <memory>
+
+// Measures with the real fonts at the resolution the PDF output uses, without hinting, so the
+// measured lines fit when painted on any device.
+class FontTextMeasurer : public TextMeasurer
+{
+public:
+    FontTextMeasurer();
+    ~FontTextMeasurer() override;
+
+    double width(const QString& text, const ReportFont& font) const override;
+    double lineHeight(const ReportFont& font) const override;
+
+    // The font the painter uses for a report font.
+    static QFont qfont(const ReportFont& font);
+    // Device pixels per inch at which text is measured.
+    static constexpr int Resolution = 1200;
+
+private:
+    const QFontMetricsF& metrics(const ReportFont& font) const;
+
+    struct Cache;
+    std::unique_ptr<Cache> m_cache;
+};

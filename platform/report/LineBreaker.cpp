@@ -1,0 +1,120 @@
+#include "LineBreaker.h"
+
+#include <QList>
+#include <QRegularExpression>
+
+namespace {
+bool fits(const QString& text, double width, const ReportFont& font, const TextMeasurer& measurer)
+{
+    // A hair of tolerance, so text measured to exactly the width is not broken on rounding.
+    return measurer.width(text, font) <= width + 1e-6;
+}
+
+// Character count of the longest prefix that fits; keeps surrogate pairs whole.
+qsizetype fittingLength(const QString& text, double width, const ReportFont& font,
+                        const TextMeasurer& measurer)
+{
+    qsizetype low = 0;
+    qsizetype high = text.size();
+    while (low < high) {
+        const qsizetype middle = (low + high + 1) / 2;
+        if (fits(text.left(middle), width, font, measurer))
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    if (low > 0 && low < text.size() && text.at(low - 1).isHighSurrogate())
+        --low;
+    return low;
+}
+
+void wrapParagraph(const QString& paragraph, double width, const ReportFont& font,
+                   const TextMeasurer& measurer, QStringList& lines)
+{
+    qsizetype start = 0;
+    bool first = true;
+    while (first || start < paragraph.size()) {
+        if (!first) {
+            while (start < paragraph.size() && paragraph.at(start) == QLatin1Char(' '))
+                ++start;
+            if (start == paragraph.size())
+                break;
+        }
+        first = false;
+        // Candidate line ends are the ends of the words from here on, found as far as needed.
+        // Widths grow with the end, so the last fitting end is found by galloping, then halving.
+        QList<qsizetype> ends;
+        qsizetype scan = start;
+        auto endAt = [&](qsizetype k) -> qsizetype {
+            while (ends.size() <= k && scan < paragraph.size()) {
+                while (scan < paragraph.size() && paragraph.at(scan) == QLatin1Char(' '))
+                    ++scan;
+                while (scan < paragraph.size() && paragraph.at(scan) != QLatin1Char(' '))
+                    ++scan;
+                if (scan > start && paragraph.at(scan - 1) != QLatin1Char(' '))
+                    ends.append(scan);
+            }
+            return k < ends.size() ? ends.at(k) : -1;
+        };
+        auto fitsTo = [&](qsizetype k) {
+            return fits(paragraph.mid(start, endAt(k) - start), width, font, measurer);
+        };
+        if (endAt(0) < 0) { // only blanks left
+            lines.append(QString());
+            break;
+        }
+        qsizetype low = -1; // the last end known to fit
+        qsizetype probe = 0;
+        while (endAt(probe) >= 0 && fitsTo(probe)) {
+            low = probe;
+            probe = probe * 2 + 1;
+        }
+        qsizetype high = endAt(probe) >= 0 ? probe - 1 : ends.size() - 1;
+        while (low < high) {
+            const qsizetype middle = (low + high + 1) / 2;
+            if (fitsTo(middle))
+                low = middle;
+            else
+                high = middle - 1;
+        }
+        qsizetype end = low >= 0 ? ends.at(low) : start;
+        if (low < 0) { // the first word alone is too wide
+            const QString word = paragraph.mid(start, ends.first() - start);
+            end = start + qMax<qsizetype>(1, fittingLength(word, width, font, measurer));
+        }
+        lines.append(paragraph.mid(start, end - start));
+        start = end;
+    }
+}
+} // namespace
+
+namespace LineBreaker {
+
+QStringList wrap(const QString& text, double width, const ReportFont& font,
+                 const TextMeasurer& measurer)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    QString normalised = text;
+    normalised.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    QStringList paragraphs = normalised.split(lineBreak);
+    while (!paragraphs.isEmpty() && paragraphs.last().trimmed().isEmpty())
+        paragraphs.removeLast();
+
+    QStringList lines;
+    for (const QString& paragraph : paragraphs) {
+        if (paragraph.trimmed().isEmpty())
+            lines.append(QString());
+        else
+            wrapParagraph(paragraph, width, font, measurer, lines);
+    }
+    return lines;
+}
+
+QString fit(const QString& text, double width, const ReportFont& font, const TextMeasurer& measurer)
+{
+    if (fits(text, width, font, measurer))
+        return text;
+    return text.left(qMax<qsizetype>(1, fittingLength(text, width, font, measurer)));
+}
+
+} // namespace LineBreaker

@@ -1,0 +1,558 @@
+#include "ReportLayout.h"
+
+#include "LineBreaker.h"
+#include "core/AppError.h"
+
+#include <QHash>
+#include <algorithm>
+#include <functional>
+#include <optional>
+
+namespace {
+constexpr double Epsilon = 1e-6;
+
+// A placed item, and the system variable whose text it waits for once the pages are counted.
+struct StripItem
+{
+    PlacedItem item;
+    std::optional<SystemVariable> variable;
+};
+
+// Laid-out content of unbounded length: items with y measured from the strip's top (x already
+// on the page), and the heights at which it may be broken across pages.
+struct Strip
+{
+    double height = 0;
+    QList<StripItem> items;
+    QList<double> cuts; // ascending, inside (0, height)
+
+    void append(const Strip& part, bool cutBefore)
+    {
+        if (cutBefore && height > Epsilon && part.height > Epsilon)
+            cuts.append(height);
+        for (StripItem placed : part.items) {
+            placed.item.rect.translate(0, height);
+            items.append(std::move(placed));
+        }
+        for (double cut : part.cuts)
+            cuts.append(height + cut);
+        height += part.height;
+    }
+};
+
+// The current row of each dataset the band sits in, innermost first.
+struct RowContext
+{
+    QString dataset;
+    int row;
+    const RowContext* outer;
+};
+
+// Drops the cuts that would pass through an item, so only whole lines and bands are split.
+void keepCleanCuts(Strip& strip)
+{
+    if (strip.cuts.isEmpty())
+        return;
+    QList<QPair<double, double>> spans;
+    spans.reserve(strip.items.size());
+    for (const StripItem& placed : strip.items)
+        spans.append({placed.item.rect.top(), placed.item.rect.bottom()});
+    std::sort(spans.begin(), spans.end());
+    std::sort(strip.cuts.begin(), strip.cuts.end());
+
+    QList<double> clean;
+    qsizetype next = 0;
+    double lowestBottom = 0; // of the items that start above the cut
+    for (double cut : strip.cuts) {
+        while (next < spans.size() && spans.at(next).first < cut - Epsilon)
+            lowestBottom = std::max(lowestBottom, spans.at(next++).second);
+        if (cut > Epsilon && cut < strip.height - Epsilon && lowestBottom <= cut + Epsilon &&
+            (clean.isEmpty() || cut > clean.last() + Epsilon))
+            clean.append(cut);
+    }
+    strip.cuts = clean;
+}
+
+class Layouter
+{
+public:
+    Layouter(const ReportDefinition& report, const ReportData& data, const TextMeasurer& measurer,
+             const LayoutContext& context)
+        : m_report(report), m_data(data), m_measurer(measurer), m_context(context)
+    {}
+
+    Strip band(const ReportBand& band, double left, const RowContext* rows);
+    Strip section(const ReportSection& section, double left, const RowContext* outer);
+    // The body's master rows; every row when the body has no master link.
+    QList<int> bodyRows(const ReportSection& body) const { return m_data.rows(body.dataset, -1); }
+
+private:
+    Strip element(const ReportElement& element, double left, const RowContext* rows);
+    QVariant value(const ReportElement& element, const RowContext* rows) const;
+    const QVector<int>& shiftReferences(const ReportBand& band);
+    StripItem item(PlacedItem::Kind kind, const ReportElement& element, double left) const;
+
+    const ReportDefinition& m_report;
+    const ReportData& m_data;
+    const TextMeasurer& m_measurer;
+    const LayoutContext& m_context;
+    QHash<const ReportBand*, QVector<int>> m_references;
+};
+
+StripItem Layouter::item(PlacedItem::Kind kind, const ReportElement& element, double left) const
+{
+    PlacedItem placed;
+    placed.kind = kind;
+    placed.rect =
+        QRectF(left + element.rect.left(), 0, element.rect.width(), element.rect.height());
+    placed.font = element.font;
+    placed.align = element.align;
+    placed.color = element.color;
+    placed.fill = element.fill;
+    placed.lineWidth = element.lineWidth;
+    return {placed, std::nullopt};
+}
+
+QVariant Layouter::value(const ReportElement& element, const RowContext* rows) const
+{
+    const RowContext* current = rows;
+    if (!element.dataset.isEmpty()) {
+        if (!m_data.contains(element.dataset))
+            throw AppError(
+                QStringLiteral("The report has no dataset \"%1\".").arg(element.dataset));
+        while (current && current->dataset != element.dataset)
+            current = current->outer;
+    }
+    if (!current) // no current row here (a page header, or a band outside its dataset)
+        return {};
+    const DataTable& table = m_data.table(current->dataset);
+    const int column = table.column(element.field);
+    if (column < 0)
+        throw AppError(QStringLiteral("The report's dataset \"%1\" has no field \"%2\".")
+                           .arg(current->dataset, element.field));
+    return table.row(current->row).at(column);
+}
+
+Strip Layouter::element(const ReportElement& element, double left, const RowContext* rows)
+{
+    Strip strip;
+    strip.height = element.rect.height();
+    const double width = element.rect.width();
+    auto textLine = [&](const QString& text) {
+        if (text.isEmpty()) // nothing to print; the element keeps its space all the same
+            return;
+        StripItem line = item(PlacedItem::Kind::Text, element, left);
+        line.item.text = LineBreaker::fit(text, width, element.font, m_measurer);
+        strip.items.append(line);
+    };
+
+    switch (element.kind) {
+    case ElementKind::Label:
+        textLine(element.text);
+        break;
+    case ElementKind::Field: {
+        QString text = ReportLayout::displayText(value(element, rows), m_context.locale);
+        text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+        text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+        textLine(text);
+        break;
+    }
+    case ElementKind::Memo: {
+        const QString text =
+            element.field.isEmpty()
+                ? element.text
+                : ReportLayout::displayText(value(element, rows), m_context.locale);
+        QStringList lines = LineBreaker::wrap(text, width, element.font, m_measurer);
+        const double lineHeight = m_measurer.lineHeight(element.font);
+        if (!element.stretch)
+            lines = lines.mid(0, qsizetype((element.rect.height() + Epsilon) / lineHeight));
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            StripItem line = item(PlacedItem::Kind::Text, element, left);
+            line.item.rect.setTop(double(i) * lineHeight);
+            line.item.rect.setHeight(lineHeight);
+            line.item.text = lines.at(i);
+            strip.items.append(line);
+            if (i > 0 && element.stretch)
+                strip.cuts.append(double(i) * lineHeight);
+        }
+        if (element.stretch)
+            strip.height = std::max(element.rect.height(), double(lines.size()) * lineHeight);
+        break;
+    }
+    case ElementKind::CheckBox: {
+        StripItem box = item(PlacedItem::Kind::CheckBox, element, left);
+        box.item.checked = ReportLayout::isTrue(value(element, rows));
+        strip.items.append(box);
+        break;
+    }
+    case ElementKind::Rule:
+        strip.items.append(item(PlacedItem::Kind::Rule, element, left));
+        break;
+    case ElementKind::Shape:
+        strip.items.append(item(PlacedItem::Kind::Frame, element, left));
+        break;
+    case ElementKind::Image: {
+        StripItem picture = item(PlacedItem::Kind::Image, element, left);
+        picture.item.text = element.text;
+        strip.items.append(picture);
+        break;
+    }
+    case ElementKind::SystemVariable: {
+        StripItem variable = item(PlacedItem::Kind::Text, element, left);
+        variable.variable = element.variable;
+        strip.items.append(variable);
+        break;
+    }
+    case ElementKind::SubReport:
+        if (element.subReport)
+            strip = section(*element.subReport, left + element.rect.left(), rows);
+        else
+            strip.height = 0;
+        break;
+    }
+    return strip;
+}
+
+// For each element, the index of the element it shifts relative to (-1 for none), checked
+// once per band.
+const QVector<int>& Layouter::shiftReferences(const ReportBand& band)
+{
+    auto found = m_references.constFind(&band);
+    if (found != m_references.constEnd())
+        return *found;
+
+    QHash<QString, int> byName;
+    for (int i = 0; i < band.elements.size(); ++i) {
+        if (!band.elements.at(i).name.isEmpty())
+            byName.insert(band.elements.at(i).name, i);
+    }
+    QVector<int> references(band.elements.size(), -1);
+    for (int i = 0; i < band.elements.size(); ++i) {
+        const QString& target = band.elements.at(i).shiftRelativeTo;
+        if (target.isEmpty())
+            continue;
+        if (!byName.contains(target))
+            throw AppError(QStringLiteral("A report element shifts relative to \"%1\", which "
+                                          "its band does not have.")
+                               .arg(target));
+        references[i] = byName.value(target);
+    }
+    for (int i = 0; i < references.size(); ++i) {
+        int steps = 0;
+        for (int at = references.at(i); at >= 0; at = references.at(at)) {
+            if (++steps > references.size())
+                throw AppError(QStringLiteral("The report's elements shift relative to each "
+                                              "other in a circle (\"%1\").")
+                                   .arg(band.elements.at(i).shiftRelativeTo));
+        }
+    }
+    return *m_references.insert(&band, references);
+}
+
+Strip Layouter::band(const ReportBand& band, double left, const RowContext* rows)
+{
+    const QVector<int>& references = shiftReferences(band);
+    const qsizetype count = band.elements.size();
+    QList<Strip> contents;
+    contents.reserve(count);
+    for (const ReportElement& element : band.elements)
+        contents.append(this->element(element, left, rows));
+
+    // An element moves down by as much as the one it names moved and grew (or up, when that
+    // one shrank, like a sub-report with fewer rows than its placeholder).
+    QVector<double> shift(count, 0);
+    QVector<bool> known(count, false);
+    std::function<double(int)> shiftOf = [&](int i) -> double {
+        if (!known[i]) {
+            const int reference = references.at(i);
+            shift[i] = reference < 0 ? 0
+                                     : shiftOf(reference) + contents.at(reference).height -
+                                           band.elements.at(reference).rect.height();
+            known[i] = true;
+        }
+        return shift[i];
+    };
+
+    Strip strip;
+    double designedBottom = 0;
+    double actualBottom = 0;
+    for (int i = 0; i < count; ++i) {
+        const double top = band.elements.at(i).rect.top() + shiftOf(i);
+        const Strip& content = contents.at(i);
+        for (StripItem placed : content.items) {
+            placed.item.rect.translate(0, top);
+            strip.items.append(std::move(placed));
+        }
+        for (double cut : content.cuts)
+            strip.cuts.append(top + cut);
+        // A list may start on the next page, its heading with it.
+        if (band.elements.at(i).kind == ElementKind::SubReport)
+            strip.cuts.append(top);
+        designedBottom = std::max(designedBottom, band.elements.at(i).rect.bottom());
+        actualBottom = std::max(actualBottom, top + content.height);
+    }
+    // The space designed under the lowest element stays under it when the band grows.
+    const double padding = std::max(0.0, band.height - designedBottom);
+    strip.height = std::max(band.height, actualBottom + padding);
+    keepCleanCuts(strip);
+    return strip;
+}
+
+Strip Layouter::section(const ReportSection& section, double left, const RowContext* outer)
+{
+    Strip strip = band(section.title, left, outer);
+    if (section.dataset.isEmpty()) {
+        strip.append(band(section.detail, left, outer), true);
+    } else {
+        // A detail section follows the current row of its master, wherever that is.
+        int masterRow = -1;
+        const QString master = m_data.masterOf(section.dataset);
+        for (const RowContext* at = outer; at && !master.isEmpty(); at = at->outer) {
+            if (at->dataset == master) {
+                masterRow = at->row;
+                break;
+            }
+        }
+        const QList<int> rows = master.isEmpty() || masterRow >= 0
+                                    ? m_data.rows(section.dataset, masterRow)
+                                    : QList<int>();
+        bool first = true;
+        for (int row : rows) {
+            const RowContext current{section.dataset, row, outer};
+            // The title keeps its first row with it.
+            strip.append(band(section.detail, left, &current), !first);
+            first = false;
+        }
+    }
+    strip.append(band(section.summary, left, outer), true);
+    return strip;
+}
+
+// The lowest item top in (from, to] that no item passes through.
+std::optional<double> lastCleanTop(const Strip& strip, double from, double to)
+{
+    QList<double> tops;
+    for (const StripItem& placed : strip.items) {
+        const double top = placed.item.rect.top();
+        if (top > from + Epsilon && top <= to + Epsilon)
+            tops.append(top);
+    }
+    std::sort(tops.begin(), tops.end(), std::greater<double>());
+    for (double top : tops) {
+        const bool clean =
+            std::none_of(strip.items.cbegin(), strip.items.cend(), [top](const StripItem& placed) {
+                return placed.item.rect.top() < top - Epsilon &&
+                       placed.item.rect.bottom() > top + Epsilon;
+            });
+        if (clean)
+            return top;
+    }
+    return std::nullopt;
+}
+
+// Places strips on pages, breaking them at their cuts.
+class Paginator
+{
+public:
+    Paginator(const ReportDefinition& report, Strip title, Strip header, Strip footer)
+        : m_report(report), m_title(std::move(title)), m_header(std::move(header)),
+          m_footer(std::move(footer))
+    {
+        startPage();
+    }
+
+    void place(const Strip& strip);
+    // The pages, with each system variable's text filled in.
+    QList<ReportPage> finish(const TextMeasurer& measurer, const LayoutContext& context);
+
+private:
+    void startPage();
+    void put(const Strip& strip, double from, double to, double atY);
+
+    struct PageEntry
+    {
+        ReportPage page;
+        QList<QPair<qsizetype, SystemVariable>> variables;
+    };
+
+    const ReportDefinition& m_report;
+    Strip m_title;
+    Strip m_header;
+    Strip m_footer;
+    QList<PageEntry> m_pages;
+    double m_y = 0;
+    double m_bottom = 0;
+    bool m_bodyEmpty = true;
+};
+
+void Paginator::put(const Strip& strip, double from, double to, double atY)
+{
+    PageEntry& entry = m_pages.last();
+    for (const StripItem& placed : strip.items) {
+        const double top = placed.item.rect.top();
+        if (top < from - Epsilon || top >= to - Epsilon)
+            continue;
+        PlacedItem moved = placed.item;
+        moved.rect.translate(0, atY - from);
+        if (placed.variable)
+            entry.variables.append({entry.page.items.size(), *placed.variable});
+        entry.page.items.append(std::move(moved));
+    }
+}
+
+void Paginator::startPage()
+{
+    m_pages.append(PageEntry());
+    const double margin = m_report.margin;
+    m_y = margin;
+    if (m_pages.size() == 1) {
+        put(m_title, 0, m_title.height + 1, m_y);
+        m_y += m_title.height;
+    }
+    put(m_header, 0, m_header.height + 1, m_y);
+    m_y += m_header.height;
+    const double footerTop = m_report.paper.height() - margin - m_footer.height;
+    put(m_footer, 0, m_footer.height + 1, footerTop);
+    m_bottom = footerTop;
+    m_bodyEmpty = true;
+}
+
+void Paginator::place(const Strip& strip)
+{
+    double offset = 0;
+    while (strip.height - offset > Epsilon) {
+        const double available = m_bottom - m_y;
+        if (strip.height - offset <= available + Epsilon) {
+            put(strip, offset, strip.height + 1, m_y);
+            m_y += strip.height - offset;
+            m_bodyEmpty = false;
+            return;
+        }
+        // The lowest cut that still fits on this page.
+        const auto after =
+            std::upper_bound(strip.cuts.cbegin(), strip.cuts.cend(), offset + available + Epsilon);
+        std::optional<double> cut;
+        if (after != strip.cuts.cbegin() && *(after - 1) > offset + Epsilon)
+            cut = *(after - 1);
+        if (!cut && !m_bodyEmpty) {
+            startPage();
+            continue;
+        }
+        if (!cut) {
+            // Not even a fresh page holds the next run of items meant to stay together: break
+            // it between items after all, or, failing that, at the page's foot, so that the
+            // report still ends.
+            cut = lastCleanTop(strip, offset, offset + available);
+            if (!cut)
+                cut = offset + std::max(available, 1.0);
+        }
+        put(strip, offset, *cut, m_y);
+        offset = *cut;
+        startPage();
+    }
+}
+
+QList<ReportPage> Paginator::finish(const TextMeasurer& measurer, const LayoutContext& context)
+{
+    QList<ReportPage> pages;
+    const int count = int(m_pages.size());
+    for (int number = 1; number <= count; ++number) {
+        PageEntry& entry = m_pages[number - 1];
+        for (const auto& [index, variable] : entry.variables) {
+            PlacedItem& placed = entry.page.items[index];
+            placed.text =
+                LineBreaker::fit(ReportLayout::variableText(variable, number, count, context),
+                                 placed.rect.width(), placed.font, measurer);
+        }
+        pages.append(std::move(entry.page));
+    }
+    return pages;
+}
+} // namespace
+
+namespace ReportLayout {
+
+ReportDocument layout(const ReportDefinition& report, const ReportData& data,
+                      const TextMeasurer& measurer, const LayoutContext& context)
+{
+    ReportDocument document;
+    document.title = report.title;
+    document.paper = report.paper;
+
+    Layouter layouter(report, data, measurer, context);
+    const ReportSection& body = report.body;
+    QList<int> rows;
+    if (!body.dataset.isEmpty()) {
+        rows = layouter.bodyRows(body);
+        if (rows.isEmpty()) {
+            document.pages.append(ReportPage());
+            return document;
+        }
+    }
+
+    const double left = report.margin;
+    Paginator paginator(report, layouter.band(body.title, left, nullptr),
+                        layouter.band(report.pageHeader, left, nullptr),
+                        layouter.band(report.pageFooter, left, nullptr));
+    if (body.dataset.isEmpty()) {
+        paginator.place(layouter.band(body.detail, left, nullptr));
+    } else {
+        for (int row : rows) {
+            const RowContext current{body.dataset, row, nullptr};
+            paginator.place(layouter.band(body.detail, left, &current));
+        }
+    }
+    paginator.place(layouter.band(body.summary, left, nullptr));
+    document.pages = paginator.finish(measurer, context);
+    return document;
+}
+
+QString displayText(const QVariant& value, const QLocale& locale)
+{
+    if (value.isNull())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        return locale.toString(value.toDate(), QLocale::ShortFormat);
+    case QMetaType::QDateTime:
+        return locale.toString(value.toDateTime(), QLocale::ShortFormat);
+    case QMetaType::QTime:
+        return locale.toString(value.toTime(), QLocale::ShortFormat);
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    default:
+        return value.toString();
+    }
+}
+
+bool isTrue(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool();
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+        return value.toLongLong() != 0;
+    default:
+        return value.toString().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
+    }
+}
+
+QString variableText(SystemVariable variable, int page, int pageCount, const LayoutContext& context)
+{
+    switch (variable) {
+    case SystemVariable::PrintDateTime:
+        return context.locale.toString(context.printedAt.date(), QLocale::ShortFormat) +
+               QLatin1Char(' ') +
+               context.locale.toString(context.printedAt.time(), QLocale::ShortFormat);
+    case SystemVariable::PageNumberOfCount:
+        return QStringLiteral("Page %1 of %2").arg(page).arg(pageCount);
+    }
+    return {};
+}
+
+} // namespace ReportLayout

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "ReportDocument.h"
+
+#include <memory>
+
+// Every printout and preview goes through the installed report output, so that tests can
+// replace it and never block on a print dialog or a preview window.
+class ReportOutput
+{
+public:
+    virtual ~ReportOutput();
+
+    // The print dialog, then the pages to the chosen printer with a cancel window. Returns
+    // normally when the user cancels the dialog or the printing. Throws AppError when the
+    // printer does not start or breaks off.
+    virtual void print(const ReportDocument& document) = 0;
+    // The modal preview window; returns when the user closes it.
+    virtual void preview(const ReportDocument& document) = 0;
+
+    // The installed output; the Qt print dialog and preview unless install() replaced it.
+    static ReportOutput& instance();
+    // Installs an output for the rest of the process (or until the next install) and returns
+    // the one it replaces. Passing null restores the Qt output.
+    static std::unique_ptr<ReportOutput> install(std::unique_ptr<ReportOutput> output);
+};
+
+// The output through QPrintDialog, QPrinter and QPrintPreviewDialog.
+class QtReportOutput : public ReportOutput
+{
+public:
+    void print(const ReportDocument& document) override;
+    void preview(const ReportDocument& document) override;
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "ReportDefinition.h"
+
+#include <QString>
+
+// Measures text for the layout, in millimetres. The layout depends on nothing else of the
+// output device, so the same pages go to the preview, the printer and a PDF.
+class TextMeasurer
+{
+public:
+    virtual ~TextMeasurer();
+
+    // The advance width of one line of text.
+    virtual double width(const QString& text, const ReportFont& font) const = 0;
+    // The distance from one line's top to the next line's top.
+    virtual double lineHeight(const ReportFont& font) const = 0;
+};

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "db/TableDef.h"
+
+#include <QByteArray>
+#include <QSqlDatabase>
+#include <QString>
+#include <QTemporaryDir>
+#include <QVariant>
+
+// A small database made by hand for the dataset tests: machines (ordered by a case-blind name
+// index), vendors, parts linked to machines, and service jobs with a Done flag; with the table
+// definitions that describe them. Two connections: `db` for the datasets under test and
+// `other` standing for another program writing the same file.
+//
+// Declare the fixture before the datasets that use it, so they are gone before its
+// connections close.
+class DataFixture
+{
+public:
+    DataFixture();
+    ~DataFixture();
+
+    QSqlDatabase db;
+    QSqlDatabase other;
+
+    static TableDef computers();
+    static TableDef vendors();
+    static TableDef components();
+    static TableDef service();
+
+    // Runs a statement on `other` (or the given connection); fails the test on an error.
+    void exec(const QString& sql, const QVariantList& values = {});
+    void exec(QSqlDatabase& connection, const QString& sql, const QVariantList& values = {});
+    // The first column of the first row on `other`, or an invalid QVariant.
+    QVariant value(const QString& sql, const QVariantList& values = {});
+    // Inserts a machine and returns its key.
+    int addComputer(const QString& name, const QVariantList& more = {});
+    int addVendor(const QString& organisation);
+    int addComponent(int computerId, const QString& description);
+    int addService(int itemId, bool done, const QString& technician = QString());
+    // Inserts `count` machines "M000001" ... in one transaction.
+    void addComputers(int count);
+
+    // The database file's bytes, to show that nothing was written.
+    QByteArray fileBytes() const;
+
+private:
+    QTemporaryDir m_dir;
+    QString m_file;
+    QString m_dbName;
+    QString m_otherName;
+};

@@ -1,0 +1,576 @@
+#include "DataFixture.h"
+#include "TestMain.h"
+#include "core/AppError.h"
+#include "data/QueryDataset.h"
+#include "data/TableDataset.h"
+
+#include <QDate>
+#include <QSignalSpy>
+#include <memory>
+
+namespace {
+std::unique_ptr<TableDataset> table(DataFixture& fx, const TableDef& def,
+                                    const QString& index = QString(), int blockSize = 64)
+{
+    auto ds = std::make_unique<TableDataset>();
+    ds->setDatabase(fx.db);
+    ds->setTable(def);
+    ds->setIndexName(index);
+    ds->setBlockSize(blockSize);
+    return ds;
+}
+
+std::unique_ptr<TableDataset> machines(DataFixture& fx, int blockSize = 64)
+{
+    return table(fx, DataFixture::computers(), QStringLiteral("ComputerName"), blockSize);
+}
+
+// Every row's field, reading to the end.
+QStringList column(Dataset& ds, const QString& field)
+{
+    ds.last();
+    QStringList values;
+    for (int row = 0; row < ds.rowCount(); ++row)
+        values << ds.valueAt(row, field).toString();
+    return values;
+}
+
+// What the post must refuse or accept is decided by the dataset, so compare messages exactly.
+QString errorOf(const std::function<void()>& fn)
+{
+    try {
+        fn();
+    } catch (const AppError& e) {
+        return e.message();
+    }
+    return {};
+}
+} // namespace
+
+class tst_Dataset : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Keyset reads must give exactly the order of one full sorted read, whatever the block
+    // size: ties broken by key, letter case ignored, blank values first.
+    void readsInIndexOrderAcrossBlocks_data()
+    {
+        QTest::addColumn<int>("blockSize");
+        QTest::newRow("one row a block") << 1;
+        QTest::newRow("two rows") << 2;
+        QTest::newRow("three rows") << 3;
+        QTest::newRow("all in one") << 64;
+    }
+    void readsInIndexOrderAcrossBlocks()
+    {
+        QFETCH(int, blockSize);
+        DataFixture fx;
+        for (const char* name : {"beta", "Alpha", "alpha", "Gamma", "beta", "ALPHA", "delta"})
+            fx.addComputer(QString::fromLatin1(name));
+        // A table ordered on a field that may be empty (NULL sorts first).
+        for (int computer : {3, 0, 2, 0, 1, 3})
+            fx.addComponent(computer, QStringLiteral("part"));
+        fx.exec(QStringLiteral("UPDATE Components SET ComputerID = NULL WHERE ComputerID = 0"));
+
+        auto ds = machines(fx, blockSize);
+        ds->open();
+        QCOMPARE(column(*ds, QStringLiteral("ID")),
+                 (QStringList{"2", "3", "6", "1", "5", "7", "4"}));
+
+        auto parts = table(fx, DataFixture::components(), QStringLiteral("Computer"), blockSize);
+        parts->open();
+        QCOMPARE(column(*parts, QStringLiteral("ID")), (QStringList{"2", "4", "5", "3", "1", "6"}));
+    }
+
+    void opensOnFirstBlockOnly()
+    {
+        DataFixture fx;
+        fx.addComputers(1000);
+        auto ds = machines(fx, 50);
+        ds->open();
+        QCOMPARE(ds->rowCount(), 50);
+        QVERIFY(!ds->allRowsRead());
+        QCOMPARE(ds->value(QStringLiteral("Name")).toString(), QStringLiteral("M000001"));
+        ds->last();
+        QCOMPARE(ds->rowCount(), 1000);
+        QVERIFY(ds->isLast());
+        QCOMPARE(ds->value(QStringLiteral("Name")).toString(), QStringLiteral("M001000"));
+    }
+
+    // The cursor keeps its row by key through a re-read, or takes the row that now holds its
+    // place; another program's new row shows up.
+    void refreshKeepsCurrentRow_data()
+    {
+        QTest::addColumn<QString>("change");   // run by the other connection
+        QTest::addColumn<QString>("expected"); // name of the current row afterwards
+        QTest::addColumn<int>("expectedRow");
+        QTest::newRow("row added before") << "INSERT INTO Computers (Name) VALUES ('Aardvark')"
+                                          << "Delta" << 4;
+        QTest::newRow("current row deleted: the next takes its place")
+            << "DELETE FROM Computers WHERE Name = 'Delta'"
+            << "Echo" << 3;
+        QTest::newRow("last row deleted: the one before")
+            << "DELETE FROM Computers WHERE Name IN ('Delta', 'Echo')"
+            << "Charlie" << 2;
+        QTest::newRow("current row renamed: found at its new place")
+            << "UPDATE Computers SET Name = 'Zulu' WHERE Name = 'Delta'"
+            << "Zulu" << 4;
+        QTest::newRow("other rows renamed past it")
+            << "UPDATE Computers SET Name = 'Zz' || Name WHERE Name IN ('Alpha', 'Bravo')"
+            << "Delta" << 1;
+    }
+    void refreshKeepsCurrentRow()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, expected);
+        QFETCH(int, expectedRow);
+        DataFixture fx;
+        for (const char* name : {"Echo", "Alpha", "Delta", "Charlie", "Bravo"})
+            fx.addComputer(QString::fromLatin1(name));
+        auto ds = machines(fx, 2);
+        ds->open();
+        QVERIFY(ds->locate(QStringLiteral("Name"), QStringLiteral("Delta")));
+        QSignalSpy refreshed(ds.get(), &Dataset::afterRefresh);
+
+        fx.exec(change);
+        ds->refresh();
+
+        QCOMPARE(ds->value(QStringLiteral("Name")).toString(), expected);
+        QCOMPARE(ds->currentRow(), expectedRow);
+        QCOMPARE(refreshed.count(), 1);
+    }
+
+    void refreshShowsChangedValues()
+    {
+        DataFixture fx;
+        const int id = fx.addComputer(QStringLiteral("Alpha"), {QStringLiteral("S1")});
+        auto ds = machines(fx);
+        ds->open();
+        fx.exec(QStringLiteral("UPDATE Computers SET \"Serial Number\" = 'S2' WHERE ID = ?"), {id});
+        QCOMPARE(ds->value(QStringLiteral("Serial Number")).toString(), QStringLiteral("S1"));
+        ds->refresh();
+        QCOMPARE(ds->value(QStringLiteral("Serial Number")).toString(), QStringLiteral("S2"));
+    }
+
+    // Only the field the user changed is written, so another program's change to another
+    // field of the same row survives.
+    void postWritesOnlyChangedFields()
+    {
+        DataFixture fx;
+        const int id = fx.addComputer(QStringLiteral("Alpha"), {QStringLiteral("S1")});
+        auto ds = machines(fx);
+        ds->open();
+        ds->edit();
+        ds->setValue(QStringLiteral("Desk/User"), QStringLiteral("Reception"));
+        fx.exec(QStringLiteral("UPDATE Computers SET \"Serial Number\" = 'S2' WHERE ID = ?"), {id});
+        ds->post();
+
+        QCOMPARE(ds->state(), Dataset::State::Browse);
+        QCOMPARE(fx.value(QStringLiteral("SELECT \"Desk/User\" FROM Computers")).toString(),
+                 QStringLiteral("Reception"));
+        QCOMPARE(fx.value(QStringLiteral("SELECT \"Serial Number\" FROM Computers")).toString(),
+                 QStringLiteral("S2"));
+    }
+
+    void optimisticConflictKeepsTheEdit_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("field changed") << "UPDATE Computers SET Name = 'Beta'";
+        QTest::newRow("only its letter case changed") << "UPDATE Computers SET Name = 'ALPHA'";
+        QTest::newRow("row deleted") << "DELETE FROM Computers";
+    }
+    void optimisticConflictKeepsTheEdit()
+    {
+        QFETCH(QString, change);
+        DataFixture fx;
+        fx.addComputer(QStringLiteral("Alpha"));
+        auto ds = machines(fx);
+        ds->open();
+        ds->edit();
+        ds->setValue(QStringLiteral("Name"), QStringLiteral("Mine"));
+        fx.exec(change);
+        const QByteArray before = fx.fileBytes();
+        QSignalSpy posted(ds.get(), &Dataset::afterPost);
+
+        const QString error = errorOf([&] { ds->post(); });
+
+        QVERIFY2(error.contains(QLatin1String("another user has changed or deleted")),
+                 qPrintable(error));
+        QCOMPARE(ds->state(), Dataset::State::Edit);
+        QCOMPARE(ds->value(QStringLiteral("Name")).toString(), QStringLiteral("Mine"));
+        QCOMPARE(posted.count(), 0);
+        QCOMPARE(fx.fileBytes(), before);
+    }
+
+    // Browsing, re-reading and an edit that changes nothing never write to the file.
+    void untouchedRowsAreNeverWritten()
+    {
+        DataFixture fx;
+        const int vendor = fx.addVendor(QStringLiteral("Acme"));
+        for (int i = 0; i < 40; ++i)
+            fx.addComputer(QStringLiteral("M%1").arg(i),
+                           {QStringLiteral("S"), QString(), vendor, QStringLiteral("2020-02-29")});
+        fx.addComponent(1, QStringLiteral("Disk"));
+        const QByteArray before = fx.fileBytes();
+        {
+            auto vendors = table(fx, DataFixture::vendors(), QStringLiteral("Vendor"));
+            auto ds = machines(fx, 8);
+            ds->addLookupField({QStringLiteral("Vendor"), QStringLiteral("VendorID"), vendors.get(),
+                                QStringLiteral("ID"), QStringLiteral("Organisation")});
+            auto parts = table(fx, DataFixture::components(), QStringLiteral("Computer"));
+            parts->setMasterLink(ds.get(), QStringLiteral("ID"));
+            vendors->open();
+            ds->open();
+            parts->open();
+            for (int i = 0; i < 20; ++i)
+                ds->next();
+            QCOMPARE(ds->value(QStringLiteral("Vendor")).toString(), QStringLiteral("Acme"));
+            ds->last();
+            ds->first();
+            ds->refresh();
+            ds->edit();
+            ds->setValue(QStringLiteral("Purchase Date"), QDate(2020, 2, 29));
+            ds->setValue(QStringLiteral("Name"), ds->value(QStringLiteral("Name")));
+            ds->post();
+            ds->close();
+        }
+        QCOMPARE(fx.fileBytes(), before);
+    }
+
+    void postRefusesValuesTheFieldCannotHold_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("required text emptied")
+            << "Name" << QVariant(QString()) << "Field 'Name' must have a value.";
+        QTest::newRow("too long") << "Desk/User" << QVariant(QString(21, QLatin1Char('x')))
+                                  << "Field 'Desk/User' can hold at most 20 characters.";
+        QTest::newRow("not a whole number")
+            << "VendorID" << QVariant(QStringLiteral("12a"))
+            << "'12a' is not a valid whole number for field 'VendorID'.";
+        QTest::newRow("not a date") << "Purchase Date" << QVariant(QStringLiteral("31/02/2020"))
+                                    << "'31/02/2020' is not a valid date for field 'Purchase "
+                                       "Date'.";
+    }
+    void postRefusesValuesTheFieldCannotHold()
+    {
+        QFETCH(QString, field);
+        QFETCH(QVariant, value);
+        QFETCH(QString, message);
+        DataFixture fx;
+        fx.addComputer(QStringLiteral("Alpha"));
+        auto ds = machines(fx);
+        ds->open();
+        const QByteArray before = fx.fileBytes();
+        ds->edit();
+        ds->setValue(QStringLiteral("Status"), QStringLiteral("OK"));
+        ds->setValue(field, value);
+
+        QCOMPARE(errorOf([&] { ds->post(); }), message);
+        QCOMPARE(ds->state(), Dataset::State::Edit);
+        QCOMPARE(fx.fileBytes(), before);
+    }
+
+    void movingAndRereadingPostFirst()
+    {
+        DataFixture fx;
+        fx.addComputer(QStringLiteral("Alpha"));
+        fx.addComputer(QStringLiteral("Beta"));
+        auto ds = machines(fx);
+        ds->open();
+
+        ds->edit();
+        ds->setValue(QStringLiteral("Status"), QStringLiteral("OK"));
+        ds->next();
+        QCOMPARE(ds->currentRow(), 1);
+        QCOMPARE(fx.value(QStringLiteral("SELECT Status FROM Computers WHERE Name = 'Alpha'"))
+                     .toString(),
+                 QStringLiteral("OK"));
+
+        ds->edit();
+        ds->setValue(QStringLiteral("Name"), QString());
+        QVERIFY(!errorOf([&] { ds->first(); }).isEmpty());
+        QVERIFY(!errorOf([&] { ds->refresh(); }).isEmpty());
+        QVERIFY(!errorOf([&] { ds->close(); }).isEmpty());
+        QCOMPARE(ds->currentRow(), 1);
+        QCOMPARE(ds->state(), Dataset::State::Edit);
+        ds->cancel();
+        QCOMPARE(ds->value(QStringLiteral("Name")).toString(), QStringLiteral("Beta"));
+    }
+
+    // Dates are ISO text, no date and empty text are NULL, and a logical field is 0/1.
+    void storesDatesTextAndFlagsAsTheSchemaExpects()
+    {
+        DataFixture fx;
+        fx.addComputer(QStringLiteral("Alpha"), {QStringLiteral("S"), QStringLiteral("Desk")});
+        fx.addService(1, false);
+        auto ds = machines(fx);
+        ds->open();
+        ds->edit();
+        ds->setValue(QStringLiteral("Purchase Date"), QDate(2024, 3, 1));
+        ds->setValue(QStringLiteral("Serial Number"), QString());
+        ds->setValue(QStringLiteral("Desk/User"), QStringLiteral(""));
+        ds->post();
+        QCOMPARE(fx.value(QStringLiteral("SELECT \"Purchase Date\" || '|' || "
+                                         "typeof(\"Serial Number\") || '|' || "
+                                         "typeof(\"Desk/User\") FROM Computers"))
+                     .toString(),
+                 QStringLiteral("2024-03-01|null|null"));
+        QCOMPARE(ds->value(QStringLiteral("Purchase Date")).toDate(), QDate(2024, 3, 1));
+
+        ds->edit();
+        ds->setValue(QStringLiteral("Purchase Date"), QDate());
+        ds->post();
+        QCOMPARE(
+            fx.value(QStringLiteral("SELECT typeof(\"Purchase Date\") FROM Computers")).toString(),
+            QStringLiteral("null"));
+        QVERIFY(!ds->value(QStringLiteral("Purchase Date")).isValid());
+
+        auto jobs = table(fx, DataFixture::service());
+        jobs->open();
+        QCOMPARE(jobs->value(QStringLiteral("Done")), QVariant(false));
+        jobs->edit();
+        jobs->setValue(QStringLiteral("Done"), true);
+        jobs->post();
+        QCOMPARE(fx.value(QStringLiteral("SELECT Done FROM Service")), QVariant(qlonglong(1)));
+    }
+
+    void lookupFields_data()
+    {
+        QTest::addColumn<QVariant>("vendorId");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("vendor") << QVariant(1) << "Acme";
+        QTest::newRow("none (-1)") << QVariant(-1) << "";
+        QTest::newRow("no such vendor") << QVariant(99) << "";
+        QTest::newRow("empty") << QVariant() << "";
+    }
+    void lookupFields()
+    {
+        QFETCH(QVariant, vendorId);
+        QFETCH(QString, expected);
+        DataFixture fx;
+        fx.addVendor(QStringLiteral("Acme"));
+        fx.addComputer(QStringLiteral("Alpha"), {QString(), QString(), vendorId});
+        auto vendors = table(fx, DataFixture::vendors(), QStringLiteral("Vendor"));
+        auto ds = machines(fx);
+        ds->addLookupField({QStringLiteral("VendorName"), QStringLiteral("VendorID"), vendors.get(),
+                            QStringLiteral("ID"), QStringLiteral("Organisation")});
+        vendors->open();
+        ds->open();
+        QCOMPARE(ds->value(QStringLiteral("VendorName")).toString(), expected);
+    }
+
+    // A lookup follows the key being edited, and a re-read of its source.
+    void lookupFollowsKeyAndSource()
+    {
+        DataFixture fx;
+        fx.addVendor(QStringLiteral("Acme"));
+        fx.addVendor(QStringLiteral("Bolt"));
+        fx.addComputer(QStringLiteral("Alpha"), {QString(), QString(), 1});
+        auto vendors = table(fx, DataFixture::vendors(), QStringLiteral("Vendor"));
+        auto ds = machines(fx);
+        ds->addLookupField({QStringLiteral("VendorName"), QStringLiteral("VendorID"), vendors.get(),
+                            QStringLiteral("ID"), QStringLiteral("Organisation")});
+        ds->addCalculatedField(
+            {QStringLiteral("Label"), FieldType::Alpha, 64, [](const FieldReader& read) {
+                 return QVariant(read(QStringLiteral("Name")).toString() +
+                                 read(QStringLiteral("VendorName")).toString());
+             }});
+        vendors->open();
+        ds->open();
+        QSignalSpy derived(ds.get(), &Dataset::derivedValuesChanged);
+        QCOMPARE(ds->value(QStringLiteral("Label")).toString(), QStringLiteral("AlphaAcme"));
+
+        ds->edit();
+        ds->setValue(QStringLiteral("VendorID"), 2);
+        QCOMPARE(ds->value(QStringLiteral("VendorName")).toString(), QStringLiteral("Bolt"));
+        ds->cancel();
+
+        fx.exec(QStringLiteral("UPDATE Vendors SET Organisation = 'Acme Ltd' WHERE ID = 1"));
+        QCOMPARE(ds->value(QStringLiteral("VendorName")).toString(), QStringLiteral("Acme"));
+        vendors->refresh();
+        QVERIFY(derived.count() > 0);
+        QCOMPARE(ds->value(QStringLiteral("Label")).toString(), QStringLiteral("AlphaAcme Ltd"));
+    }
+
+    void detailFollowsMaster()
+    {
+        DataFixture fx;
+        const int a = fx.addComputer(QStringLiteral("Alpha"));
+        const int b = fx.addComputer(QStringLiteral("Beta"));
+        fx.addComputer(QStringLiteral("Charlie"));
+        fx.addComponent(b, QStringLiteral("B1"));
+        fx.addComponent(a, QStringLiteral("A1"));
+        fx.addComponent(a, QStringLiteral("A2"));
+        auto ds = machines(fx);
+        auto parts = table(fx, DataFixture::components(), QStringLiteral("Computer"));
+        parts->setMasterLink(ds.get(), QStringLiteral("ID"));
+        parts->open(); // before its master: no rows yet
+        QVERIFY(parts->isEmpty());
+        ds->open();
+        QCOMPARE(column(*parts, QStringLiteral("Description")), (QStringList{"A1", "A2"}));
+
+        ds->next();
+        QCOMPARE(column(*parts, QStringLiteral("Description")), QStringList{"B1"});
+        ds->next();
+        QVERIFY(parts->isEmpty());
+
+        // Refreshing the master re-reads the detail, keeping its row.
+        ds->first();
+        parts->next();
+        fx.addComponent(a, QStringLiteral("A0"));
+        ds->refresh();
+        QCOMPARE(parts->value(QStringLiteral("Description")).toString(), QStringLiteral("A2"));
+        QCOMPARE(parts->rowCount(), 3);
+
+        // The master does not move while the detail holds an edit it cannot post.
+        parts->edit();
+        parts->setValue(QStringLiteral("Description"), QString());
+        QVERIFY(!errorOf([&] { ds->next(); }).isEmpty());
+        QCOMPARE(ds->currentRow(), 0);
+        parts->setValue(QStringLiteral("Description"), QStringLiteral("A2 fixed"));
+        ds->next();
+        QCOMPARE(fx.value(QStringLiteral("SELECT count(*) FROM Components WHERE Description = "
+                                         "'A2 fixed'"))
+                     .toInt(),
+                 1);
+        QCOMPARE(parts->value(QStringLiteral("Description")).toString(), QStringLiteral("B1"));
+
+        ds->close();
+        QVERIFY(parts->isEmpty());
+    }
+
+    void filterAndPlacement()
+    {
+        DataFixture fx;
+        fx.addService(3, false, QStringLiteral("Ann"));
+        fx.addService(1, true, QStringLiteral("Bob"));
+        fx.addService(2, false, QStringLiteral("Cy"));
+        auto jobs = table(fx, DataFixture::service(), QStringLiteral("Item"));
+        jobs->setFilter({{QStringLiteral("Done"), FilterCondition::Op::Equal, false}});
+        jobs->open();
+        QCOMPARE(column(*jobs, QStringLiteral("Technician")), (QStringList{"Cy", "Ann"}));
+
+        // A post that takes the row out of the filter leaves the cursor on its neighbour.
+        jobs->first();
+        jobs->edit();
+        jobs->setValue(QStringLiteral("Done"), true);
+        jobs->post();
+        QCOMPARE(jobs->rowCount(), 1);
+        QCOMPARE(jobs->value(QStringLiteral("Technician")).toString(), QStringLiteral("Ann"));
+
+        // A post that moves the row in the order keeps the cursor on it.
+        fx.addService(1, false, QStringLiteral("Di"));
+        jobs->refresh();
+        jobs->edit();
+        jobs->setValue(QStringLiteral("ItemID"), 0);
+        jobs->post();
+        QCOMPARE(jobs->currentRow(), 0);
+        QCOMPARE(jobs->value(QStringLiteral("Technician")).toString(), QStringLiteral("Ann"));
+    }
+
+    void eventsInOrder()
+    {
+        DataFixture fx;
+        fx.addComputer(QStringLiteral("Alpha"));
+        fx.addComputer(QStringLiteral("Beta"));
+        auto ds = machines(fx);
+        QStringList events;
+        const auto record = [&](const char* name) {
+            return [&events, name] { events << QString::fromLatin1(name); };
+        };
+        connect(ds.get(), &Dataset::beforeEdit, this, record("beforeEdit"));
+        connect(ds.get(), &Dataset::afterPost, this, record("afterPost"));
+        connect(ds.get(), &Dataset::afterCancel, this, record("afterCancel"));
+        connect(ds.get(), &Dataset::afterScroll, this, record("afterScroll"));
+        connect(ds.get(), &Dataset::afterRefresh, this, record("afterRefresh"));
+        ds->open();
+        ds->edit();
+        ds->edit(); // already editing: no second event
+        ds->setValue(QStringLiteral("Status"), QStringLiteral("OK"));
+        ds->next();
+        ds->edit();
+        ds->cancel();
+        ds->refresh();
+        ds->post(); // nothing to post
+        QCOMPARE(events, (QStringList{"afterScroll", "beforeEdit", "afterPost", "afterScroll",
+                                      "beforeEdit", "afterCancel", "afterRefresh"}));
+    }
+
+    void refusesEditsItCannotWrite()
+    {
+        DataFixture fx;
+        auto ds = machines(fx);
+        ds->open();
+        QVERIFY(!ds->canModify());
+        QCOMPARE(errorOf([&] { ds->edit(); }), QStringLiteral("There is no row to edit."));
+        fx.addComputer(QStringLiteral("Alpha"));
+        ds->refresh();
+        ds->edit();
+        QVERIFY(!errorOf([&] { ds->setValue(QStringLiteral("ID"), 5); }).isEmpty());
+
+        QueryDataset names;
+        names.setDatabase(fx.db);
+        names.setSql(QStringLiteral("SELECT Name FROM Computers"));
+        names.open();
+        QVERIFY(!names.canModify());
+        QCOMPARE(errorOf([&] { names.edit(); }), QStringLiteral("This list cannot be edited."));
+    }
+
+    void queryBindsParametersAndWritesBack()
+    {
+        DataFixture fx;
+        fx.addComputer(QStringLiteral("Beta"),
+                       {QString(), QString(), -1, QStringLiteral("2024-01-01")});
+        fx.addComputer(QStringLiteral("Alpha"),
+                       {QString(), QString(), -1, QStringLiteral("2024-06-01")});
+        fx.addComputer(QStringLiteral("Gamma"));
+        fx.addComputer(QStringLiteral("O'Brien'); DROP TABLE Computers; --"),
+                       {QString(), QString(), -1, QStringLiteral("2023-01-01")});
+        QueryDataset due;
+        due.setDatabase(fx.db);
+        due.setBlockSize(1);
+        due.setTable(DataFixture::computers(), true);
+        due.setSql(QStringLiteral("SELECT ID, Name, \"Purchase Date\" FROM Computers "
+                                  "WHERE \"Purchase Date\" < :Today ORDER BY Name"));
+        due.setParameter(QStringLiteral(":Today"), QDate(2024, 6, 1));
+        due.open();
+        QCOMPARE(column(due, QStringLiteral("Name")),
+                 (QStringList{"Beta", "O'Brien'); DROP TABLE Computers; --"}));
+        QCOMPARE(due.valueAt(0, QStringLiteral("Purchase Date")).toDate(), QDate(2024, 1, 1));
+
+        due.first();
+        due.edit();
+        due.setValue(QStringLiteral("Name"), QStringLiteral("Bravo"));
+        due.post();
+        QCOMPARE(
+            fx.value(QStringLiteral("SELECT count(*) FROM Computers WHERE Name = 'Bravo'")).toInt(),
+            1);
+
+        due.setParameter(QStringLiteral(":Today"), QDate(2024, 6, 2));
+        due.next();
+        due.refresh();
+        QCOMPARE(due.rowCount(), 3);
+        QCOMPARE(due.value(QStringLiteral("Name")).toString(),
+                 QStringLiteral("O'Brien'); DROP TABLE Computers; --"));
+    }
+
+    void openFailsClearly()
+    {
+        DataFixture fx;
+        TableDef missing = DataFixture::computers();
+        missing.fileName = QStringLiteral("Machines.DB");
+        auto ds = table(fx, missing);
+        QVERIFY(errorOf([&] { ds->open(); }).contains(QLatin1String("no such table")));
+        QVERIFY(!ds->isActive());
+
+        auto badIndex = table(fx, DataFixture::computers(), QStringLiteral("Nope"));
+        QCOMPARE(errorOf([&] { badIndex->open(); }),
+                 QStringLiteral("The table Computers has no index 'Nope'."));
+    }
+};
+
+CORVANTIS_TEST_MAIN(tst_Dataset)
+#include "tst_Dataset.moc"

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "report/DataTable.h"
+#include "report/ReportDocument.h"
+#include "report/ReportLayout.h"
+#include "report/ReportOutput.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+// One line of a report's text dump, parsed back.
+struct DumpLine
+{
+    int page = 0; // from 1
+    double top = 0;
+    double left = 0;
+    QString kind;    // text, rule, frame, check, image
+    QString payload; // a text's content without quotes; the rest as dumped
+};
+
+// Parses ReportTextDump::dump() output; pageCount receives the number of pages.
+QList<DumpLine> parseDump(const QString& dump, int* pageCount = nullptr);
+// The texts of one page (0 for all pages), top to bottom.
+QStringList textsOn(const QList<DumpLine>& lines, int page = 0);
+// The lines whose text is exactly `text`.
+QList<DumpLine> find(const QList<DumpLine>& lines, const QString& text);
+
+DataTable makeTable(const QStringList& fields, const QList<QVariantList>& rows);
+
+// A fixed print time and locale, so page texts are the same on every run.
+LayoutContext fixedContext();
+
+// Records what would have been printed or previewed instead of opening any window.
+class RecordingReportOutput : public ReportOutput
+{
+public:
+    struct Call
+    {
+        QString device; // "Printer" or "Screen"
+        ReportDocument document;
+    };
+
+    void print(const ReportDocument& document) override { m_calls.append({"Printer", document}); }
+    void preview(const ReportDocument& document) override { m_calls.append({"Screen", document}); }
+
+    const QList<Call>& calls() const { return m_calls; }
+
+private:
+    QList<Call> m_calls;
+};

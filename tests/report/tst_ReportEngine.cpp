@@ -1,0 +1,346 @@
+#include "ReportTestSupport.h"
+#include "TestMain.h"
+#include "core/AppError.h"
+#include "report/FixedWidthMeasurer.h"
+#include "report/FontTextMeasurer.h"
+#include "report/ReportEngine.h"
+#include "report/ReportPainter.h"
+#include "report/ReportPdf.h"
+#include "report/ReportStyle.h"
+#include "report/ReportTextDump.h"
+
+#include <QImage>
+#include <QPrinter>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+// The engine end to end: statements on a small SQLite database, the layout, and the output
+// through a recording service, a PDF file and a printer writing PDF.
+
+namespace {
+const QString Connection = QStringLiteral("report-engine-test");
+
+void exec(QSqlDatabase& db, const QString& sql)
+{
+    QSqlQuery query(db);
+    if (!query.exec(sql))
+        qFatal("fixture statement failed: %s", qPrintable(sql));
+}
+
+// Three machines (one whose name has a quote), their parts and installed software, two vendors
+// and two products.
+void createFixture(QSqlDatabase& db)
+{
+    for (const char* sql : {
+             "create table Vendors (ID integer primary key, Organisation text)",
+             "create table Computers (ID integer primary key, Name text, VendorID integer, "
+             "\"Purchase Date\" text, Notes text)",
+             "create table Components (ID integer primary key, ComputerID integer, "
+             "Description text, Make text)",
+             "create table SoftwareProducts (ProductID integer primary key, Publisher text, "
+             "ProductName text, Version text)",
+             "create table InstalledSoftware (ID integer primary key, ComputerID integer, "
+             "ProductID integer)",
+             "insert into Vendors values (1, 'Northwind Supply'), (2, 'Harbour Systems')",
+             "insert into Computers values (10, 'Reception', 2, '2022-04-18', 'Front desk'), "
+             "(11, 'O''Brien''s laptop', 1, null, null), (12, 'Server', -1, null, null)",
+             "insert into Components values (1, 10, 'Hard disk', 'Quanta'), "
+             "(2, 12, 'Power supply', 'Volt'), (3, 10, 'Network card', 'Linkwell'), "
+             "(4, -1, 'Spare fan', 'Breeze')",
+             "insert into SoftwareProducts values (1, 'Penwright', 'Office Suite', '5.1'), "
+             "(2, 'Ledgerly', 'Accounts', null)",
+             "insert into InstalledSoftware values (1, 10, 1), (2, 10, 2), (3, 12, 2)",
+         })
+        exec(db, QString::fromLatin1(sql));
+}
+
+ReportSection listSection(const QString& dataset, const QString& heading, const QString& field)
+{
+    ReportSection section;
+    section.dataset = dataset;
+    section.title.height = 6;
+    section.title.elements = {
+        ReportElement::label(QRectF(0, 0, 60, 5), heading, ReportStyle::headingFont())};
+    section.detail.height = 5;
+    section.detail.elements = {
+        ReportElement::dataField(QRectF(5, 0, 150, 5), field, ReportStyle::valueFont())};
+    return section;
+}
+
+// Machines without the one named by the parameter, with their vendor, parts and software.
+ReportDefinition machineReport(const QString& leftOut = QStringLiteral("O'Brien's laptop"))
+{
+    ReportDefinition report;
+    report.title = "Machine Details";
+
+    auto vendors = DatasetDefinition::query("Vendors", "select ID, Organisation from Vendors");
+    auto products = DatasetDefinition::query("Products", "select * from SoftwareProducts");
+    auto machines = DatasetDefinition::query(
+        "Machines", "select * from Computers where Name <> ? order by ID", {leftOut});
+    machines.dateFields = {"Purchase Date"};
+    machines.lookups = {{"Vendor", "VendorID", "Vendors", "ID", "Organisation"}};
+    auto parts = DatasetDefinition::query(
+                     "Parts", "select * from Components where ComputerID = ? order by ID")
+                     .detailOf("Machines", "ComputerID", "ID");
+    auto software =
+        DatasetDefinition::query("Software",
+                                 "select * from InstalledSoftware where ComputerID = ? order by ID")
+            .detailOf("Machines", "ComputerID", "ID");
+    software.lookups = {{"Publisher", "ProductID", "Products", "ProductID", "Publisher"},
+                        {"Product", "ProductID", "Products", "ProductID", "ProductName"},
+                        {"Version", "ProductID", "Products", "ProductID", "Version"}};
+    software.calculated = {{"Title", [](const RecordView& row) {
+                                QString text = row.text("Publisher") + " " + row.text("Product");
+                                if (!row.text("Version").isEmpty())
+                                    text += " version " + row.text("Version");
+                                return QVariant(text + " on " + row.master()->text("Name"));
+                            }}};
+    report.datasets = {vendors, products, machines, parts, software};
+
+    const ReportFont label = ReportStyle::labelFont();
+    const ReportFont value = ReportStyle::valueFont();
+    report.body.dataset = "Machines";
+    report.body.title = ReportStyle::titleBand(report.title);
+    report.pageFooter = ReportStyle::pageFooterBand();
+    report.body.detail.height = 48;
+    report.body.detail.elements = {
+        ReportElement::rule(QRectF(0, 0, 203.2, 1)),
+        ReportElement::label(QRectF(0, 2, 40, 5), "Name", label),
+        ReportElement::dataField(QRectF(45, 2, 150, 5), "Name", value),
+        ReportElement::label(QRectF(0, 7, 40, 5), "Vendor", label),
+        ReportElement::dataField(QRectF(45, 7, 150, 5), "Vendor", value),
+        ReportElement::label(QRectF(0, 12, 40, 5), "Purchase Date", label),
+        ReportElement::dataField(QRectF(45, 12, 150, 5), "Purchase Date", value),
+        ReportElement::memo(QRectF(45, 17, 150, 5), "Notes", true, value).named("notes"),
+        ReportElement::child(QRectF(0, 24, 203, 11), listSection("Parts", "Parts", "Description"))
+            .named("parts")
+            .shiftedBy("notes"),
+        ReportElement::child(QRectF(0, 36, 203, 11), listSection("Software", "Software", "Title"))
+            .shiftedBy("parts"),
+    };
+    return report;
+}
+
+QString run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return QStringLiteral("<%1 failed>").arg(program);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+} // namespace
+
+class tst_ReportEngine : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QSqlDatabase m_db;
+    RecordingReportOutput* m_output = nullptr;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_db = QSqlDatabase::addDatabase("QSQLITE", Connection);
+        m_db.setDatabaseName(m_dir.filePath("fixture.sqlite"));
+        QVERIFY(m_db.open());
+        createFixture(m_db);
+    }
+
+    void init()
+    {
+        auto output = std::make_unique<RecordingReportOutput>();
+        m_output = output.get();
+        ReportOutput::install(std::move(output));
+    }
+
+    void cleanupTestCase()
+    {
+        ReportOutput::install(nullptr);
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(Connection);
+    }
+
+    void masterDetailWithLookupsAndCalculatedField()
+    {
+        const ReportDocument document =
+            ReportEngine::build(m_db, machineReport(), FixedWidthMeasurer(1.5, 5), fixedContext());
+        const QList<DumpLine> lines = parseDump(ReportTextDump::dump(document));
+        const QStringList texts = textsOn(lines);
+
+        // The quoted name was bound, not spliced: that machine alone is left out.
+        QVERIFY(!texts.contains("O'Brien's laptop"));
+        const QStringList expected = {
+            "Machine Details", "Corvantis Lite",
+            // Reception: vendor by lookup, date in the short format, its own parts and software
+            "Name", "Reception", "Vendor", "Harbour Systems", "Purchase Date", "4/18/22",
+            "Front desk", "Parts", "Hard disk", "Network card", "Software",
+            "Penwright Office Suite version 5.1 on Reception", "Ledgerly Accounts on Reception",
+            // Server: vendor -1 and no date print blank
+            "Name", "Server", "Vendor", "Purchase Date", "Parts", "Power supply", "Software",
+            "Ledgerly Accounts on Server",
+            // footer
+            "3/5/24 2:30 PM", "Page 1 of 1"};
+        QCOMPARE(texts, expected);
+    }
+
+    void fetchErrorsRaiseBeforeAnyOutput_data()
+    {
+        QTest::addColumn<QString>("dataset"); // the dataset whose statement is replaced
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing table") << "Parts"
+                                       << "select * from Nowhere"
+                                       << "The report's data could not be read: ";
+        QTest::newRow("missing column") << "Machines"
+                                        << "select Nope from Computers"
+                                        << "The report's data could not be read: ";
+        QTest::newRow("link field not read")
+            << "Software"
+            << "select ID from InstalledSoftware where ComputerID = ?"
+            << "The report's dataset \"Software\" has no field \"ComputerID\".";
+        QTest::newRow("layout field not read")
+            << "Machines"
+            << "select ID, Notes, VendorID, \"Purchase Date\" from Computers"
+            << "has no field \"Name\"";
+        QTest::newRow("closed database") << QString() << QString() << "the database is not open";
+    }
+
+    void fetchErrorsRaiseBeforeAnyOutput()
+    {
+        QFETCH(QString, dataset);
+        QFETCH(QString, sql);
+        QFETCH(QString, message);
+        ReportDefinition report = machineReport();
+        for (DatasetDefinition& definition : report.datasets) {
+            if (definition.name == dataset) {
+                definition.sql = sql;
+                definition.params.clear();
+            }
+        }
+        QSqlDatabase closed = QSqlDatabase::addDatabase("QSQLITE", "closed");
+        for (ReportDevice device : {ReportDevice::Printer, ReportDevice::Screen}) {
+            try {
+                ReportEngine::run(dataset.isEmpty() ? closed : m_db, report, device);
+                QFAIL("no error raised");
+            } catch (const AppError& error) {
+                QVERIFY2(error.message().contains(message), qPrintable(error.message()));
+            }
+        }
+        QVERIFY(m_output->calls().isEmpty());
+        closed = QSqlDatabase();
+        QSqlDatabase::removeDatabase("closed");
+    }
+
+    void runSendsToTheModesDevice_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("device");
+        QTest::newRow("printer") << ReportDevices::PrinterMode << "Printer";
+        QTest::newRow("screen") << ReportDevices::ScreenMode << "Screen";
+        QTest::newRow("other") << 2 << "Screen";
+    }
+
+    void runSendsToTheModesDevice()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, device);
+        ReportEngine::run(m_db, machineReport(), ReportDevices::fromMode(mode));
+        QCOMPARE(m_output->calls().size(), 1);
+        QCOMPARE(m_output->calls().first().device, device);
+        const ReportDocument& sent = m_output->calls().first().document;
+        QCOMPARE(sent.title, "Machine Details");
+        QVERIFY(ReportTextDump::dump(sent).contains("\"Reception\""));
+    }
+
+    // The PDF reads back with its texts, on Letter paper, one page per laid-out page.
+    void pdfReadsBackOnLetterPaper()
+    {
+        QVERIFY2(!QImage(ReportStyle::logoPath()).isNull(), "the logo resource is missing");
+        ReportDefinition report = machineReport("-");
+        // A long note, so the report runs to a second page.
+        report.datasets[2].calculated = {
+            {"Notes", [](const RecordView& row) {
+                 return row.text("Name") == "Server" ? QString("Checked monthly. ").repeated(250)
+                                                     : row.text("Notes");
+             }}};
+        const FontTextMeasurer measurer;
+        const ReportDocument document = ReportEngine::build(m_db, report, measurer);
+        QCOMPARE(document.pages.size(), 2);
+        const QString file = m_dir.filePath("machines.pdf");
+        ReportPdf::write(document, file);
+
+        const QString info = run("pdfinfo", {file});
+        QVERIFY2(info.contains(QRegularExpression("Page size:\\s+612 x 792 pts \\(letter\\)")),
+                 qPrintable(info));
+        QVERIFY2(info.contains(QRegularExpression("Pages:\\s+2\\n")), qPrintable(info));
+        QVERIFY2(info.contains(QRegularExpression("Title:\\s+Machine Details")), qPrintable(info));
+        const QString text = run("pdftotext", {"-layout", file, "-"});
+        for (const char* expected :
+             {"Machine Details", "Corvantis Lite", "O'Brien's laptop", "Harbour Systems",
+              "Penwright Office Suite version 5.1 on Reception", "Page 1 of 2", "Page 2 of 2"})
+            QVERIFY2(text.contains(expected), qPrintable(expected));
+        QCOMPARE(text.count("Machine Details"), 1); // the title band on page 1 only
+    }
+
+    void pdfThatCannotBeWrittenRaises()
+    {
+        const ReportDocument document =
+            ReportEngine::build(m_db, machineReport(), FixedWidthMeasurer(), fixedContext());
+        const QString file = m_dir.filePath("no-such-folder/machines.pdf");
+        try {
+            ReportPdf::write(document, file);
+            QFAIL("no error raised");
+        } catch (const AppError& error) {
+            QCOMPARE(error.message(), "The report could not be sent to " + file + ".");
+        }
+    }
+
+    // The printer path: the print range chosen in the dialog picks the pages, and a cancel
+    // from the cancel window stops the job.
+    void printerPrintsTheChosenRangeAndStopsOnCancel()
+    {
+        ReportDocument document;
+        document.title = "Three pages";
+        for (int page = 1; page <= 3; ++page) {
+            PlacedItem item;
+            item.rect = QRectF(20, 20, 100, 6);
+            item.text = QStringLiteral("Sheet %1 of 3").arg(page);
+            document.pages.append(ReportPage{{item}});
+        }
+        const QString file = m_dir.filePath("printer.pdf");
+        {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(file);
+            ReportPainter::setUp(printer, document);
+            printer.setPrintRange(QPrinter::PageRange);
+            printer.setFromTo(2, 3);
+            QVERIFY(ReportPainter::paintOnPrinter(document, printer));
+        }
+        QVERIFY(run("pdfinfo", {file}).contains(QRegularExpression("Pages:\\s+2\\n")));
+        const QString text = run("pdftotext", {file, "-"});
+        QVERIFY(!text.contains("Sheet 1 of 3"));
+        QVERIFY(text.contains("Sheet 2 of 3") && text.contains("Sheet 3 of 3"));
+
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(m_dir.filePath("cancelled.pdf"));
+        ReportPainter::setUp(printer, document);
+        QList<int> asked;
+        const bool completed = ReportPainter::paintOnPrinter(document, printer, [&](int done, int) {
+            asked.append(done);
+            return done < 1;
+        });
+        QVERIFY(!completed);
+        QCOMPARE(asked, QList<int>({0, 1}));
+    }
+};
+
+CORVANTIS_TEST_MAIN(tst_ReportEngine)
+#include "tst_ReportEngine.moc"

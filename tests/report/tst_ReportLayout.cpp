@@ -1,0 +1,457 @@
+#include "ReportTestSupport.h"
+#include "TestMain.h"
+#include "core/AppError.h"
+#include "report/FixedWidthMeasurer.h"
+#include "report/LineBreaker.h"
+#include "report/ReportData.h"
+#include "report/ReportDevice.h"
+#include "report/ReportLayout.h"
+#include "report/ReportStyle.h"
+#include "report/ReportTextDump.h"
+
+// The layout on hand-checkable figures: every character 2 mm wide, every line 5 mm high.
+// Letter paper with 6.35 mm margins leaves a body 203.2 mm wide from 6.35 to 273.05 mm down.
+
+namespace {
+constexpr double Margin = 6.35;
+constexpr double PageFoot = 279.4 - 6.35;
+
+const FixedWidthMeasurer measurer;
+
+ReportBand labelBand(double height, const QString& text)
+{
+    ReportBand band;
+    band.height = height;
+    band.elements = {ReportElement::label(QRectF(0, 0, 120, 5), text)};
+    return band;
+}
+
+// A report over one dataset "Rows" with the given detail band.
+ReportDefinition reportOver(const ReportBand& detail)
+{
+    ReportDefinition report;
+    report.title = "Test";
+    report.body.dataset = "Rows";
+    report.body.detail = detail;
+    return report;
+}
+
+QList<DumpLine> laidOut(const ReportDefinition& report, const ReportData& data,
+                        int* pageCount = nullptr)
+{
+    const ReportDocument document = ReportLayout::layout(report, data, measurer, fixedContext());
+    return parseDump(ReportTextDump::dump(document), pageCount);
+}
+
+ReportData rowsOf(const QStringList& fields, const QList<QVariantList>& rows,
+                  QList<DatasetDefinition> more = {}, QHash<QString, DataTable> moreTables = {})
+{
+    DatasetDefinition definition;
+    definition.name = "Rows";
+    more.prepend(definition);
+    moreTables.insert("Rows", makeTable(fields, rows));
+    return ReportData::build(more, moreTables);
+}
+
+// A sub-report section: a title label, then one line per row with the field's value.
+ReportSection listOf(const QString& dataset, const QString& heading, const QString& field)
+{
+    ReportSection section;
+    section.dataset = dataset;
+    section.title = labelBand(5, heading);
+    section.detail.height = 5;
+    section.detail.elements = {ReportElement::dataField(QRectF(10, 0, 100, 5), field)};
+    return section;
+}
+} // namespace
+
+class tst_ReportLayout : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void titleOnFirstPageHeaderAndFooterOnEveryPage()
+    {
+        ReportBand detail;
+        detail.height = 20;
+        detail.elements = {ReportElement::dataField(QRectF(0, 0, 100, 5), "Name")};
+        ReportDefinition report = reportOver(detail);
+        report.body.title = labelBand(20, "Inventory Title");
+        report.pageHeader = labelBand(6, "Column Heading");
+        report.pageFooter = ReportStyle::pageFooterBand();
+        QList<QVariantList> rows;
+        for (int i = 1; i <= 30; ++i)
+            rows.append({QStringLiteral("Row %1").arg(i, 2, 10, QLatin1Char('0'))});
+
+        int pages = 0;
+        const QList<DumpLine> lines = laidOut(report, rowsOf({"Name"}, rows), &pages);
+
+        // Page 1 holds 11 bands under the title, the later pages 12 each.
+        QCOMPARE(pages, 3);
+        const QList<DumpLine> titles = find(lines, "Inventory Title");
+        QCOMPARE(titles.size(), 1);
+        QCOMPARE(titles.first().page, 1);
+        QCOMPARE(titles.first().top, Margin);
+        const double footerTop = PageFoot - 9;
+        for (int page = 1; page <= 3; ++page) {
+            const QList<DumpLine> header = find(lines, "Column Heading");
+            QCOMPARE(header.at(page - 1).page, page);
+            QCOMPARE(header.at(page - 1).top, page == 1 ? Margin + 20 : Margin);
+            const QList<DumpLine> footer = find(lines, QStringLiteral("Page %1 of 3").arg(page));
+            QCOMPARE(footer.size(), 1);
+            QCOMPARE(footer.first().page, page);
+            QCOMPARE(footer.first().top, footerTop + 3);
+            QVERIFY(textsOn(lines, page).contains("3/5/24 2:30 PM"));
+        }
+        // Every row once, in order, and none below the footer's top.
+        QStringList names;
+        for (const DumpLine& line : lines) {
+            if (line.payload.startsWith("Row ")) {
+                names.append(line.payload);
+                QVERIFY2(line.top + 5 <= footerTop + 1e-6, qPrintable(line.payload));
+            }
+        }
+        QCOMPARE(names.size(), 30);
+        QCOMPARE(names.first(), "Row 01");
+        QCOMPARE(names.last(), "Row 30");
+        QCOMPARE(find(lines, "Row 12").first().page, 2);
+        QCOMPARE(find(lines, "Row 12").first().top, Margin + 6);
+    }
+
+    void emptyMasterGivesOneBlankPage()
+    {
+        ReportDefinition report = reportOver(labelBand(10, "never"));
+        report.body.title = labelBand(20, "Title");
+        report.pageFooter = ReportStyle::pageFooterBand();
+        const ReportDocument document =
+            ReportLayout::layout(report, rowsOf({"Name"}, {}), measurer, fixedContext());
+        QCOMPARE(document.pages.size(), 1);
+        QVERIFY(document.pages.first().items.isEmpty());
+    }
+
+    void detailOnceWithoutMasterDataset()
+    {
+        ReportDefinition report;
+        report.body.detail = labelBand(10, "Once");
+        report.body.summary = labelBand(5, "End");
+        const QList<DumpLine> lines = laidOut(report, ReportData::build({}, {}));
+        QCOMPARE(textsOn(lines), QStringList({"Once", "End"}));
+        QCOMPARE(find(lines, "End").first().top, Margin + 10);
+    }
+
+    // A memo that grows pushes the list chained to it down, and that list pushes the next;
+    // an element outside the chain keeps its place.
+    void growthShiftsChainedElements_data()
+    {
+        QTest::addColumn<QString>("notes");
+        QTest::addColumn<int>("parts");
+        QTest::addColumn<double>("partsTop");
+        QTest::addColumn<double>("softwareTop");
+        const QString oneLine = "short note";
+        const QString threeLines = QString("x").repeated(50) + "\n" + "second\nthird";
+        QTest::newRow("no notes, one part") << QString() << 1 << 10.0 << 25.0;
+        QTest::newRow("one line, one part") << oneLine << 1 << 10.0 << 25.0;
+        QTest::newRow("three lines, one part") << threeLines << 1 << 20.0 << 35.0;
+        QTest::newRow("one line, four parts") << oneLine << 4 << 10.0 << 40.0;
+        QTest::newRow("three lines, no parts") << threeLines << 0 << 20.0 << 30.0;
+    }
+
+    void growthShiftsChainedElements()
+    {
+        QFETCH(QString, notes);
+        QFETCH(int, parts);
+        QFETCH(double, partsTop);
+        QFETCH(double, softwareTop);
+
+        ReportBand detail;
+        detail.height = 40;
+        detail.elements = {
+            ReportElement::memo(QRectF(0, 0, 100, 5), "Notes", true).named("memNotes"),
+            ReportElement::child(QRectF(0, 10, 120, 10), listOf("Parts", "Parts", "Description"))
+                .named("subParts")
+                .shiftedBy("memNotes"),
+            ReportElement::child(QRectF(0, 25, 120, 10), listOf("Soft", "Software", "Product"))
+                .shiftedBy("subParts"),
+            ReportElement::label(QRectF(130, 25, 60, 5), "Fixed"),
+        };
+        QList<QVariantList> partRows;
+        for (int i = 0; i < parts; ++i)
+            partRows.append({7, QStringLiteral("Part %1").arg(i + 1)});
+        QList<DatasetDefinition> details(2);
+        details[0].name = "Parts";
+        details[1].name = "Soft";
+        for (DatasetDefinition& definition : details) {
+            definition.master = "Rows";
+            definition.linkField = "MachineID";
+            definition.masterField = "ID";
+        }
+        const ReportData data =
+            rowsOf({"ID", "Notes"}, {{7, notes}, {8, QString()}}, details,
+                   {{"Parts", makeTable({"MachineID", "Description"}, partRows)},
+                    {"Soft", makeTable({"MachineID", "Product"}, {{7, "Editor"}, {8, "Other"}})}});
+
+        const QList<DumpLine> lines = laidOut(reportOver(detail), data);
+        const double top = Margin;
+        QCOMPARE(find(lines, "Parts").first().top, top + partsTop);
+        QCOMPARE(find(lines, "Software").first().top, top + softwareTop);
+        QCOMPARE(find(lines, "Fixed").first().top, top + 25);
+        // The band grew with its content: the second machine starts below all of it.
+        const double firstEnd = std::max(40.0, softwareTop + 10 + 5);
+        QCOMPARE(find(lines, "Parts").at(1).top, top + firstEnd + 10);
+        // Each list holds only its own machine's rows.
+        QCOMPARE(find(lines, "Editor").size(), 1);
+        QCOMPARE(find(lines, "Other").first().top, top + firstEnd + 25);
+        for (int i = 0; i < parts; ++i)
+            QCOMPARE(find(lines, QStringLiteral("Part %1").arg(i + 1)).first().top,
+                     top + partsTop + 5 * (i + 1));
+    }
+
+    // A memo longer than a page continues on the next page at a line boundary: every line
+    // once, in order, none across the footer.
+    void memoLongerThanPageSplitsAtLines()
+    {
+        ReportBand detail;
+        detail.height = 10;
+        detail.elements = {
+            ReportElement::label(QRectF(0, 0, 30, 5), "Notes"),
+            ReportElement::memo(QRectF(35, 0, 100, 5), "Notes", true),
+            ReportElement::label(QRectF(0, 8, 30, 5), "After").shiftedBy("memo"),
+        };
+        detail.elements[1].name = "memo";
+        ReportDefinition report = reportOver(detail);
+        report.pageHeader = labelBand(6, "Header");
+        report.pageFooter = ReportStyle::pageFooterBand();
+        QStringList text;
+        for (int i = 1; i <= 130; ++i)
+            text.append(QStringLiteral("Line %1").arg(i, 3, 10, QLatin1Char('0')));
+
+        int pages = 0;
+        const QList<DumpLine> lines =
+            laidOut(report, rowsOf({"Notes"}, {{text.join('\n')}}), &pages);
+
+        const double bodyTop = Margin + 6;
+        const double footerTop = PageFoot - 9;
+        const int perPage = int((footerTop - bodyTop) / 5); // 50 lines
+        QCOMPARE(pages, 3);
+        QStringList printed;
+        for (const DumpLine& line : lines) {
+            if (!line.payload.startsWith("Line "))
+                continue;
+            printed.append(line.payload);
+            QVERIFY(line.top >= bodyTop - 1e-6);
+            QVERIFY2(line.top + 5 <= footerTop + 1e-6, qPrintable(line.payload));
+        }
+        QCOMPARE(printed, text);
+        const DumpLine firstOnPage2 =
+            find(lines, QStringLiteral("Line %1").arg(perPage + 1, 3, 10, QLatin1Char('0')))
+                .first();
+        QCOMPARE(firstOnPage2.page, 2);
+        QCOMPARE(firstOnPage2.top, bodyTop);
+        QCOMPARE(find(lines, "Notes").size(), 1);
+        // The element chained below the memo follows its last line.
+        const DumpLine after = find(lines, "After").first();
+        QCOMPARE(after.page, 3);
+        QCOMPARE(after.top, bodyTop + (130 - 2 * perPage) * 5 + 3);
+    }
+
+    // A list broken across pages breaks between rows, and its heading never stays behind
+    // without its first row.
+    void subReportBreaksBetweenRowsAndKeepsHeadingWithFirstRow()
+    {
+        ReportBand detail;
+        detail.height = 260;
+        detail.elements = {
+            ReportElement::shape(QRectF(0, 0, 200, 258)),
+            ReportElement::child(QRectF(0, 258, 120, 10), listOf("Parts", "Parts", "Description")),
+        };
+        QList<QVariantList> partRows;
+        for (int i = 1; i <= 70; ++i)
+            partRows.append({1, QStringLiteral("Part %1").arg(i, 2, 10, QLatin1Char('0'))});
+        DatasetDefinition parts;
+        parts.name = "Parts";
+        parts.master = "Rows";
+        parts.linkField = "MachineID";
+        parts.masterField = "ID";
+        int pages = 0;
+        const QList<DumpLine> lines =
+            laidOut(reportOver(detail),
+                    rowsOf({"ID"}, {{1}}, {parts},
+                           {{"Parts", makeTable({"MachineID", "Description"}, partRows)}}),
+                    &pages);
+
+        QCOMPARE(pages, 3);
+        const DumpLine heading = find(lines, "Parts").first();
+        QCOMPARE(heading.page, 2);
+        QCOMPARE(heading.top, Margin);
+        QCOMPARE(find(lines, "Part 01").first().page, 2);
+        QStringList printed;
+        for (const DumpLine& line : lines) {
+            if (line.payload.startsWith("Part ")) {
+                printed.append(line.payload);
+                QVERIFY(line.top + 5 <= PageFoot + 1e-6);
+            }
+        }
+        QCOMPARE(printed.size(), 70);
+        QCOMPARE(printed.last(), "Part 70");
+        QCOMPARE(find(lines, "Part 53").first().page, 3);
+        QCOMPARE(find(lines, "Part 53").first().top, Margin);
+    }
+
+    void memoAndFieldsKeepToTheirSpace()
+    {
+        ReportBand detail;
+        detail.height = 20;
+        detail.elements = {
+            ReportElement::dataField(QRectF(0, 0, 20, 5), "Name"),
+            ReportElement::memo(QRectF(30, 0, 20, 10), "Notes", false),
+            ReportElement::label(QRectF(0, 12, 60, 5), "Below"),
+            ReportElement::checkBox(QRectF(100, 0, 4, 4), "Done"),
+        };
+        const QList<DumpLine> lines = laidOut(
+            reportOver(detail), rowsOf({"Name", "Notes", "Done"},
+                                       {{"Workstation 12", "one two three four five six seven", 1},
+                                        {"Line\nbreak", QString(), "False"}}));
+
+        // A field is cut at its width (10 characters) and printed on one line; a memo that
+        // does not stretch keeps the lines that fit its height.
+        QCOMPARE(textsOn(lines), QStringList({"Workstatio", "one two", "three four", "Below",
+                                              "Line break", "Below"}));
+        QCOMPARE(find(lines, "Below").first().top, Margin + 12);
+        QCOMPARE(find(lines, "Below").at(1).top, Margin + 20 + 12);
+        QStringList boxes;
+        for (const DumpLine& line : lines) {
+            if (line.kind == "check")
+                boxes.append(line.payload);
+        }
+        QCOMPARE(boxes, QStringList({"[x]", "[ ]"}));
+    }
+
+    void wrap_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("lines"); // at 10 characters a line
+        QTest::newRow("empty") << QString() << QStringList();
+        QTest::newRow("fits") << "one two" << QStringList({"one two"});
+        QTest::newRow("exactly the width") << "0123456789" << QStringList({"0123456789"});
+        QTest::newRow("breaks at the last blank that fits")
+            << "alpha beta gamma delta" << QStringList({"alpha beta", "gamma", "delta"});
+        QTest::newRow("long word broken between characters")
+            << "abcdefghijklmnopqrstuvwxyz end"
+            << QStringList({"abcdefghij", "klmnopqrst", "uvwxyz end"});
+        QTest::newRow("line breaks kept, blank lines too, trailing ones dropped")
+            << "first\r\n\nthird\n\n"
+            << QStringList({"first", "", "third"});
+        QTest::newRow("blanks at a continuation's start dropped")
+            << "abc defghij    klm" << QStringList({"abc", "defghij", "klm"});
+        QTest::newRow("indent of a paragraph kept") << "  in" << QStringList({"  in"});
+    }
+
+    void wrap()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, lines);
+        QCOMPARE(LineBreaker::wrap(text, 20, ReportFont(), measurer), lines);
+    }
+
+    void descriptionFaultsRaise_data()
+    {
+        QTest::addColumn<QString>("shiftTarget");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unknown shift target") << "nowhere"
+                                              << "Name"
+                                              << "A report element shifts relative to \"nowhere\"";
+        QTest::newRow("shift circle") << "b"
+                                      << "Name"
+                                      << "in a circle";
+        QTest::newRow("unknown field") << QString() << "Missing"
+                                       << "has no field \"Missing\"";
+    }
+
+    void descriptionFaultsRaise()
+    {
+        QFETCH(QString, shiftTarget);
+        QFETCH(QString, field);
+        QFETCH(QString, message);
+        ReportBand detail;
+        detail.height = 10;
+        detail.elements = {
+            ReportElement::dataField(QRectF(0, 0, 50, 5), field).named("a").shiftedBy(shiftTarget),
+            ReportElement::label(QRectF(0, 5, 50, 5), "x").named("b").shiftedBy("a"),
+        };
+        try {
+            laidOut(reportOver(detail), rowsOf({"Name"}, {{"n"}}));
+            QFAIL("no error raised");
+        } catch (const AppError& error) {
+            QVERIFY2(error.message().contains(message), qPrintable(error.message()));
+        }
+    }
+
+    void lookupsAndCalculatedFieldsReadTheirRows()
+    {
+        DatasetDefinition vendors;
+        vendors.name = "Vendors";
+        DatasetDefinition rows;
+        rows.name = "Rows";
+        rows.dateFields = {"Bought"};
+        rows.lookups = {{"Vendor", "VendorID", "Vendors", "ID", "Organisation"}};
+        rows.calculated = {{"Label", [](const RecordView& row) {
+                                return row.text("Name") + " from " + row.text("Vendor");
+                            }}};
+        DatasetDefinition parts;
+        parts.name = "Parts";
+        parts.master = "Rows";
+        parts.linkField = "MachineID";
+        parts.masterField = "ID";
+        parts.calculated = {{"Where", [](const RecordView& row) {
+                                 return row.text("Description") + " installed on " +
+                                        row.master()->text("Name");
+                             }}};
+        parts.filter = [](const RecordView& row) { return row.text("Description") != "Hidden"; };
+        const ReportData data = ReportData::build(
+            {vendors, rows, parts},
+            {{"Vendors", makeTable({"ID", "Organisation"}, {{3, "Acme"}, {4, "Bolt"}})},
+             {"Rows",
+              makeTable({"ID", "Name", "VendorID", "Bought"}, {{1, "Alpha", 4, "2023-12-01"},
+                                                               {2, "Beta", -1, QString()},
+                                                               {3, "Gamma", 9, "not a date"}})},
+             {"Parts", makeTable({"MachineID", "Description"},
+                                 {{2, "Disk"}, {1, "Fan"}, {2, "Hidden"}, {2, "Card"}})}});
+
+        const DataTable& machines = data.table("Rows");
+        const int vendor = machines.column("Vendor");
+        QCOMPARE(machines.row(0).at(vendor).toString(), "Bolt");
+        QVERIFY(machines.row(1).at(vendor).isNull()); // -1: no vendor
+        QVERIFY(machines.row(2).at(vendor).isNull()); // no such vendor
+        QCOMPARE(machines.row(0).at(machines.column("Label")).toString(), "Alpha from Bolt");
+        QCOMPARE(machines.row(0).at(machines.column("Bought")).toDate(), QDate(2023, 12, 1));
+        QVERIFY(machines.row(2).at(machines.column("Bought")).isNull());
+
+        const DataTable& fitted = data.table("Parts");
+        QStringList underBeta;
+        for (int row : data.rows("Parts", 1))
+            underBeta.append(fitted.row(row).at(fitted.column("Where")).toString());
+        QCOMPARE(underBeta, QStringList({"Disk installed on Beta", "Card installed on Beta"}));
+        QVERIFY(data.rows("Parts", 2).isEmpty());
+    }
+
+    void outputModes_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("device");
+        QTest::newRow("0 printer") << 0 << "Printer";
+        QTest::newRow("1 screen") << 1 << "Screen";
+        QTest::newRow("2 keeps the screen") << 2 << "Screen";
+        QTest::newRow("255 keeps the screen") << 255 << "Screen";
+    }
+
+    void outputModes()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, device);
+        QCOMPARE(ReportDevices::name(ReportDevices::fromMode(mode)), device);
+    }
+};
+
+CORVANTIS_TEST_MAIN(tst_ReportLayout)
+#include "tst_ReportLayout.moc"
