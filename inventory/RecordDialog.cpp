@@ -1,12 +1,12 @@
 #include "RecordDialog.h"
 
 #include "InventoryDatabase.h"
-#include "RecordEditor.h"
 #include "StretchScroll.h"
 #include "TableDefinitions.h"
 #include "VXCommon.h"
 #include "VX_Dlg_NewVendor.h"
 #include "core/AppError.h"
+#include "data/TableDataset.h"
 #include "db/DatabaseConnection.h"
 #include "ui/DateBox.h"
 #include "ui/DialogKeys.h"
@@ -55,13 +55,9 @@ RecordDialog::RecordDialog(const RecordDialogSpec& spec, Mode mode, QWidget* par
     buildWindow();
 
     if (mode == Mode::Edit) {
-        QStringList columns;
-        for (const FieldDescriptor& field : m_spec.fields) {
-            if (!field.column.isEmpty() && !field.has(ReadOnly))
-                columns << field.column;
-        }
-        m_editor = std::make_unique<RecordEditor>(database(), InventoryTable(m_spec.table),
-                                                  m_spec.keyColumn, columns, m_spec.recordName);
+        m_row = std::make_unique<TableDataset>();
+        m_row->setDatabase(database().database());
+        m_row->setTable(InventoryTable(m_spec.table));
     }
     const bool hasVendorBox =
         std::any_of(m_spec.fields.cbegin(), m_spec.fields.cend(),
@@ -79,7 +75,11 @@ RecordDialog::RecordDialog(const RecordDialogSpec& spec, Mode mode, QWidget* par
         new FormStorage(this, m_spec.storageSection);
 }
 
-RecordDialog::~RecordDialog() = default;
+RecordDialog::~RecordDialog()
+{
+    // The dataset reads through the connection, so it goes first.
+    m_row.reset();
+}
 
 void RecordDialog::buildWindow()
 {
@@ -436,7 +436,12 @@ void RecordDialog::editWithId(int id)
 
 bool RecordDialog::locateRecord(int id)
 {
-    if (!m_editor->locate(id)) {
+    // The dataset holds only the row with the key, so an edit never reaches another row.
+    m_row->close();
+    m_row->setFilter({{m_spec.keyColumn, FilterCondition::Op::Equal, id}});
+    m_row->open();
+    if (m_row->isEmpty()) {
+        m_row->close();
         ShowMsg(QStringLiteral("This %1 no longer exists: another user may have deleted it.")
                     .arg(m_spec.recordName),
                 false);
@@ -444,7 +449,7 @@ bool RecordDialog::locateRecord(int id)
     }
     for (const FieldDescriptor& field : m_spec.fields) {
         if (!field.column.isEmpty() && !field.has(ReadOnly))
-            display(field, m_editor->value(field.column));
+            display(field, m_row->value(field.column));
     }
     return true;
 }
@@ -495,13 +500,13 @@ void RecordDialog::ok()
     }
     const FieldValues values = readAll();
     if (m_mode == Mode::Edit) {
-        QHash<QString, QVariant> byColumn;
+        m_row->edit();
         for (int i = 0; i < m_spec.fields.size(); ++i) {
             const FieldDescriptor& field = m_spec.fields.at(i);
             if (!field.column.isEmpty() && !field.has(ReadOnly))
-                byColumn.insert(field.column, values.at(i));
+                m_row->setValue(field.column, values.at(i));
         }
-        m_editor->post(byColumn);
+        m_row->post();
     } else {
         store(values);
     }
@@ -511,7 +516,8 @@ void RecordDialog::ok()
 
 void RecordDialog::cancel()
 {
-    // Nothing was written before OK, so there is nothing to undo.
+    if (m_row)
+        m_row->cancel();
     done(QDialog::Rejected);
 }
 

@@ -14,7 +14,7 @@ class DatabaseConnection;
 class LookupBox;
 class QPushButton;
 class QStandardItemModel;
-class RecordEditor;
+class TableDataset;
 class TStretchScroll;
 
 // What makes one record dialog: its window, its fields and, for an Edit dialog, its row.
@@ -52,8 +52,9 @@ struct RecordDialogSpec
 // confirms except in a memo), F1 and the Help button.
 //
 // New mode: the subclass fills its record object from the values and hands it to its record
-// library in store(). Edit mode: editWithId() reads the row through a RecordEditor and runs
-// the dialog; OK writes only the changed columns, refusing another user's change.
+// library in store(). Edit mode: editWithId() reads the row through a table dataset filtered to
+// its key and runs the dialog; OK posts the dialog's columns, which writes only those that
+// changed and refuses another user's change (Dataset::post).
 //
 // OK refuses an empty required field with the field's message, and text that is not a date or
 // names no vendor with a message; any failure of the store or the write is shown. Every
@@ -136,7 +137,7 @@ private:
     RecordDialogSpec m_spec;
     Mode m_mode;
     std::unique_ptr<DatabaseConnection> m_db;
-    std::unique_ptr<RecordEditor> m_editor;
+    std::unique_ptr<TableDataset> m_row; // Edit mode; goes before the connection
     QStandardItemModel* m_vendors = nullptr;
     TStretchScroll* m_scroll = nullptr;
 };

@@ -223,11 +223,12 @@ private Q_SLOTS:
             << QStringLiteral("Contact=Zed|Phone=NULL");
         QTest::newRow("same column changed meanwhile")
             << QStringLiteral("UPDATE Vendors SET Contact = 'Zed'") << QStringLiteral("Cy")
-            << QStringLiteral("Another user has changed this vendor since you opened it.")
+            << QStringLiteral("Your changes were not saved: another user has changed or deleted")
             << QStringLiteral("Contact=Zed|Phone=NULL");
         QTest::newRow("deleted meanwhile")
             << QStringLiteral("DELETE FROM Vendors") << QStringLiteral("Cy")
-            << QStringLiteral("This vendor no longer exists") << QString();
+            << QStringLiteral("Your changes were not saved: another user has changed or deleted")
+            << QString();
     }
 
     void editAgainstAnotherUser()
