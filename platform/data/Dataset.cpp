@@ -1,5 +1,7 @@
 #include "Dataset.h"
 
+#include "db/StoredValue.h"
+
 #include "FieldValue.h"
 #include "core/AppError.h"
 #include "db/SchemaBuilder.h"
@@ -613,7 +615,7 @@ void Dataset::post()
     QVariantList newValues;
     for (const DatasetField& f : std::as_const(m_layout.fields)) {
         const QVariant pending = m_pending.at(f.column);
-        if (f.required && FieldValue::isBlank(pending))
+        if (f.required && StoredValue::isBlank(pending))
             throw AppError(QStringLiteral("Field '%1' must have a value.").arg(f.name));
         if (f.readOnly)
             continue;
@@ -899,7 +901,7 @@ std::optional<QVariantList> Dataset::neighbourKey(const QVariantList& goneValues
 QVariant Dataset::lookupValue(const QString& keyField, const QVariant& key,
                               const QString& resultField)
 {
-    if (!isActive() || FieldValue::isBlank(key))
+    if (!isActive() || StoredValue::isBlank(key))
         return {};
     const DatasetField& keyDef = fieldByName(keyField);
     const DatasetField& resultDef = fieldByName(resultField);

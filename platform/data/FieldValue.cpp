@@ -7,7 +7,7 @@
 #include <QLocale>
 #include <limits>
 
-using FieldValue::isBlank;
+using StoredValue::isBlank;
 
 namespace {
 bool isText(FieldType type)
@@ -28,17 +28,6 @@ QString fourDigitYearFormat()
     return format;
 }
 } // namespace
-
-bool FieldValue::isBlank(const QVariant& value)
-{
-    if (value.isNull() || !value.isValid())
-        return true;
-    if (value.typeId() == QMetaType::QString)
-        return value.toString().isEmpty();
-    if (value.typeId() == QMetaType::QDate)
-        return !value.toDate().isValid();
-    return false;
-}
 
 QString FieldValue::displayText(const QVariant& typed)
 {

@@ -27,9 +27,6 @@ QVariant toBindable(const FieldDef& field, const QVariant& normalised);
 // The stored form of a value bound by toBindable(), as a re-read would find it.
 QVariant toStorage(const QVariant& bindable);
 
-// Whether a value is "no value": invalid, NULL, empty text or an invalid date.
-bool isBlank(const QVariant& value);
-
 // A typed value as grids and read-only texts show it: dates with four-digit years in the
 // user's short format, Logical as "True"/"False", no value as empty text.
 QString displayText(const QVariant& typed);

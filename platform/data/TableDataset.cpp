@@ -7,13 +7,6 @@
 #include <algorithm>
 
 namespace {
-// The term the order compares: Alpha fields without regard to case, as the indexes hold them.
-QString orderTerm(const FieldDef& field)
-{
-    const QString name = SchemaBuilder::quoted(field.name);
-    return field.type == FieldType::Alpha ? name + QLatin1String(" COLLATE NOCASE") : name;
-}
-
 // The field's position in the table's rows, or -1.
 int columnOf(const TableDef& table, const QString& name)
 {
@@ -196,7 +189,7 @@ QString TableDataset::orderBy(Direction direction) const
 {
     QStringList terms;
     for (int column : m_orderColumns) {
-        terms << orderTerm(m_table.fields.at(column)) +
+        terms << SchemaBuilder::orderTerm(m_table.fields.at(column)) +
                      (direction == Direction::Before ? QLatin1String(" DESC") : QLatin1String());
     }
     return QLatin1String(" ORDER BY ") + terms.join(QLatin1String(", "));
@@ -207,7 +200,7 @@ QString TableDataset::orderBy(Direction direction) const
 QString TableDataset::positionTerm(int term, const QVariantList& orderValues, Direction direction,
                                    QVariantList& binds) const
 {
-    const QString t = orderTerm(m_table.fields.at(m_orderColumns.at(term)));
+    const QString t = SchemaBuilder::orderTerm(m_table.fields.at(m_orderColumns.at(term)));
     const QVariant& value = orderValues.at(term);
     const bool null = value.isNull();
     QString strict;
@@ -247,7 +240,7 @@ void TableDataset::addPosition(Sql& sql, const QVariantList& orderValues, Direct
     // A lower bound on the first term lets SQLite seek in the index instead of scanning.
     if (direction == Direction::After && !orderValues.first().isNull()) {
         condition =
-            orderTerm(m_table.fields.at(m_orderColumns.first())) + QLatin1String(" >= ? AND ");
+            SchemaBuilder::orderTerm(m_table.fields.at(m_orderColumns.first())) + QLatin1String(" >= ? AND ");
         binds << orderValues.first();
     }
     condition += positionTerm(0, orderValues, direction, binds);
