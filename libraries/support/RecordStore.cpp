@@ -4,6 +4,7 @@
 #include "TableDefinitions.h"
 #include "VXCommon.h"
 #include "core/AppError.h"
+#include "db/StoredValue.h"
 #include "db/WriteTransaction.h"
 
 #include <QDate>
@@ -22,17 +23,6 @@ const QVariant* valueOf(const RecordStore::NewRow& row, const QString& field)
             return &value;
     }
     return nullptr;
-}
-
-bool isBlank(const QVariant& value)
-{
-    if (value.isNull())
-        return true;
-    if (value.typeId() == QMetaType::QString)
-        return value.toString().isEmpty();
-    if (value.typeId() == QMetaType::QDate)
-        return !value.toDate().isValid();
-    return false;
 }
 
 void check(const RecordStore::NewRow& row)
@@ -62,7 +52,7 @@ void check(const RecordStore::NewRow& row)
             field.name == row.parentField)
             continue;
         const QVariant* value = valueOf(row, field.name);
-        if (!value || isBlank(*value))
+        if (!value || StoredValue::isBlank(*value))
             throw AppError(
                 QStringLiteral("%1: \"%2\" must not be empty.").arg(row.label, field.name));
     }

@@ -1,7 +1,11 @@
 #include "Dataset.h"
 
+#include "db/StoredValue.h"
+
 #include "FieldValue.h"
 #include "core/AppError.h"
+#include "db/SchemaBuilder.h"
+#include "ui/ErrorGuard.h"
 
 #include <QSqlError>
 #include <QSqlRecord>
@@ -16,6 +20,10 @@ QString engineText(const QSqlError& error)
 
 // Rows read per extra block while searching for a row; grows so a far row costs few reads.
 constexpr int MaxSearchBlock = 4096;
+
+// A window longer than this many blocks is placed afresh around the current row when it is
+// read again, rather than read again whole; and keeps this many blocks after that row.
+constexpr int WideWindow = 8;
 
 // A write transaction on a QSqlDatabase: BEGIN IMMEDIATE, so two programs writing at once wait
 // for each other instead of failing half-way; rolled back unless committed.
@@ -48,12 +56,13 @@ private:
     bool m_done = false;
 };
 
-// Suppresses rowsAppended while a re-read rebuilds the rows; grids hear rowsReplaced instead.
-class Flag
+// Sets a flag for a scope: suppresses rowsAppended while the window is being rebuilt, since
+// grids hear rowsReplaced once it is done.
+class ScopedFlag
 {
 public:
-    explicit Flag(bool& flag) : m_flag(flag), m_old(flag) { m_flag = true; }
-    ~Flag() { m_flag = m_old; }
+    explicit ScopedFlag(bool& flag) : m_flag(flag), m_old(flag) { m_flag = true; }
+    ~ScopedFlag() { m_flag = m_old; }
 
 private:
     bool& m_flag;
@@ -162,7 +171,8 @@ void Dataset::open()
     try {
         m_layout = describe();
         buildFields();
-        Flag replacing(m_replacing);
+        ScopedFlag replacing(m_replacing);
+        clearRows();
         m_atEnd = false;
         restartReading();
         readOn(m_blockSize);
@@ -229,24 +239,145 @@ bool Dataset::fetchMore()
     return rowCount() > before;
 }
 
+void Dataset::startWindow(int base, const Block& block, bool atEnd)
+{
+    clearRows();
+    m_base = base;
+    m_keys = block.keys;
+    m_values = block.values.size() == block.keys.size() ? block.values
+                                                        : QList<QVariantList>(block.keys.size());
+    if (!block.keys.isEmpty()) {
+        m_firstPlace = block.places.first();
+        m_lastPlace = block.places.last();
+    }
+    m_atEnd = atEnd;
+}
+
 void Dataset::readOn(int limit)
 {
     if (m_atEnd)
         return;
-    Block block = readBlock(limit);
+    const Block block = readAfter(m_lastPlace, limit);
     const int first = rowCount();
+    if (m_keys.isEmpty() && !block.keys.isEmpty())
+        m_firstPlace = block.places.first();
     m_keys.append(block.keys);
     if (block.values.size() == block.keys.size())
         m_values.append(block.values);
     else
         m_values.resize(m_keys.size());
+    if (!block.keys.isEmpty())
+        m_lastPlace = block.places.last();
     m_atEnd = block.atEnd || (limit >= 0 && block.keys.size() < limit);
-    if (!m_replacing && rowCount() > first)
+    if (rowCount() > first && !m_replacing)
         Q_EMIT rowsAppended(first, rowCount() - 1);
+}
+
+// Reads the rows just before the window. They were counted when the window was placed; when
+// another program has added or removed rows before it since, the count no longer holds, so
+// the rows are read again (soon, not while a grid is painting).
+void Dataset::readBack(int limit)
+{
+    if (m_base == 0 || m_gapBefore)
+        return;
+    const int wanted = qMin(limit, m_base);
+    const bool toFirst = wanted == m_base;
+    Block block = readBefore(m_firstPlace, toFirst ? wanted + 1 : wanted);
+    const qsizetype extra = block.keys.size() - wanted;
+    if (extra > 0) {
+        block.keys.remove(0, extra);
+        block.places.remove(0, extra);
+        if (!block.values.isEmpty())
+            block.values.remove(0, extra);
+    }
+    const int read = int(block.keys.size());
+    m_keys = block.keys + m_keys;
+    m_values = (block.values.size() == read ? block.values : QList<QVariantList>(read)) + m_values;
+    if (read > 0)
+        m_firstPlace = block.places.first();
+    m_base -= read;
+    if (extra > 0 || read < wanted) {
+        m_gapBefore = true;
+        scheduleReread();
+    }
+}
+
+bool Dataset::ensureRead(int row)
+{
+    int limit = m_blockSize;
+    while (row < m_base && !m_gapBefore) {
+        const int base = m_base;
+        // Straight to the row when it is near; in growing blocks when it is far.
+        readBack(qMax(limit, qMin(base - row + m_blockSize / 2, MaxSearchBlock)));
+        if (m_base == base)
+            break;
+        limit = qMin(limit * 2, MaxSearchBlock);
+    }
+    return row >= m_base;
+}
+
+void Dataset::scheduleReread()
+{
+    if (m_rereadScheduled)
+        return;
+    m_rereadScheduled = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_rereadScheduled = false;
+            ErrorGuard::runQuietly(QStringLiteral("Reading %1 again").arg(objectName()),
+                                   [this] { rereadKeepingCurrent(); });
+        },
+        Qt::QueuedConnection);
+}
+
+// Places the window on the row with this key: a block before it, the row, and `after` rows
+// after it. Reads everything first, so a failure leaves the window as it was.
+bool Dataset::windowAround(const QVariantList& key, int after)
+{
+    const QList<QVariantList> found = readValues({key});
+    if (found.isEmpty() || found.first().size() != m_columnCount)
+        return false;
+    const QVariantList place = placeOf(found.first());
+    const int before = countBefore(place);
+    const Block back = readBefore(place, qMin(m_blockSize, before));
+    Block ahead = readAfter(back.keys.isEmpty() ? QVariantList() : back.places.last(), after + 1);
+    const bool atEnd = ahead.atEnd || ahead.keys.size() < after + 1;
+    Block window = back;
+    if (window.values.size() != window.keys.size())
+        window.values = QList<QVariantList>(window.keys.size());
+    window.keys += ahead.keys;
+    window.places += ahead.places;
+    window.values += ahead.values.size() == ahead.keys.size()
+                         ? ahead.values
+                         : QList<QVariantList>(ahead.keys.size());
+    if (!window.keys.contains(key))
+        return false; // another program moved or removed the row meanwhile
+    startWindow(before - int(back.keys.size()), window, atEnd);
+    m_windowMoved = true;
+    return true;
+}
+
+void Dataset::announceWindowMove()
+{
+    if (!m_windowMoved)
+        return;
+    m_windowMoved = false;
+    Q_EMIT rowsReplaced();
 }
 
 void Dataset::first()
 {
+    if (!isActive())
+        return;
+    if (m_base > 0) {
+        // Reading back to the first row would read every row between: start afresh instead.
+        checkBrowseMode();
+        restartReading();
+        const Block block = readAfter({}, m_blockSize);
+        startWindow(0, block, block.atEnd || block.keys.size() < m_blockSize);
+        m_windowMoved = true;
+    }
     moveTo(0);
 }
 
@@ -265,16 +396,30 @@ void Dataset::last()
     if (!isActive())
         return;
     checkBrowseMode();
+    if (!m_atEnd && canPosition()) {
+        // Count the rows and read the last block, rather than every row up to it.
+        const int count = countBefore({});
+        if (count - rowCount() > 4 * m_blockSize) {
+            const Block block = readBefore({}, qMin(m_blockSize, count));
+            if (!block.keys.isEmpty()) {
+                startWindow(count - int(block.keys.size()), block, true);
+                m_windowMoved = true;
+            }
+        }
+    }
     readOn(-1);
     moveTo(rowCount() - 1);
 }
 
 void Dataset::moveTo(int row)
 {
-    if (!isActive() || row < 0 || row >= rowCount() || row == m_current)
+    if (!isActive() || row < 0 || row >= rowCount() || (row == m_current && !m_windowMoved))
         return;
     checkBrowseMode();
+    if (!ensureRead(row))
+        return; // rows before the window changed: the re-read that mends it is on its way
     setCurrent(row);
+    announceWindowMove();
     notifyDetails(false);
     Q_EMIT afterScroll();
     Q_EMIT currentValuesChanged();
@@ -306,9 +451,15 @@ bool Dataset::locate(const QString& fieldName, const QVariant& value)
     } catch (const AppError&) {
         return false; // a value the field cannot hold is in no row
     }
+    const int previous = m_current;
     const int row = findFirstRow(f, bindable);
-    if (row < 0)
+    if (row < 0) {
+        if (m_current < 0 && previous >= 0) // the search moved the window without finding it
+            moveTo(qMin(previous, rowCount() - 1));
         return false;
+    }
+    if (m_current < 0)
+        m_windowMoved = true; // the search moved the window: the move below tells the grids
     moveTo(row);
     return m_current == row;
 }
@@ -375,35 +526,36 @@ QVariant Dataset::calculatedValue(int row, const DatasetField& f)
 
 const QVariantList& Dataset::storedValues(int row)
 {
-    static const QVariantList none;
-    if (!m_values.at(row).isEmpty())
-        return m_values.at(row);
-    // Read the block around the row in one statement: a grid shows its neighbours next.
-    const int first = row - row % m_blockSize;
-    const int end = qMin(rowCount(), first + m_blockSize);
-    QList<int> rows;
-    QList<QVariantList> keys;
-    for (int r = first; r < end; ++r) {
-        if (m_values.at(r).isEmpty()) {
-            rows.append(r);
-            keys.append(m_keys.at(r));
-        }
-    }
+    if (m_blankRow.size() != m_columnCount)
+        m_blankRow = QVariantList(m_columnCount);
     try {
+        if (!ensureRead(row))
+            return m_blankRow;
+        if (!m_values.at(row - m_base).isEmpty())
+            return m_values.at(row - m_base);
+        // Read the block around the row in one statement: a grid shows its neighbours next.
+        const int first = qMax(m_base, row - row % m_blockSize);
+        const int end = qMin(rowCount(), first + m_blockSize);
+        QList<int> rows;
+        QList<QVariantList> keys;
+        for (int r = first; r < end; ++r) {
+            if (m_values.at(r - m_base).isEmpty()) {
+                rows.append(r);
+                keys.append(keyAt(r));
+            }
+        }
         const QList<QVariantList> values = readValues(keys);
         for (int i = 0; i < rows.size(); ++i) {
             // A row another user deleted since its key was read shows blank until a re-read.
-            m_values[rows.at(i)] = values.value(i).size() == m_columnCount
-                                       ? values.at(i)
-                                       : QVariantList(m_columnCount);
+            m_values[rows.at(i) - m_base] = values.value(i).size() == m_columnCount
+                                                ? values.at(i)
+                                                : QVariantList(m_columnCount);
         }
     } catch (const AppError& e) {
         qWarning().noquote() << "Reading rows failed:" << e.message();
-        if (m_blankRow.size() != m_columnCount)
-            m_blankRow = QVariantList(m_columnCount);
         return m_blankRow;
     }
-    return m_values.at(row).isEmpty() ? none : m_values.at(row);
+    return m_values.at(row - m_base);
 }
 
 bool Dataset::canModify() const
@@ -463,7 +615,7 @@ void Dataset::post()
     QVariantList newValues;
     for (const DatasetField& f : std::as_const(m_layout.fields)) {
         const QVariant pending = m_pending.at(f.column);
-        if (f.required && FieldValue::isBlank(pending))
+        if (f.required && StoredValue::isBlank(pending))
             throw AppError(QStringLiteral("Field '%1' must have a value.").arg(f.name));
         if (f.readOnly)
             continue;
@@ -480,10 +632,10 @@ void Dataset::post()
         QVariantList updated = stored;
         for (int i = 0; i < changed.size(); ++i) {
             const int column = changed.at(i);
-            updated[column] = FieldValue::toStorage(fieldAtColumn(column).type, newValues.at(i));
+            updated[column] = FieldValue::toStorage(newValues.at(i));
             moves = moves || placementColumns().contains(column);
         }
-        m_values[m_current] = updated;
+        m_values[m_current - m_base] = updated;
         m_lookupCache.clear();
     }
     m_pending.clear();
@@ -514,22 +666,22 @@ void Dataset::writeChanges(const QList<int>& columns, const QVariantList& newVal
     QStringList conditions;
     QVariantList binds = newValues;
     for (int column : columns)
-        sets << FieldValue::quoted(fieldAtColumn(column).name) + QLatin1String(" = ?");
+        sets << SchemaBuilder::quoted(fieldAtColumn(column).name) + QLatin1String(" = ?");
     for (int column : m_layout.keyColumns) {
-        conditions << FieldValue::quoted(fieldAtColumn(column).name) + QLatin1String(" = ?");
+        conditions << SchemaBuilder::quoted(fieldAtColumn(column).name) + QLatin1String(" = ?");
         binds << stored.at(column);
     }
     // The original of each written field must still be there: otherwise another user changed
     // it (or deleted the row) since it was read, and writing would lose their change. BINARY,
     // so a change of letter case also counts.
     for (int column : columns) {
-        conditions << FieldValue::quoted(fieldAtColumn(column).name) +
+        conditions << SchemaBuilder::quoted(fieldAtColumn(column).name) +
                           QLatin1String(" IS ? COLLATE BINARY");
         binds << stored.at(column);
     }
     const QString sql =
         QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-            .arg(FieldValue::quoted(m_layout.writeTable), sets.join(QLatin1String(", ")),
+            .arg(SchemaBuilder::quoted(m_layout.writeTable), sets.join(QLatin1String(", ")),
                  conditions.join(QLatin1String(" AND ")));
     WriteTransaction transaction(m_database);
     QSqlQuery& update = statement(sql);
@@ -593,58 +745,85 @@ void Dataset::rereadKeepingCurrent()
     reread(Keep::CurrentRow);
 }
 
+// Reads the window again. A small window at the start is read again whole, so a grid keeps
+// what it shows; a long or deep one is placed afresh around the current row, so a re-read
+// costs a few blocks however far the cursor is.
 void Dataset::reread(Keep keep)
 {
-    const int oldRow = m_current;
+    const int oldRow = keep == Keep::CurrentRow ? m_current : -1;
     const int oldCount = rowCount();
     QVariantList oldKey;
     QVariantList oldValues;
     if (oldRow >= 0) {
-        oldKey = m_keys.at(oldRow);
+        oldKey = keyAt(oldRow);
         oldValues = storedValues(oldRow);
     }
+    const QVariantList previousKey = m_current >= 0 ? keyAt(m_current) : QVariantList();
+    const int previousRow = m_current;
     {
-        Flag replacing(m_replacing);
-        clearRows();
-        m_atEnd = false;
+        ScopedFlag replacing(m_replacing);
         m_lookupCache.clear();
         restartReading();
-        readOn(qMax(oldCount, m_blockSize));
-        int row = isEmpty() ? -1 : 0;
-        if (keep == Keep::CurrentRow && oldRow >= 0 && !isEmpty()) {
-            row = oldKey.isEmpty() ? -1 : seekKey(oldKey);
-            if (row < 0 && !oldKey.isEmpty()) {
-                if (const auto neighbour = neighbourKey(oldValues))
-                    row = seekKey(*neighbour);
-            }
-            if (row < 0)
-                row = qMin(oldRow, rowCount() - 1);
+        int row = -1;
+        const bool wide = m_base > 0 || oldCount > WideWindow * m_blockSize;
+        if (wide && canPosition() && !oldKey.isEmpty()) {
+            std::optional<QVariantList> target = oldKey;
+            if (!holdsKey(oldKey))
+                target = neighbourKey(oldValues);
+            const int after = qBound(m_blockSize, oldCount - oldRow - 1, WideWindow * m_blockSize);
+            if (target && windowAround(*target, after))
+                row = findKeyInRead(*target);
         }
+        if (row < 0) {
+            int count = keep == Keep::CurrentRow ? qMax(oldCount, m_blockSize) : m_blockSize;
+            if (canPosition())
+                count = qMin(count, WideWindow * m_blockSize);
+            const Block block = readAfter({}, count);
+            startWindow(0, block, block.atEnd || block.keys.size() < count);
+            row = isEmpty() ? -1 : 0;
+            if (oldRow >= 0 && !isEmpty()) {
+                row = oldKey.isEmpty() ? -1 : seekKey(oldKey);
+                if (row < 0 && !oldKey.isEmpty()) {
+                    if (const auto neighbour = neighbourKey(oldValues))
+                        row = seekKey(*neighbour);
+                }
+                if (row < 0)
+                    row = qMin(oldRow, rowCount() - 1);
+            }
+        }
+        m_windowMoved = false;
         setCurrent(row);
     }
-    const bool scrolled = m_current != oldRow || (m_current >= 0 && m_keys.at(m_current) != oldKey);
+    const bool scrolled =
+        m_current != previousRow || (m_current >= 0 && keyAt(m_current) != previousKey);
     announceReread(scrolled, true);
 }
 
-int Dataset::findKeyInRead(const QVariantList& key, int from) const
+int Dataset::findKeyInRead(const QVariantList& key) const
 {
-    for (int row = qMax(0, from); row < m_keys.size(); ++row) {
-        if (m_keys.at(row) == key)
-            return row;
-    }
-    return -1;
+    const qsizetype i = m_keys.indexOf(key);
+    return i < 0 ? -1 : m_base + int(i);
 }
 
 int Dataset::seekKey(const QVariantList& key)
 {
-    int row = findKeyInRead(key, 0);
-    if (row >= 0 || m_atEnd || !holdsKey(key))
+    int row = findKeyInRead(key);
+    if (row >= 0 || !holdsKey(key))
         return row;
+    if (canPosition()) {
+        const int current = m_current;
+        const QVariantList currentKey = current >= 0 ? keyAt(current) : QVariantList();
+        if (!windowAround(key, m_blockSize))
+            return -1;
+        m_current = currentKey.isEmpty() ? -1 : findKeyInRead(currentKey);
+        return findKeyInRead(key);
+    }
     int limit = m_blockSize;
     while (row < 0 && !m_atEnd) {
-        const int from = rowCount();
+        const int from = int(m_keys.size());
         readOn(limit);
-        row = findKeyInRead(key, from);
+        const qsizetype i = m_keys.indexOf(key, from);
+        row = i < 0 ? -1 : m_base + int(i);
         limit = qMin(limit * 2, qMax(m_blockSize, MaxSearchBlock));
     }
     return row;
@@ -682,6 +861,25 @@ std::optional<QVariantList> Dataset::storedRowWhere(const DatasetField& f, const
     return storedValues(row);
 }
 
+Dataset::Block Dataset::readBefore(const QVariantList& place, int limit)
+{
+    Q_UNUSED(place)
+    Q_UNUSED(limit)
+    return {};
+}
+
+int Dataset::countBefore(const QVariantList& place)
+{
+    Q_UNUSED(place)
+    return 0;
+}
+
+QVariantList Dataset::placeOf(const QVariantList& stored)
+{
+    Q_UNUSED(stored)
+    return {};
+}
+
 QList<QVariantList> Dataset::readValues(const QList<QVariantList>& keys)
 {
     Q_UNUSED(keys)
@@ -703,7 +901,7 @@ std::optional<QVariantList> Dataset::neighbourKey(const QVariantList& goneValues
 QVariant Dataset::lookupValue(const QString& keyField, const QVariant& key,
                               const QString& resultField)
 {
-    if (!isActive() || FieldValue::isBlank(key))
+    if (!isActive() || StoredValue::isBlank(key))
         return {};
     const DatasetField& keyDef = fieldByName(keyField);
     const DatasetField& resultDef = fieldByName(resultField);
@@ -742,11 +940,15 @@ void Dataset::setState(State state)
 
 void Dataset::clearRows()
 {
+    m_base = 0;
     m_keys.clear();
     m_values.clear();
+    m_firstPlace.clear();
+    m_lastPlace.clear();
     m_pending.clear();
     m_current = -1;
     m_atEnd = true;
+    m_gapBefore = false;
 }
 
 void Dataset::addDetail(Dataset* detail)

@@ -17,11 +17,14 @@
 // QSqlDatabase connection that the owner opens, hands in, and keeps open while the dataset is
 // active. The owner closes (or destroys) its datasets before it closes the connection.
 //
-// Rows are read lazily in order, a block at a time: the dataset holds the rows read so far, a
-// prefix of the order, and reads the next block when the cursor or a grid reaches its end.
-// Tables read only the keys of that prefix; the values of a row are read, a block at a time,
-// when something shows the row. A re-read reads again as many rows as were read before, so its
-// cost follows what was shown, not the size of the table.
+// Rows are read lazily, a block at a time, into a window of the order: rowCount() counts the
+// rows up to the end of the window, and the next block is read when the cursor or a grid
+// reaches it. Tables read only the keys of the window; the values of a row are read, with its
+// block, when something shows the row. A table's window may start deep in the order (after
+// last(), a re-read or a search far down): the rows before it are counted by SQLite and read
+// when the cursor or a grid goes back to them. So opening, moving to either end, finding a row
+// and re-reading cost a few blocks, whatever the size of the table. A query's window always
+// starts at its first row.
 //
 // State: Inactive (closed), Browse (open, nothing pending) or Edit (the current row has
 // pending values). A row enters Edit only through edit(), which field links call when the user
@@ -78,11 +81,12 @@ public:
     // As field(), but throws AppError for an unknown name.
     const DatasetField& fieldByName(const QString& name) const;
 
-    // Rows read so far and the cursor among them (-1: no row).
-    int rowCount() const { return int(m_keys.size()); }
+    // Rows up to the end of the window, and the cursor among them (-1: no row).
+    int rowCount() const { return m_base + int(m_keys.size()); }
+    // Whether rowCount() is every row: the end of the order has been read.
     bool allRowsRead() const { return m_atEnd; }
     int currentRow() const { return m_current; }
-    bool isEmpty() const { return m_keys.isEmpty(); }
+    bool isEmpty() const { return rowCount() == 0; }
     bool isFirst() const { return m_current <= 0; }
     bool isLast() const { return m_atEnd && m_current >= rowCount() - 1; }
 
@@ -93,15 +97,15 @@ public:
     void first();
     void prior();
     void next();
-    void last();          // reads the keys of every remaining row
-    void moveTo(int row); // a row read so far; out of range is ignored
+    void last();
+    void moveTo(int row); // a row below rowCount(); out of range is ignored
     // Moves to the first row, in order, whose field equals value exactly; false (and the
     // cursor stays) when no row does.
     bool locate(const QString& fieldName, const QVariant& value);
 
     // Values of the current row (the pending ones while editing); blank when there is no row.
     QVariant value(const QString& fieldName);
-    // Values of a row read so far; the current row while editing shows its pending values.
+    // Values of a row below rowCount(); the current row while editing shows its pending values.
     QVariant valueAt(int row, const QString& fieldName);
 
     // Whether edit() can succeed: active, on a row, and the dataset writable.
@@ -122,9 +126,9 @@ public:
     // Whether a pending value differs from the row as read.
     bool isModified();
 
-    // Posts a pending edit, re-reads the rows read so far and puts the cursor back on the same
-    // row by key, or on the row that now takes its place in the order when it is gone.
-    // No-op when inactive.
+    // Posts a pending edit, reads the rows again and puts the cursor back on the same row by
+    // key, or on the row that now takes its place in the order when it is gone. The window
+    // keeps its rows around the cursor. No-op when inactive.
     void refresh();
 
     // The typed value of `resultField` in the first row whose `keyField` equals `key`, for the
@@ -177,21 +181,32 @@ protected:
         QList<int> keyColumns; // a row's identity; empty: rows are known by position
         QString writeTable;    // table post() writes (quoted by the dataset); empty: read-only
     };
-    // A block of rows in order: their keys, and their stored values when the read gave them
-    // (empty: read later through readValues()).
+    // Rows in ascending order: their keys, their places in the order (opaque to the dataset,
+    // which hands them back to readAfter and readBefore), and their stored values when the
+    // read gave them (empty: read later through readValues()).
     struct Block
     {
         QList<QVariantList> keys;
+        QList<QVariantList> places;
         QList<QVariantList> values;
-        bool atEnd = false;
+        bool atEnd = false; // readAfter: nothing follows the last row
     };
 
     // Checks the definition and describes the fields. Throws AppError.
     virtual Layout describe() = 0;
-    // The next read starts from the first row.
-    virtual void restartReading() = 0;
-    // Reads up to `limit` rows (-1: all) after those read since restartReading(). Throws.
-    virtual Block readBlock(int limit) = 0;
+    // A read from the first row starts (open, re-read); the subclass may take fresh state.
+    virtual void restartReading() {}
+    // Up to `limit` rows (-1: all) after the row at `place` (empty: from the first). Throws.
+    virtual Block readAfter(const QVariantList& place, int limit) = 0;
+    // Whether the subclass can count and read backwards (readBefore, countBefore, placeOf),
+    // which lets the window start deep in the order.
+    virtual bool canPosition() const { return false; }
+    // Up to `limit` rows just before the row at `place` (empty: the last rows). Throws.
+    virtual Block readBefore(const QVariantList& place, int limit);
+    // The number of rows before the row at `place` (empty: every row). Throws.
+    virtual int countBefore(const QVariantList& place);
+    // The place in the order of a row, from its stored values.
+    virtual QVariantList placeOf(const QVariantList& stored);
     // Stored values of rows by key, in the order asked; an empty list for a row that is gone.
     // Only called for blocks that came without values. Throws AppError.
     virtual QList<QVariantList> readValues(const QList<QVariantList>& keys);
@@ -202,8 +217,8 @@ protected:
     // that now follows it in the order or, when none follows, precedes it. Default: none, and
     // the cursor keeps its position.
     virtual std::optional<QVariantList> neighbourKey(const QVariantList& goneValues);
-    // The first row, in order, whose field equals the value (bindable form), read on until
-    // it is among the rows read; -1 when none. Default: searches the rows, reading on.
+    // The first row, in order, whose field equals the value (bindable form), brought into the
+    // window; -1 when none. Default: searches the rows, reading on.
     virtual int findFirstRow(const DatasetField& field, const QVariant& bindable);
     // The stored values of the first row whose field equals the value (bindable form), for
     // lookups. Default: searches the rows, reading on.
@@ -228,15 +243,14 @@ protected:
     void rereadFromStart();
     // Posts, then reads again keeping the current row, as refresh() does but without its signal.
     void rereadKeepingCurrent();
-    // The row with this key, reading on until it is among the rows read; -1 when the dataset
-    // does not hold it.
+    // The row with this key, brought into the window; -1 when the dataset does not hold it.
+    // May move the window, which leaves no current row until the caller sets one.
     int seekKey(const QVariantList& key);
     // The first row whose stored values match, reading on; -1 when none.
     int scanRows(const std::function<bool(const QVariantList& stored)>& matches);
-    // Stored values of a row read so far (read now, with its block, when not read yet).
+    // Stored values of a row below rowCount() (read now, with its block, when not read yet).
     const QVariantList& storedValues(int row);
     Dataset* master() const { return m_master; }
-    const Layout& layout() const { return m_layout; }
 
 private:
     enum class Keep
@@ -248,11 +262,18 @@ private:
     void reread(Keep keep);
     void announceReread(bool scrolled, bool rereadDetails);
     void readOn(int limit);
+    void readBack(int limit);
+    bool ensureRead(int row);
+    bool windowAround(const QVariantList& key, int after);
+    void startWindow(int base, const Block& block, bool atEnd);
+    void scheduleReread();
     void setCurrent(int row);
+    void announceWindowMove();
     void setState(State state);
     void notifyDetails(bool reread);
     void clearRows();
-    int findKeyInRead(const QVariantList& key, int from) const;
+    int findKeyInRead(const QVariantList& key) const;
+    const QVariantList& keyAt(int row) const { return m_keys.at(row - m_base); }
     const DatasetField& fieldAtColumn(int column) const;
     QVariant typedValue(int row, const DatasetField& f);
     QVariant lookupFieldValue(int row, const DatasetField& f);
@@ -272,13 +293,20 @@ private:
     QList<DatasetField> m_fields;
     QHash<QString, int> m_fieldIndex;
 
-    QList<QVariantList> m_keys;   // one per row read, in order
-    QList<QVariantList> m_values; // stored values per row; empty: not read yet
-    QVariantList m_blankRow;      // shown for a row whose values could not be read
+    // The window: rows [m_base, rowCount()) with their keys and, once read, stored values.
+    int m_base = 0;
+    QList<QVariantList> m_keys;
+    QList<QVariantList> m_values; // per row; empty: not read yet
+    QVariantList m_firstPlace;    // places of the window's first and last rows
+    QVariantList m_lastPlace;
     bool m_atEnd = true;
+    bool m_gapBefore = false;   // the rows before the window no longer match their count
+    bool m_windowMoved = false; // the window moved and grids have not been told yet
+    bool m_rereadScheduled = false;
+    bool m_replacing = false; // a re-read is rebuilding the window
+    QVariantList m_blankRow;  // shown for a row whose values cannot be read
     int m_current = -1;
     QVariantList m_pending; // typed values of the current row while editing
-    bool m_replacing = false;
 
     QHash<QString, std::shared_ptr<QSqlQuery>> m_statements;
     QHash<QString, std::optional<QVariantList>> m_lookupCache;

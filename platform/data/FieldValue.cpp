@@ -1,12 +1,13 @@
 #include "FieldValue.h"
 
 #include "core/AppError.h"
+#include "db/StoredValue.h"
 
 #include <QDate>
 #include <QLocale>
 #include <limits>
 
-using FieldValue::isBlank;
+using StoredValue::isBlank;
 
 namespace {
 bool isText(FieldType type)
@@ -27,17 +28,6 @@ QString fourDigitYearFormat()
     return format;
 }
 } // namespace
-
-bool FieldValue::isBlank(const QVariant& value)
-{
-    if (value.isNull() || !value.isValid())
-        return true;
-    if (value.typeId() == QMetaType::QString)
-        return value.toString().isEmpty();
-    if (value.typeId() == QMetaType::QDate)
-        return !value.toDate().isValid();
-    return false;
-}
 
 QString FieldValue::displayText(const QVariant& typed)
 {
@@ -122,6 +112,7 @@ QVariant FieldValue::toBindable(const FieldDef& field, const QVariant& normalise
         if (normalised.typeId() != QMetaType::QDate)
             throw AppError(QStringLiteral("'%1' is not a valid date for field '%2'.")
                                .arg(normalised.toString(), field.name));
+        StoredValue::toStored(normalised); // refuses a date the store cannot write
         return normalised;
     case FieldType::Logical:
         return normalised.toBool();
@@ -129,26 +120,7 @@ QVariant FieldValue::toBindable(const FieldDef& field, const QVariant& normalise
     return normalised;
 }
 
-QVariant FieldValue::toStorage(FieldType type, const QVariant& bindable)
+QVariant FieldValue::toStorage(const QVariant& bindable)
 {
-    if (isBlank(bindable))
-        return {};
-    switch (type) {
-    case FieldType::Date:
-        return bindable.toDate().toString(Qt::ISODate);
-    case FieldType::Logical:
-        return qlonglong(bindable.toBool() ? 1 : 0);
-    case FieldType::LongInteger:
-    case FieldType::Autoincrement:
-        return bindable.toLongLong();
-    default:
-        return bindable.toString();
-    }
-}
-
-QString FieldValue::quoted(const QString& identifier)
-{
-    QString inner = identifier;
-    inner.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + inner + QLatin1Char('"');
+    return StoredValue::toStored(bindable);
 }

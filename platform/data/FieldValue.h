@@ -17,24 +17,18 @@ QVariant fromStorage(FieldType type, const QVariant& stored);
 
 // What an editor or a caller handed in, normalised without losing anything: empty text and
 // invalid dates become null, numbers given as text become int when they convert. A value that
-// does not convert is kept as given, so validate() can name it.
+// does not convert is kept as given, so toBindable() can name it.
 QVariant normalise(FieldType type, const QVariant& value);
 
 // The value to bind for `field`: checks type, 32-bit range and Alpha size. Throws AppError
 // naming the field when the value does not fit. Required fields are not checked here.
 QVariant toBindable(const FieldDef& field, const QVariant& normalised);
 
-// The stored form of a value bound by toBindable() (what a re-read would return).
-QVariant toStorage(FieldType type, const QVariant& bindable);
-
-// Whether a value is "no value": invalid, NULL, empty text or an invalid date.
-bool isBlank(const QVariant& value);
+// The stored form of a value bound by toBindable(), as a re-read would find it.
+QVariant toStorage(const QVariant& bindable);
 
 // A typed value as grids and read-only texts show it: dates with four-digit years in the
 // user's short format, Logical as "True"/"False", no value as empty text.
 QString displayText(const QVariant& typed);
-
-// Quotes an identifier for SQLite: names carry blanks and slashes ("Desk/User").
-QString quoted(const QString& identifier);
 
 } // namespace FieldValue

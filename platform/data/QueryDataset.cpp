@@ -99,22 +99,18 @@ Dataset::Layout QueryDataset::describe()
     return layout;
 }
 
-void QueryDataset::restartReading()
+Dataset::Block QueryDataset::readAfter(const QVariantList& place, int limit)
 {
-    m_offset = 0;
-}
-
-Dataset::Block QueryDataset::readBlock(int limit)
-{
+    const int offset = place.isEmpty() ? 0 : place.first().toInt() + 1;
     Block block;
-    block.values = run(limit, m_offset);
-    for (const QVariantList& row : std::as_const(block.values)) {
+    block.values = run(limit, offset);
+    for (int i = 0; i < block.values.size(); ++i) {
         QVariantList key;
         for (int column : std::as_const(m_keyColumns))
-            key << row.at(column);
+            key << block.values.at(i).at(column);
         block.keys << key;
+        block.places << QVariantList{offset + i};
     }
-    m_offset += int(block.values.size());
     block.atEnd = limit < 0 || block.values.size() < limit;
     return block;
 }

@@ -35,8 +35,8 @@ public:
 
 protected:
     Layout describe() override;
-    void restartReading() override;
-    Block readBlock(int limit) override;
+    // A row's place is its offset in the result.
+    Block readAfter(const QVariantList& place, int limit) override;
 
 private:
     QString blockSql() const;
@@ -48,5 +48,4 @@ private:
     bool m_editable = false;
     QList<int> m_keyColumns;
     int m_columnCount = 0;
-    int m_offset = 0;
 };

@@ -2,15 +2,11 @@
 
 #include "FieldValue.h"
 #include "core/AppError.h"
+#include "db/SchemaBuilder.h"
+
+#include <algorithm>
 
 namespace {
-// The term the order compares: Alpha fields without regard to case, as the indexes hold them.
-QString orderTerm(const FieldDef& field)
-{
-    const QString name = FieldValue::quoted(field.name);
-    return field.type == FieldType::Alpha ? name + QLatin1String(" COLLATE NOCASE") : name;
-}
-
 // The field's position in the table's rows, or -1.
 int columnOf(const TableDef& table, const QString& name)
 {
@@ -173,7 +169,7 @@ TableDataset::Sql TableDataset::rowsOfDataset() const
     Sql sql;
     for (const FilterCondition& c : m_filter) {
         const FieldDef& def = *m_table.field(c.field);
-        const QString name = FieldValue::quoted(def.name);
+        const QString name = SchemaBuilder::quoted(def.name);
         if (c.op == FilterCondition::Op::IsNull || c.op == FilterCondition::Op::IsNotNull) {
             sql.add(name + QLatin1Char(' ') + sqlOperator(c.op));
         } else {
@@ -183,7 +179,8 @@ TableDataset::Sql TableDataset::rowsOfDataset() const
         }
     }
     if (m_linked)
-        sql.add(FieldValue::quoted(m_table.fields.at(m_indexColumn).name) + QLatin1String(" = ?"),
+        sql.add(SchemaBuilder::quoted(m_table.fields.at(m_indexColumn).name) +
+                    QLatin1String(" = ?"),
                 {m_link});
     return sql;
 }
@@ -192,7 +189,7 @@ QString TableDataset::orderBy(Direction direction) const
 {
     QStringList terms;
     for (int column : m_orderColumns) {
-        terms << orderTerm(m_table.fields.at(column)) +
+        terms << SchemaBuilder::orderTerm(m_table.fields.at(column)) +
                      (direction == Direction::Before ? QLatin1String(" DESC") : QLatin1String());
     }
     return QLatin1String(" ORDER BY ") + terms.join(QLatin1String(", "));
@@ -203,7 +200,7 @@ QString TableDataset::orderBy(Direction direction) const
 QString TableDataset::positionTerm(int term, const QVariantList& orderValues, Direction direction,
                                    QVariantList& binds) const
 {
-    const QString t = orderTerm(m_table.fields.at(m_orderColumns.at(term)));
+    const QString t = SchemaBuilder::orderTerm(m_table.fields.at(m_orderColumns.at(term)));
     const QVariant& value = orderValues.at(term);
     const bool null = value.isNull();
     QString strict;
@@ -243,7 +240,7 @@ void TableDataset::addPosition(Sql& sql, const QVariantList& orderValues, Direct
     // A lower bound on the first term lets SQLite seek in the index instead of scanning.
     if (direction == Direction::After && !orderValues.first().isNull()) {
         condition =
-            orderTerm(m_table.fields.at(m_orderColumns.first())) + QLatin1String(" >= ? AND ");
+            SchemaBuilder::orderTerm(m_table.fields.at(m_orderColumns.first())) + QLatin1String(" >= ? AND ");
         binds << orderValues.first();
     }
     condition += positionTerm(0, orderValues, direction, binds);
@@ -254,44 +251,82 @@ QString TableDataset::columnList(const QList<int>& columns) const
 {
     QStringList names;
     for (int column : columns)
-        names << FieldValue::quoted(m_table.fields.at(column).name);
+        names << SchemaBuilder::quoted(m_table.fields.at(column).name);
     return names.join(QLatin1String(", "));
 }
 
 QString TableDataset::selectKeys(const Sql& sql, Direction direction, const QString& limit) const
 {
     return QStringLiteral("SELECT %1 FROM %2%3%4 LIMIT %5")
-        .arg(columnList(m_orderColumns), FieldValue::quoted(m_table.name()), sql.where(),
+        .arg(columnList(m_orderColumns), SchemaBuilder::quoted(m_table.name()), sql.where(),
              orderBy(direction), limit);
 }
 
 void TableDataset::restartReading()
 {
-    m_anchor.clear();
     m_link = m_linked ? linkValue() : QVariant();
 }
 
-Dataset::Block TableDataset::readBlock(int limit)
+Dataset::Block TableDataset::readKeys(const Sql& sql, Direction direction, int limit)
 {
     Block block;
-    if (m_linked && m_link.isNull()) {
-        block.atEnd = true;
-        return block;
-    }
-    Sql sql = rowsOfDataset();
-    if (!m_anchor.isEmpty())
-        addPosition(sql, m_anchor, Direction::After);
-    sql.binds << limit;
-    QSqlQuery& query = statement(selectKeys(sql, Direction::After, QStringLiteral("?")));
-    execute(query, sql.binds, QStringLiteral("Reading %1").arg(m_table.name()));
-    const QList<QVariantList> rows = takeRows(query, int(m_orderColumns.size()));
-    const int keyStart = int(m_orderColumns.size() - m_keyColumns.size());
-    for (const QVariantList& row : rows)
+    QVariantList binds = sql.binds;
+    binds << limit;
+    QSqlQuery& query = statement(selectKeys(sql, direction, QStringLiteral("?")));
+    execute(query, binds, QStringLiteral("Reading %1").arg(m_table.name()));
+    QList<QVariantList> rows = takeRows(query, int(m_orderColumns.size()));
+    if (direction == Direction::Before)
+        std::reverse(rows.begin(), rows.end());
+    const qsizetype keyStart = m_orderColumns.size() - m_keyColumns.size();
+    for (const QVariantList& row : std::as_const(rows))
         block.keys << row.mid(keyStart);
-    if (!rows.isEmpty())
-        m_anchor = rows.last();
+    block.places = rows;
     block.atEnd = limit < 0 || rows.size() < limit;
     return block;
+}
+
+Dataset::Block TableDataset::readAfter(const QVariantList& place, int limit)
+{
+    if (noRows()) {
+        Block none;
+        none.atEnd = true;
+        return none;
+    }
+    Sql sql = rowsOfDataset();
+    if (!place.isEmpty())
+        addPosition(sql, place, Direction::After);
+    return readKeys(sql, Direction::After, limit);
+}
+
+Dataset::Block TableDataset::readBefore(const QVariantList& place, int limit)
+{
+    if (noRows() || limit == 0)
+        return {};
+    Sql sql = rowsOfDataset();
+    if (!place.isEmpty())
+        addPosition(sql, place, Direction::Before);
+    Block block = readKeys(sql, Direction::Before, limit);
+    block.atEnd = false;
+    return block;
+}
+
+int TableDataset::countBefore(const QVariantList& place)
+{
+    if (noRows())
+        return 0;
+    Sql sql = rowsOfDataset();
+    if (!place.isEmpty())
+        addPosition(sql, place, Direction::Before);
+    QSqlQuery& query = statement(QStringLiteral("SELECT count(*) FROM %1%2")
+                                     .arg(SchemaBuilder::quoted(m_table.name()), sql.where()));
+    execute(query, sql.binds, QStringLiteral("Counting %1").arg(m_table.name()));
+    const QList<QVariantList> rows = takeRows(query, 1);
+    return rows.isEmpty() ? 0 : rows.first().first().toInt();
+}
+
+QVariantList TableDataset::placeOf(const QVariantList& stored)
+{
+    return orderValuesOf(stored);
 }
 
 QString TableDataset::keyCondition(int keys, QVariantList& binds,
@@ -310,7 +345,7 @@ QString TableDataset::keyCondition(int keys, QVariantList& binds,
     }
     const QString list = QStringList(keys, one).join(QLatin1String(", "));
     if (m_keyColumns.size() == 1)
-        return FieldValue::quoted(m_table.fields.at(m_keyColumns.first()).name) +
+        return SchemaBuilder::quoted(m_table.fields.at(m_keyColumns.first()).name) +
                QLatin1String(" IN (") + list + QLatin1Char(')');
     return QLatin1Char('(') + columnList(m_keyColumns) + QLatin1String(") IN (VALUES ") + list +
            QLatin1Char(')');
@@ -330,7 +365,7 @@ QList<QVariantList> TableDataset::readValues(const QList<QVariantList>& keys)
         const QString condition = keyCondition(blockSize(), binds, part);
         QSqlQuery& query =
             statement(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                          .arg(columnList(all), FieldValue::quoted(m_table.name()), condition));
+                          .arg(columnList(all), SchemaBuilder::quoted(m_table.name()), condition));
         execute(query, binds, QStringLiteral("Reading %1").arg(m_table.name()));
         for (const QVariantList& row : takeRows(query, int(all.size()))) {
             QVariantList key;
@@ -347,13 +382,13 @@ QList<QVariantList> TableDataset::readValues(const QList<QVariantList>& keys)
 
 bool TableDataset::holdsKey(const QVariantList& key)
 {
-    if (m_linked && m_link.isNull())
+    if (noRows())
         return false;
     Sql sql = rowsOfDataset();
     QVariantList binds;
     sql.add(keyCondition(1, binds, {key}), binds);
     QSqlQuery& query = statement(QStringLiteral("SELECT 1 FROM %1%2 LIMIT 1")
-                                     .arg(FieldValue::quoted(m_table.name()), sql.where()));
+                                     .arg(SchemaBuilder::quoted(m_table.name()), sql.where()));
     execute(query, sql.binds, QStringLiteral("Reading %1").arg(m_table.name()));
     return !takeRows(query, 1).isEmpty();
 }
@@ -378,7 +413,7 @@ std::optional<QVariantList> TableDataset::firstKey(const Sql& sql, Direction dir
 
 std::optional<QVariantList> TableDataset::neighbourKey(const QVariantList& goneValues)
 {
-    if (m_linked && m_link.isNull())
+    if (noRows())
         return std::nullopt;
     const QVariantList position = orderValuesOf(goneValues);
     for (Direction direction : {Direction::After, Direction::Before}) {
@@ -392,10 +427,10 @@ std::optional<QVariantList> TableDataset::neighbourKey(const QVariantList& goneV
 
 int TableDataset::findFirstRow(const DatasetField& field, const QVariant& bindable)
 {
-    if (m_linked && m_link.isNull())
+    if (noRows())
         return -1;
     Sql sql = rowsOfDataset();
-    sql.add(FieldValue::quoted(field.name) + QLatin1String(" = ?"), {bindable});
+    sql.add(SchemaBuilder::quoted(field.name) + QLatin1String(" = ?"), {bindable});
     const auto key = firstKey(sql, Direction::After);
     return key ? seekKey(*key) : -1;
 }
@@ -403,15 +438,15 @@ int TableDataset::findFirstRow(const DatasetField& field, const QVariant& bindab
 std::optional<QVariantList> TableDataset::storedRowWhere(const DatasetField& field,
                                                          const QVariant& bindable)
 {
-    if (m_linked && m_link.isNull())
+    if (noRows())
         return std::nullopt;
     QList<int> all;
     for (int i = 0; i < m_table.fields.size(); ++i)
         all << i;
     Sql sql = rowsOfDataset();
-    sql.add(FieldValue::quoted(field.name) + QLatin1String(" = ?"), {bindable});
+    sql.add(SchemaBuilder::quoted(field.name) + QLatin1String(" = ?"), {bindable});
     QSqlQuery& query = statement(QStringLiteral("SELECT %1 FROM %2%3%4 LIMIT 1")
-                                     .arg(columnList(all), FieldValue::quoted(m_table.name()),
+                                     .arg(columnList(all), SchemaBuilder::quoted(m_table.name()),
                                           sql.where(), orderBy(Direction::After)));
     execute(query, sql.binds, QStringLiteral("Reading %1").arg(m_table.name()));
     const QList<QVariantList> rows = takeRows(query, int(all.size()));

@@ -6,10 +6,12 @@
 // The rows of one table in the order of one of its indexes, optionally narrowed by a filter
 // and by a master-detail link, editable in place.
 //
-// Rows are read by keyset: each block continues after the order values of the last row read,
-// so reading on, re-reading and finding a row cost what they return, whatever the size of the
-// table. The order is the index field (Alpha fields compared without regard to letter case,
-// as the schema's indexes are built) and then the primary key, so it is total.
+// Rows are read by keyset: a row's place is its order values, and each block continues after
+// (or before) the place of a row already read, so reading on, reading back, re-reading and
+// finding a row cost what they return, whatever the size of the table; counting the rows
+// before a place is left to SQLite. The order is the index field (Alpha fields compared
+// without regard to letter case, as the schema's indexes are built) and then the primary key,
+// so it is total.
 //
 // Identifiers come only from the table definition and are quoted; every value is bound.
 class TableDataset : public Dataset
@@ -42,7 +44,11 @@ public:
 protected:
     Layout describe() override;
     void restartReading() override;
-    Block readBlock(int limit) override;
+    Block readAfter(const QVariantList& place, int limit) override;
+    bool canPosition() const override { return true; }
+    Block readBefore(const QVariantList& place, int limit) override;
+    int countBefore(const QVariantList& place) override;
+    QVariantList placeOf(const QVariantList& stored) override;
     QList<QVariantList> readValues(const QList<QVariantList>& keys) override;
     bool holdsKey(const QVariantList& key) override;
     std::optional<QVariantList> neighbourKey(const QVariantList& goneValues) override;
@@ -73,6 +79,8 @@ private:
     QString orderBy(Direction direction) const;
     QString columnList(const QList<int>& columns) const;
     QString selectKeys(const Sql& sql, Direction direction, const QString& limit) const;
+    Block readKeys(const Sql& sql, Direction direction, int limit);
+    bool noRows() const { return m_linked && m_link.isNull(); }
     QString keyCondition(int keys, QVariantList& binds, const QList<QVariantList>& values) const;
     QVariant linkValue() const;
     QVariantList orderValuesOf(const QVariantList& stored) const;
@@ -89,7 +97,6 @@ private:
     QList<int> m_orderColumns;
     QList<int> m_keyColumns;
     int m_indexColumn = -1;
-    QVariantList m_anchor; // order values of the last row read; empty: from the start
-    QVariant m_link;       // the master's link value the rows were read for
+    QVariant m_link; // the master's link value the rows were read for
     bool m_linked = false;
 };

@@ -84,12 +84,6 @@ const FieldDef& autoincrementField(const TableDef& table)
     throw AppError(QStringLiteral("The table %1 has no key field.").arg(table.name()));
 }
 
-QString orderTerm(const FieldDef& field)
-{
-    const QString c = SchemaBuilder::quoted(field.name);
-    return field.type == FieldType::Alpha ? c + QLatin1String(" COLLATE NOCASE") : c;
-}
-
 struct SchemaObject
 {
     QString type; // "table" or "index"
@@ -136,7 +130,7 @@ QString SchemaBuilder::orderBy(const TableDef& table, const IndexDef& index)
 {
     const FieldDef* field = table.field(index.field);
     Q_ASSERT(field);
-    return orderTerm(*field) + QLatin1String(", ") + orderByKey(table);
+    return SchemaBuilder::orderTerm(*field) + QLatin1String(", ") + orderByKey(table);
 }
 
 QString SchemaBuilder::orderByKey(const TableDef& table)
@@ -229,4 +223,10 @@ void SchemaBuilder::verify(DatabaseConnection& connection, const QList<TableDef>
         mismatch(QStringLiteral("its schema version is %1, this program's is %2")
                      .arg(version)
                      .arg(SchemaVersion));
+}
+
+QString SchemaBuilder::orderTerm(const FieldDef& field)
+{
+    const QString c = quoted(field.name);
+    return field.type == FieldType::Alpha ? c + QLatin1String(" COLLATE NOCASE") : c;
 }

@@ -37,6 +37,10 @@ QString indexName(const TableDef& table, const IndexDef& index);
 // Name of the unique index over a key of several fields: "CustomFields.PrimaryKey".
 QString primaryKeyIndexName(const TableDef& table);
 
+// The term an ordering compares a field by: Alpha fields without regard to letter case, as
+// their indexes hold them ("\"Name\" COLLATE NOCASE"); other fields as they are.
+QString orderTerm(const FieldDef& field);
+
 // The ORDER BY terms an index stands for, ending with the key: "\"Name\" COLLATE NOCASE,
 // \"ID\"". Queries ordered by these terms use the index.
 QString orderBy(const TableDef& table, const IndexDef& index);

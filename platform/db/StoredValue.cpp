@@ -27,6 +27,17 @@ QVariant StoredValue::toStored(const QVariant& value)
     }
 }
 
+bool StoredValue::isBlank(const QVariant& value)
+{
+    if (value.isNull() || !value.isValid())
+        return true;
+    if (value.typeId() == QMetaType::QString)
+        return value.toString().isEmpty();
+    if (value.typeId() == QMetaType::QDate)
+        return !value.toDate().isValid();
+    return false;
+}
+
 QDate StoredValue::toDate(const QVariant& stored)
 {
     if (stored.isNull())

@@ -16,6 +16,10 @@ namespace StoredValue {
 // Raises AppError for a date outside the years 1 to 9999, which has no ISO text.
 QVariant toStored(const QVariant& value);
 
+// Whether a value is "no value", the one blank the tables store as NULL: invalid, NULL, empty
+// text or an invalid date.
+bool isBlank(const QVariant& value);
+
 // A stored date: ISO text -> QDate; NULL (no date) or unreadable text -> an invalid QDate.
 QDate toDate(const QVariant& stored);
 

@@ -320,6 +320,14 @@ private Q_SLOTS:
         QCOMPARE(model.index(0, 0).data().toString(), QStringLiteral("M000000"));
         QVERIFY(changed.count() > 0);
 
+        // Moving to the last row counts the rows rather than reading them all; the grid shows
+        // any row asked for.
+        ds->last();
+        QCOMPARE(model.rowCount(), 10001);
+        QCOMPARE(model.index(10000, 0).data().toString(), QStringLiteral("M010000"));
+        QCOMPARE(model.index(5000, 0).data().toString(), QStringLiteral("M005000"));
+        QVERIFY(!model.canFetchMore(QModelIndex()));
+
         // Pending values show in the grid.
         ds->edit();
         ds->setValue(QStringLiteral("Name"), QStringLiteral("Edited"));

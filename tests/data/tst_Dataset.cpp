@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <memory>
 
 namespace {
@@ -96,6 +97,111 @@ private Q_SLOTS:
         QCOMPARE(ds->rowCount(), 1000);
         QVERIFY(ds->isLast());
         QCOMPARE(ds->value(QStringLiteral("Name")).toString(), QStringLiteral("M001000"));
+    }
+
+    // A window placed deep in the order (last row, a row found far down) reads the rows
+    // before it backwards in exactly the order of one full sorted read.
+    void deepWindowReadsBackInOrder_data()
+    {
+        QTest::addColumn<int>("blockSize");
+        QTest::newRow("one row a block") << 1;
+        QTest::newRow("three rows") << 3;
+        QTest::newRow("sixteen rows") << 16;
+    }
+    void deepWindowReadsBackInOrder()
+    {
+        QFETCH(int, blockSize);
+        DataFixture fx;
+        fx.exec(QStringLiteral("BEGIN"));
+        for (int i = 0; i < 300; ++i) {
+            // Ties, and empty values (NULL sorts first), in the index field.
+            fx.exec(QStringLiteral("INSERT INTO Components (ComputerID, Description) "
+                                   "VALUES (?, 'part')"),
+                    {i % 7 == 0 ? QVariant() : QVariant((i * 37) % 11)});
+        }
+        fx.exec(QStringLiteral("COMMIT"));
+        QStringList expected;
+        QSqlQuery all(fx.other);
+        all.exec(QStringLiteral("SELECT ID FROM Components ORDER BY ComputerID, ID"));
+        while (all.next())
+            expected << all.value(0).toString();
+        const auto allRows = [](Dataset& ds) {
+            QStringList ids;
+            for (int row = ds.rowCount() - 1; row >= 0; --row)
+                ids.prepend(ds.valueAt(row, QStringLiteral("ID")).toString());
+            return ids;
+        };
+
+        auto parts = table(fx, DataFixture::components(), QStringLiteral("Computer"), blockSize);
+        parts->open();
+        parts->last();
+        QCOMPARE(parts->rowCount(), 300);
+        QCOMPARE(parts->currentRow(), 299);
+        QCOMPARE(parts->value(QStringLiteral("ID")).toString(), expected.last());
+        QCOMPARE(allRows(*parts), expected);
+
+        parts->first();
+        QVERIFY(parts->locate(QStringLiteral("ID"), expected.at(150).toInt()));
+        QCOMPARE(parts->currentRow(), 150);
+        parts->prior();
+        QCOMPARE(parts->value(QStringLiteral("ID")).toString(), expected.at(149));
+        parts->last();
+        QCOMPARE(allRows(*parts), expected);
+        parts->first();
+        QCOMPARE(parts->value(QStringLiteral("ID")).toString(), expected.first());
+    }
+
+    // Far down a large table, a re-read places the window afresh around the current row:
+    // the row keeps its key and its true place, and the rows before it follow.
+    void deepRefreshKeepsRowAndPlace()
+    {
+        DataFixture fx;
+        fx.addComputers(1000);
+        auto ds = machines(fx, 8);
+        ds->open();
+        ds->last();
+        QCOMPARE(ds->value(QStringLiteral("Name")).toString(), QStringLiteral("M001000"));
+        fx.exec(QStringLiteral("INSERT INTO Computers (Name) VALUES ('A1'), ('A2'), ('M000500x')"));
+        fx.exec(QStringLiteral("DELETE FROM Computers WHERE Name = 'M000999'"));
+        ds->refresh();
+        QCOMPARE(ds->value(QStringLiteral("Name")).toString(), QStringLiteral("M001000"));
+        QCOMPARE(ds->currentRow(), 1001);
+        QCOMPARE(ds->rowCount(), 1002);
+        QCOMPARE(ds->valueAt(0, QStringLiteral("Name")).toString(), QStringLiteral("A1"));
+        QCOMPARE(ds->valueAt(502, QStringLiteral("Name")).toString(), QStringLiteral("M000500x"));
+        QCOMPARE(ds->valueAt(1000, QStringLiteral("Name")).toString(), QStringLiteral("M000998"));
+    }
+
+    // Rows another program adds or removes before a deep window, between re-reads, do not
+    // leave the rows out of place: the dataset notices when it reads them and reads again.
+    void changedCountBeforeWindowIsMended_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("total");
+        QTest::newRow("rows removed") << "DELETE FROM Computers WHERE ID <= 5" << 195;
+        QTest::newRow("rows added") << "INSERT INTO Computers (Name) VALUES ('A1'), ('A2')" << 202;
+    }
+    void changedCountBeforeWindowIsMended()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, total);
+        DataFixture fx;
+        fx.addComputers(200);
+        auto ds = machines(fx, 4);
+        ds->open();
+        ds->last();
+        fx.exec(change);
+        for (int row = ds->rowCount() - 1; row >= 0; --row)
+            ds->valueAt(row, QStringLiteral("Name"));
+        QTRY_COMPARE(ds->rowCount(), total);
+        QCOMPARE(ds->value(QStringLiteral("Name")).toString(), QStringLiteral("M000200"));
+        QStringList names;
+        for (int row = 0; row < ds->rowCount(); ++row)
+            names << ds->valueAt(row, QStringLiteral("Name")).toString();
+        QStringList sorted = names;
+        sorted.sort();
+        QCOMPARE(names, sorted);
+        QCOMPARE(names.removeDuplicates(), 0);
     }
 
     // The cursor keeps its row by key through a re-read, or takes the row that now holds its

@@ -1,0 +1,313 @@
+#include "Data.h"
+
+#include "InventoryDatabase.h"
+#include "Options.h"
+#include "TableDefinitions.h"
+#include "VXCommon.h"
+#include "core/ProgramFolder.h"
+#include "data/DataSource.h"
+#include "data/QueryDataset.h"
+#include "data/TableDataset.h"
+#include "db/DatabaseConnection.h"
+#include "ui/ErrorGuard.h"
+
+#include <QApplication>
+#include <QSqlDatabase>
+#include <QTimer>
+
+namespace {
+TmodMain* globalInstance = nullptr;
+
+const QString Today = QStringLiteral(":Today");
+
+TableDataset* table(QObject* owner, const char* name)
+{
+    auto* dataset = new TableDataset(owner);
+    dataset->setObjectName(QString::fromLatin1(name));
+    return dataset;
+}
+
+QueryDataset* query(QObject* owner, const char* name)
+{
+    auto* dataset = new QueryDataset(owner);
+    dataset->setObjectName(QString::fromLatin1(name));
+    return dataset;
+}
+
+DataSource* source(Dataset* dataset, QObject* owner, const char* name)
+{
+    auto* src = new DataSource(dataset, owner);
+    src->setObjectName(QString::fromLatin1(name));
+    return src;
+}
+
+struct Lookup
+{
+    const char* name;
+    const char* result;
+    int size;
+};
+
+void addLookups(TableDataset* dataset, const char* keyField, Dataset* source,
+                const char* sourceKeyField, std::initializer_list<Lookup> lookups)
+{
+    for (const Lookup& l : lookups) {
+        dataset->addLookupField({QString::fromLatin1(l.name), QString::fromLatin1(keyField), source,
+                                 QString::fromLatin1(sourceKeyField), QString::fromLatin1(l.result),
+                                 l.size});
+    }
+}
+} // namespace
+
+// Members are built in declaration order, which is the components' creation order; each data
+// source names a dataset built before or after it, so its pointer is only stored.
+TmodMain::TmodMain(QObject* parent)
+    : QObject(parent), srcItems(new DataSource(nullptr, this)), tblItems(table(this, "tblItems")),
+      tblProducts(table(this, "tblProducts")),
+      srcProducts(source(tblProducts, this, "srcProducts")),
+      tblComputers(table(this, "tblComputers")),
+      srcComputers(source(tblComputers, this, "srcComputers")),
+      srcComponents(new DataSource(nullptr, this)), tblComponents(table(this, "tblComponents")),
+      srcMedia(new DataSource(nullptr, this)), tblMedia(table(this, "tblMedia")),
+      tblVendors(table(this, "tblVendors")), srcVendors(source(tblVendors, this, "srcVendors")),
+      tblInstallations(table(this, "tblInstallations")),
+      srcInstallations(source(tblInstallations, this, "srcInstallations")),
+      srcParts(new DataSource(nullptr, this)), srcService(new DataSource(nullptr, this)),
+      tblInService(table(this, "tblInService")), srcServiceDue(new DataSource(nullptr, this)),
+      srcServiceCheck(new DataSource(nullptr, this)), tblVendorList(table(this, "tblVendorList")),
+      srcVendorList(source(tblVendorList, this, "srcVendorList")), RefreshTimer(new QTimer(this)),
+      qryServiceCheck(query(this, "qryServiceCheck")), qryServiceDue(query(this, "qryServiceDue")),
+      qryParts(query(this, "qryParts")), m_today([] { return QDate::currentDate(); })
+{
+    globalInstance = this;
+    RefreshTimer->setObjectName(QStringLiteral("RefreshTimer"));
+    defineTables();
+    defineServiceFields();
+    defineQueries();
+    m_datasets = {tblItems,      tblProducts,     tblComputers,     tblComponents,
+                  tblMedia,      tblVendors,      tblInstallations, tblInService,
+                  tblVendorList, qryServiceCheck, qryServiceDue,    qryParts};
+    m_editableDatasets = {tblItems,   tblProducts,      tblComputers, tblComponents, tblMedia,
+                          tblVendors, tblInstallations, tblInService, tblVendorList, qryParts};
+    bindRefreshEvents();
+    connect(RefreshTimer, &QTimer::timeout, this, &TmodMain::RefreshTimerTimer);
+}
+
+TmodMain::~TmodMain()
+{
+    RefreshTimer->stop();
+    // Pending edits are dropped first: closing a master would post its details' edits. The
+    // datasets hold statements of the connection, which must go last.
+    for (Dataset* dataset : std::as_const(m_datasets))
+        dataset->cancel();
+    for (Dataset* dataset : std::as_const(m_datasets)) {
+        ErrorGuard::runQuietly(QStringLiteral("Closing %1").arg(dataset->objectName()),
+                               [dataset] { dataset->close(); });
+        if (!dataset->isActive())
+            dataset->setDatabase(QSqlDatabase());
+    }
+    m_connection.reset();
+    if (globalInstance == this)
+        globalInstance = nullptr;
+}
+
+TmodMain* TmodMain::instance()
+{
+    return globalInstance;
+}
+
+void TmodMain::defineTables()
+{
+    // The data sources made before their datasets existed.
+    const auto point = [](DataSource* src, const char* name, Dataset* dataset) {
+        src->setObjectName(QString::fromLatin1(name));
+        src->setDataset(dataset);
+    };
+    point(srcItems, "srcItems", tblItems);
+    point(srcComponents, "srcComponents", tblComponents);
+    point(srcMedia, "srcMedia", tblMedia);
+    point(srcParts, "srcParts", qryParts);
+    point(srcService, "srcService", tblInService);
+    point(srcServiceDue, "srcServiceDue", qryServiceDue);
+    point(srcServiceCheck, "srcServiceCheck", qryServiceCheck);
+
+    struct TableSetup
+    {
+        TableDataset* dataset;
+        const char* table;
+        const char* index;
+    };
+    const TableSetup setups[] = {
+        {tblItems, "Components.DB", ""},
+        {tblProducts, "SoftwareProducts.DB", "Product"},
+        {tblComputers, "Computers.DB", "ComputerName"},
+        {tblComponents, "Components.DB", "Computer"},
+        {tblMedia, "SoftwareMedia.DB", "Product"},
+        {tblVendors, "Vendors.DB", "Vendor"},
+        {tblInstallations, "InstalledSoftware.DB", "Computer"},
+        {tblInService, "Service.DB", "Item"},
+        {tblVendorList, "Vendors.DB", "Vendor"},
+    };
+    for (const TableSetup& s : setups) {
+        s.dataset->setTable(InventoryTable(QString::fromLatin1(s.table)));
+        s.dataset->setIndexName(QString::fromLatin1(s.index));
+    }
+    tblComponents->setMasterLink(tblComputers, QStringLiteral("ID"));
+    tblMedia->setMasterLink(tblProducts, QStringLiteral("ProductID"));
+    tblInstallations->setMasterLink(tblComputers, QStringLiteral("ID"));
+    addLookups(tblInstallations, "ProductID", tblProducts, "ProductID",
+               {{"ProductName", "ProductName", 256},
+                {"Version", "Version", 0},
+                {"Publisher", "Publisher", 0},
+                {"Platform", "Platform", 0}});
+}
+
+void TmodMain::defineServiceFields()
+{
+    tblInService->setFilter({{QStringLiteral("Done"), FilterCondition::Op::Equal, false}});
+    addLookups(tblInService, "VendorID", tblVendors, "ID",
+               {{"VendorOrganisation", "Organisation", 64},
+                {"VendorContact", "Contact", 64},
+                {"VendorPhone", "Phone", 32},
+                {"VendorFax", "Fax", 32},
+                {"VendorEmail", "E-mail", 64}});
+    addLookups(tblInService, "ComputerID", tblComputers, "ID", {{"ComputerName", "Name", 64}});
+    tblInService->addCalculatedField(
+        {QStringLiteral("ItemDescription"), FieldType::Alpha, 64, &tblInServiceCalcFields});
+    addLookups(tblInService, "ItemID", tblItems, "ID", {{"Component", "Description", 64}});
+    addLookups(tblInService, "SoftwareID", tblProducts, "ProductID",
+               {{"Software", "ProductName", 64}});
+}
+
+void TmodMain::defineQueries()
+{
+    const TableDef& computers = InventoryTable(QStringLiteral("Computers"));
+    // Ordered as the machine-name index is, so SQLite reads the index instead of sorting.
+    qryServiceCheck->setTable(computers, true);
+    qryServiceCheck->setSql(QStringLiteral("SELECT ID, Name, Status FROM Computers "
+                                           "WHERE Status = :Status "
+                                           "ORDER BY Name COLLATE NOCASE, ID"));
+    qryServiceCheck->setParameter(QStringLiteral(":Status"), QStringLiteral("Needs Checking"));
+
+    // The key is selected too, so a re-read keeps the grid's row.
+    qryServiceDue->setTable(computers, true);
+    qryServiceDue->setSql(QStringLiteral("SELECT ID, Name, \"Next Service\" FROM Computers "
+                                         "WHERE \"Next Service\" < :Today "
+                                         "AND \"Next Service\" IS NOT NULL "
+                                         "ORDER BY Name COLLATE NOCASE, ID"));
+    connect(qryServiceDue, &Dataset::beforeOpen, this, &TmodMain::qryServiceDueBeforeOpen);
+
+    // Spare parts: in the order of the machine index, which holds them together.
+    qryParts->setTable(InventoryTable(QStringLiteral("Components")), true);
+    qryParts->setSql(QStringLiteral("SELECT * FROM Components WHERE ComputerID < 0 "
+                                    "ORDER BY ComputerID, ID"));
+}
+
+void TmodMain::bindRefreshEvents()
+{
+    const QList<Dataset*> withEvents = {tblItems,         tblProducts,  tblComputers,
+                                        tblComponents,    tblMedia,     tblVendors,
+                                        tblInstallations, tblInService, qryParts};
+    for (Dataset* dataset : withEvents) {
+        connect(dataset, &Dataset::beforeEdit, this, &TmodMain::DisableRefresh);
+        connect(dataset, &Dataset::afterPost, this, &TmodMain::EnableRefresh);
+        connect(dataset, &Dataset::afterCancel, this, &TmodMain::EnableRefresh);
+        connect(dataset, &Dataset::afterDelete, this, &TmodMain::EnableRefresh);
+    }
+}
+
+void TmodMain::modMainCreate()
+{
+    RefreshTimer->stop();
+    m_helpFile = ProgramFolder::path() + QStringLiteral("/help/index.html");
+    const QString directory = GetNetworkDirectory();
+    // Run again (a repair reopens the data): pending edits are posted, not dropped.
+    for (Dataset* dataset : std::as_const(m_datasets)) {
+        dataset->close();
+        dataset->setDatabase(QSqlDatabase());
+    }
+    m_connection.reset();
+    m_connection = InventoryDatabase::open(directory);
+    for (Dataset* dataset : std::as_const(m_datasets))
+        dataset->setDatabase(m_connection->database());
+    for (Dataset* dataset : std::as_const(m_datasets))
+        dataset->open();
+    RefreshTimer->setInterval((TfrmOptions::RefreshRate() + 3) * 1000);
+    m_seenDataVersion = m_connection->dataVersion();
+    m_lastRefresh = QTime::currentTime();
+    RefreshTimer->start();
+}
+
+void TmodMain::DisableRefresh()
+{
+    RefreshTimer->stop();
+}
+
+bool TmodMain::editableDatasetsInBrowse() const
+{
+    for (const Dataset* dataset : m_editableDatasets) {
+        if (dataset->state() != Dataset::State::Browse)
+            return false;
+    }
+    return true;
+}
+
+void TmodMain::EnableRefresh()
+{
+    if (editableDatasetsInBrowse())
+        RefreshTimer->start();
+    else
+        RefreshTimer->stop();
+}
+
+bool TmodMain::refreshIsDue()
+{
+    if (!m_connection || QApplication::activeModalWidget() || !editableDatasetsInBrowse())
+        return false;
+    return m_connection->dataVersion() != m_seenDataVersion;
+}
+
+void TmodMain::RefreshTimerTimer()
+{
+    ErrorGuard::runQuietly(QStringLiteral("Refreshing the data"), [this] {
+        if (refreshIsDue())
+            refreshPass();
+    });
+}
+
+void TmodMain::refreshPass()
+{
+    RefreshTimer->stop();
+    // Changes committed while the pass runs bump the version again, so the next tick sees them.
+    const int version = m_connection->dataVersion();
+    for (Dataset* dataset : std::as_const(m_datasets)) {
+        // A master's refresh re-reads its details; the service queries follow below.
+        if (dataset == tblComponents || dataset == tblMedia || dataset == tblInstallations ||
+            dataset == qryServiceDue || dataset == qryServiceCheck)
+            continue;
+        dataset->refresh();
+    }
+    // Re-read rather than reopened, so their grids keep their rows; "Today" moves on.
+    qryServiceDueBeforeOpen();
+    qryServiceDue->refresh();
+    qryServiceCheck->refresh();
+    m_seenDataVersion = version;
+    m_lastRefresh = QTime::currentTime();
+    RefreshTimer->start();
+}
+
+void TmodMain::qryServiceDueBeforeOpen()
+{
+    qryServiceDue->setParameter(Today, m_today());
+}
+
+QVariant TmodMain::tblInServiceCalcFields(const std::function<QVariant(const QString&)>& read)
+{
+    return read(QStringLiteral("Component")).toString() +
+           read(QStringLiteral("Software")).toString();
+}
+
+void TmodMain::setClock(std::function<QDate()> today)
+{
+    m_today = std::move(today);
+}

@@ -1,0 +1,527 @@
+#include "RecordDialog.h"
+
+#include "InventoryDatabase.h"
+#include "StretchScroll.h"
+#include "TableDefinitions.h"
+#include "VXCommon.h"
+#include "VX_Dlg_NewVendor.h"
+#include "core/AppError.h"
+#include "data/TableDataset.h"
+#include "db/DatabaseConnection.h"
+#include "ui/DateBox.h"
+#include "ui/DialogKeys.h"
+#include "ui/ErrorGuard.h"
+#include "ui/FormStorage.h"
+#include "ui/HelpService.h"
+#include "ui/LookupBox.h"
+#include "ui/SuggestBox.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSpinBox>
+#include <QSqlQuery>
+#include <QStandardItemModel>
+#include <QStyle>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace {
+
+QString quoted(const QString& identifier)
+{
+    return QLatin1Char('"') + identifier + QLatin1Char('"');
+}
+
+} // namespace
+
+RecordDialog::RecordDialog(const RecordDialogSpec& spec, Mode mode, QWidget* parent)
+    : QDialog(parent), m_spec(spec), m_mode(mode)
+{
+    setObjectName(spec.name);
+    setWindowTitle(spec.caption);
+    if (spec.titleBar == RecordDialogSpec::TitleBar::CaptionOnly)
+        setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    else
+        setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                       Qt::WindowCloseButtonHint);
+    buildWindow();
+
+    if (mode == Mode::Edit) {
+        m_row = std::make_unique<TableDataset>();
+        m_row->setDatabase(database().database());
+        m_row->setTable(InventoryTable(m_spec.table));
+    }
+    const bool hasVendorBox =
+        std::any_of(m_spec.fields.cbegin(), m_spec.fields.cend(),
+                    [](const FieldDescriptor& f) { return f.kind == FieldKind::Vendor; });
+    if (hasVendorBox)
+        reloadVendors();
+    fillSuggestions();
+
+    DialogKeys::install(
+        this, [this] { ok(); }, [this] { cancel(); });
+    if (m_spec.f1Context > 0)
+        HelpService::setContext(this, m_spec.f1Context);
+    HelpService::installF1(this);
+    if (!m_spec.storageSection.isEmpty())
+        new FormStorage(this, m_spec.storageSection);
+}
+
+RecordDialog::~RecordDialog()
+{
+    // The dataset reads through the connection, so it goes first.
+    m_row.reset();
+}
+
+void RecordDialog::buildWindow()
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(8, 8, 8, 8);
+    m_scroll = new TStretchScroll(this);
+    m_scroll->setObjectName(QStringLiteral("ssMain"));
+    auto* grid = new QGridLayout(m_scroll->content());
+    grid->setContentsMargins(4, 4, 4, 4);
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(6);
+    grid->setColumnStretch(1, 1);
+
+    int row = 0;
+    for (const FieldDescriptor& field : m_spec.fields) {
+        QWidget* input = buildControl(field);
+        if (field.kind != FieldKind::Check) {
+            auto* label = new QLabel(field.label);
+            label->setBuddy(input);
+            const bool tall = field.kind == FieldKind::Memo;
+            grid->addWidget(label, row, 0,
+                            tall ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignLeft | Qt::AlignVCenter);
+            if (tall)
+                label->setContentsMargins(0, 4, 0, 0);
+        }
+        grid->addWidget(withButton(field, input), row, 1);
+        ++row;
+    }
+
+    QWidget* stretched = control(m_spec.stretchControl);
+    // Other memos (addresses) keep a few lines; the stretched one takes the height left.
+    for (const FieldDescriptor& field : m_spec.fields) {
+        QWidget* memo = control(field.control);
+        if (field.kind == FieldKind::Memo && memo != stretched)
+            memo->setFixedHeight(memo->fontMetrics().lineSpacing() * 4 + 12);
+    }
+    // The Part-sized minimum would cut into Qt's taller rows: the range is at least what the
+    // rows need with the memo at its least height.
+    const int needed = grid->minimumSize().height();
+    m_scroll->setStretchBorder(grid->contentsMargins().bottom());
+    m_scroll->setMinVertRange(std::max(m_spec.minVertRange, needed));
+    m_scroll->setStretchControl(stretched);
+    outer->addWidget(m_scroll, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    const auto addButton = [&](const char* name, const QString& caption) {
+        auto* button = new QPushButton(caption);
+        button->setObjectName(QLatin1String(name));
+        button->setAutoDefault(false);
+        button->setMinimumWidth(80);
+        buttons->addWidget(button);
+        return button;
+    };
+    QPushButton* btnOK = addButton("btnOK", QStringLiteral("OK"));
+    QPushButton* btnCancel = addButton("btnCancel", QStringLiteral("Cancel"));
+    QPushButton* btnHelp = addButton("btnHelp", QStringLiteral("Help"));
+    outer->addLayout(buttons);
+    connect(btnOK, &QPushButton::clicked, this, guarded([this] { ok(); }));
+    connect(btnCancel, &QPushButton::clicked, this, guarded([this] { cancel(); }));
+    connect(btnHelp, &QPushButton::clicked, this,
+            guarded([this] { HelpService::instance().showContext(m_spec.helpContext); }));
+
+    if (m_spec.minimumWidth > 0)
+        setMinimumWidth(m_spec.minimumWidth);
+    const int width = std::max({440, m_spec.minimumWidth, grid->minimumSize().width() + 40});
+    const int height =
+        m_scroll->minVertRange() + btnOK->sizeHint().height() + outer->spacing() + 16 + 80;
+    resize(width, height);
+    const QScreen* screen =
+        parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+QWidget* RecordDialog::buildControl(const FieldDescriptor& field)
+{
+    QWidget* input = nullptr;
+    switch (field.kind) {
+    case FieldKind::Text:
+    case FieldKind::Suggest: {
+        QLineEdit* edit = field.kind == FieldKind::Text ? new QLineEdit : new SuggestBox;
+        if (field.has(LimitToColumn) && !m_spec.table.isEmpty()) {
+            if (const FieldDef* def = InventoryTable(m_spec.table).field(field.column))
+                edit->setMaxLength(def->size);
+        }
+        edit->setReadOnly(field.has(ReadOnly));
+        input = edit;
+        break;
+    }
+    case FieldKind::Memo: {
+        auto* memo = new QPlainTextEdit;
+        memo->setTabChangesFocus(true);
+        memo->setMinimumHeight(memo->fontMetrics().lineSpacing() * 3 + 12);
+        input = memo;
+        break;
+    }
+    case FieldKind::Date: {
+        auto* date = new DateBox;
+        date->setDefaultToday(field.has(DefaultToday));
+        date->setMaximumWidth(date->sizeHint().width() + 40);
+        input = date;
+        break;
+    }
+    case FieldKind::Vendor: {
+        auto* vendor = new LookupBox;
+        vendor->setTypingAllowed(field.has(TypingAllowed));
+        vendor->setNoMatchMessage(QStringLiteral("There is no vendor '%1'. Choose a vendor from "
+                                                 "the list, or add one with the button beside "
+                                                 "the box."));
+        input = vendor;
+        break;
+    }
+    case FieldKind::Combo: {
+        auto* combo = new QComboBox;
+        combo->setEditable(true);
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        combo->addItems(field.items);
+        combo->setCurrentIndex(-1);
+        input = combo;
+        break;
+    }
+    case FieldKind::Check:
+        input = new QCheckBox(field.label);
+        break;
+    case FieldKind::Spin: {
+        auto* spin = new QSpinBox;
+        spin->setRange(field.minimum, field.maximum);
+        input = spin;
+        break;
+    }
+    }
+    input->setObjectName(field.control);
+    if (field.has(ReadOnly))
+        input->setFocusPolicy(Qt::ClickFocus);
+    return input;
+}
+
+QWidget* RecordDialog::withButton(const FieldDescriptor& field, QWidget* input)
+{
+    const bool dateLike = field.kind == FieldKind::Date;
+    if (field.button.isEmpty() && !dateLike)
+        return input;
+    auto* row = new QWidget;
+    // Spare height goes to the stretched memo, never to a row of boxes.
+    row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    if (field.button.isEmpty()) {
+        // A date box keeps its own width; the row takes the rest.
+        layout->addWidget(input);
+        layout->addStretch(1);
+        return row;
+    }
+    auto* button = new QToolButton;
+    button->setObjectName(field.button);
+    button->setToolTip(field.buttonHint);
+    button->setAutoRaise(true);
+    // Side buttons are clicked, never tabbed to, as the small flat buttons they stand for.
+    button->setFocusPolicy(Qt::NoFocus);
+    // As tall as the box beside it, so its row is no taller than the others.
+    const int side = input->sizeHint().height();
+    button->setFixedSize(side, side);
+    if (field.kind == FieldKind::Vendor) {
+        button->setText(QStringLiteral("+"));
+        QFont bold = button->font();
+        bold.setBold(true);
+        button->setFont(bold);
+        connect(button, &QToolButton::clicked, this, guarded([this] { addVendor(); }));
+        layout->addWidget(button);
+        layout->addWidget(input, 1);
+    } else {
+        button->setIcon(style()->standardIcon(QStyle::SP_LineEditClearButton));
+        auto* date = qobject_cast<DateBox*>(input);
+        connect(button, &QToolButton::clicked, this, [date] { date->clear(); });
+        layout->addWidget(input);
+        layout->addWidget(button);
+        layout->addStretch(1);
+    }
+    return row;
+}
+
+DatabaseConnection& RecordDialog::database()
+{
+    if (!m_db)
+        m_db = InventoryDatabase::open(GetNetworkDirectory());
+    return *m_db;
+}
+
+void RecordDialog::reloadVendors()
+{
+    auto* vendors = new QStandardItemModel(0, 2, this);
+    vendors->setHorizontalHeaderLabels({QStringLiteral("ID"), QStringLiteral("Organisation")});
+    {
+        QSqlQuery query =
+            database().select(QStringLiteral("SELECT \"ID\", \"Organisation\" FROM \"Vendors\" "
+                                             "ORDER BY \"Organisation\" COLLATE NOCASE, \"ID\""),
+                              {}, QStringLiteral("Reading the vendors"));
+        while (query.next()) {
+            auto* key = new QStandardItem;
+            key->setData(query.value(0).toInt(), Qt::DisplayRole);
+            vendors->appendRow({key, new QStandardItem(query.value(1).toString())});
+        }
+    }
+    for (const FieldDescriptor& field : m_spec.fields) {
+        if (field.kind == FieldKind::Vendor)
+            control<LookupBox>(field.control)->setLookupModel(vendors, 0, 1);
+    }
+    if (m_vendors)
+        m_vendors->deleteLater();
+    m_vendors = vendors;
+}
+
+void RecordDialog::fillSuggestions()
+{
+    const bool any =
+        std::any_of(m_spec.fields.cbegin(), m_spec.fields.cend(), [](const FieldDescriptor& f) {
+            return f.kind == FieldKind::Suggest && !f.column.isEmpty();
+        });
+    if (!any || (m_spec.lookupsOn && !m_spec.lookupsOn()))
+        return;
+    const TableDef& table = InventoryTable(m_spec.table);
+    for (const FieldDescriptor& field : m_spec.fields) {
+        if (field.kind != FieldKind::Suggest || field.column.isEmpty())
+            continue;
+        if (!table.field(field.column))
+            throw AppError(QStringLiteral("The table %1 has no field \"%2\".")
+                               .arg(table.name(), field.column));
+        QStringList values;
+        QSqlQuery query = database().select(
+            QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE %1 IS NOT NULL ORDER BY %1 "
+                           "COLLATE NOCASE")
+                .arg(quoted(field.column), quoted(table.name())),
+            {}, QStringLiteral("Reading the suggestions for %1").arg(field.label));
+        while (query.next())
+            values << query.value(0).toString();
+        control<SuggestBox>(field.control)->setSuggestions(values);
+    }
+}
+
+void RecordDialog::addVendor()
+{
+    ShowNewVendorDialog(this);
+    reloadVendors();
+    // A vendor chosen before must be chosen again.
+    for (const FieldDescriptor& field : m_spec.fields) {
+        if (field.kind == FieldKind::Vendor)
+            control<LookupBox>(field.control)->setId(-1);
+    }
+}
+
+bool RecordDialog::isEmpty(const FieldDescriptor& field) const
+{
+    QWidget* input = control(field.control);
+    switch (field.kind) {
+    case FieldKind::Text:
+    case FieldKind::Suggest:
+        return static_cast<QLineEdit*>(input)->text().isEmpty();
+    case FieldKind::Memo:
+        return static_cast<QPlainTextEdit*>(input)->toPlainText().isEmpty();
+    case FieldKind::Date:
+        return static_cast<DateBox*>(input)->isBlank();
+    case FieldKind::Vendor:
+        return static_cast<LookupBox*>(input)->isBlank();
+    case FieldKind::Combo:
+        return static_cast<QComboBox*>(input)->currentText().isEmpty();
+    case FieldKind::Check:
+    case FieldKind::Spin:
+        return false;
+    }
+    return false;
+}
+
+QVariant RecordDialog::read(const FieldDescriptor& field) const
+{
+    QWidget* input = control(field.control);
+    try {
+        switch (field.kind) {
+        case FieldKind::Text:
+        case FieldKind::Suggest:
+            return static_cast<QLineEdit*>(input)->text();
+        case FieldKind::Memo:
+            return static_cast<QPlainTextEdit*>(input)->toPlainText();
+        case FieldKind::Date:
+            return static_cast<DateBox*>(input)->date().value_or(QDate());
+        case FieldKind::Vendor:
+            return static_cast<LookupBox*>(input)->id();
+        case FieldKind::Combo:
+            return static_cast<QComboBox*>(input)->currentText();
+        case FieldKind::Check:
+            return static_cast<QCheckBox*>(input)->isChecked();
+        case FieldKind::Spin:
+            return static_cast<QSpinBox*>(input)->value();
+        }
+    } catch (const AppError& e) {
+        // Say which box, and put the user there to correct it.
+        input->setFocus();
+        throw AppError(field.label + QStringLiteral(": ") + e.message());
+    }
+    return QVariant();
+}
+
+void RecordDialog::display(const FieldDescriptor& field, const QVariant& value)
+{
+    QWidget* input = control(field.control);
+    switch (field.kind) {
+    case FieldKind::Text:
+    case FieldKind::Suggest:
+        static_cast<QLineEdit*>(input)->setText(value.toString());
+        // Long texts show their beginning, as typed ones do.
+        static_cast<QLineEdit*>(input)->setCursorPosition(0);
+        break;
+    case FieldKind::Memo:
+        static_cast<QPlainTextEdit*>(input)->setPlainText(value.toString());
+        break;
+    case FieldKind::Date: {
+        const QDate date = value.toDate();
+        static_cast<DateBox*>(input)->setDate(date.isValid() ? std::optional<QDate>(date)
+                                                             : std::nullopt);
+        break;
+    }
+    case FieldKind::Vendor:
+        static_cast<LookupBox*>(input)->setId(value.isNull() ? -1 : value.toInt());
+        break;
+    case FieldKind::Combo: {
+        auto* combo = static_cast<QComboBox*>(input);
+        combo->setCurrentIndex(combo->findText(value.toString()));
+        combo->setEditText(value.toString());
+        break;
+    }
+    case FieldKind::Check:
+        static_cast<QCheckBox*>(input)->setChecked(value.toBool());
+        break;
+    case FieldKind::Spin:
+        static_cast<QSpinBox*>(input)->setValue(value.toInt());
+        break;
+    }
+}
+
+RecordDialog::FieldValues RecordDialog::readAll() const
+{
+    FieldValues values;
+    for (const FieldDescriptor& field : m_spec.fields)
+        values << (field.has(ReadOnly) ? QVariant() : read(field));
+    return values;
+}
+
+void RecordDialog::editWithId(int id)
+{
+    if (locateRecord(id))
+        exec();
+}
+
+bool RecordDialog::locateRecord(int id)
+{
+    // The dataset holds only the row with the key, so an edit never reaches another row.
+    m_row->close();
+    m_row->setFilter({{m_spec.keyColumn, FilterCondition::Op::Equal, id}});
+    m_row->open();
+    if (m_row->isEmpty()) {
+        m_row->close();
+        ShowMsg(QStringLiteral("This %1 no longer exists: another user may have deleted it.")
+                    .arg(m_spec.recordName),
+                false);
+        return false;
+    }
+    for (const FieldDescriptor& field : m_spec.fields) {
+        if (!field.column.isEmpty() && !field.has(ReadOnly))
+            display(field, m_row->value(field.column));
+    }
+    return true;
+}
+
+void RecordDialog::showObject(const TInventoryItem& record)
+{
+    for (const FieldDescriptor& field : m_spec.fields) {
+        if (field.member.isSet())
+            display(field, field.member.get(record));
+    }
+}
+
+void RecordDialog::storeInto(TInventoryItem& record, const FieldValues& values,
+                             const std::function<void()>& work)
+{
+    QList<QVariant> before;
+    for (const FieldDescriptor& field : m_spec.fields)
+        before << (field.member.isSet() ? field.member.get(record) : QVariant());
+    const auto copy = [&](const QList<QVariant>& from, bool skipUnread) {
+        for (int i = 0; i < m_spec.fields.size(); ++i) {
+            const FieldDescriptor& field = m_spec.fields.at(i);
+            if (field.member.isSet() && !(skipUnread && field.has(ReadOnly)))
+                field.member.set(record, from.at(i));
+        }
+    };
+    try {
+        copy(values, true);
+        work();
+    } catch (...) {
+        copy(before, false);
+        throw;
+    }
+}
+
+void RecordDialog::store(const FieldValues&)
+{
+    throw AppError(QStringLiteral("This dialog cannot store a new record."));
+}
+
+void RecordDialog::ok()
+{
+    for (const FieldDescriptor& field : m_spec.fields) {
+        if (!field.requiredMessage.isEmpty() && isEmpty(field)) {
+            ShowMsg(field.requiredMessage, false);
+            control(field.control)->setFocus();
+            return;
+        }
+    }
+    const FieldValues values = readAll();
+    if (m_mode == Mode::Edit) {
+        m_row->edit();
+        for (int i = 0; i < m_spec.fields.size(); ++i) {
+            const FieldDescriptor& field = m_spec.fields.at(i);
+            if (!field.column.isEmpty() && !field.has(ReadOnly))
+                m_row->setValue(field.column, values.at(i));
+        }
+        m_row->post();
+    } else {
+        store(values);
+    }
+    // Both ways out give the cancel result; see the class comment.
+    done(QDialog::Rejected);
+}
+
+void RecordDialog::cancel()
+{
+    if (m_row)
+        m_row->cancel();
+    done(QDialog::Rejected);
+}
+
+void RecordDialog::reject()
+{
+    cancel();
+}

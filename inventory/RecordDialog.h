@@ -1,0 +1,143 @@
+#pragma once
+
+#include "FieldDescriptor.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+class DatabaseConnection;
+class LookupBox;
+class QPushButton;
+class QStandardItemModel;
+class TableDataset;
+class TStretchScroll;
+
+// What makes one record dialog: its window, its fields and, for an Edit dialog, its row.
+struct RecordDialogSpec
+{
+    enum class TitleBar
+    {
+        Buttons,    // system menu, minimise, maximise and close (close acts as Cancel)
+        CaptionOnly // no buttons: the dialog is left through its buttons and keys
+    };
+
+    QString name;                  // the window's object name ("frmNewVendor")
+    QString caption;               // "Vendor Details"
+    QString storageSection;        // form-storage section ("VX_Dlg_NewVendor"); "" for none
+    QList<FieldDescriptor> fields; // in tab order
+    QString stretchControl;        // the memo that takes the height left over ("memNotes")
+    int minVertRange = 0;          // the scroll box's least height (see TStretchScroll)
+    int minimumWidth = 0;
+    TitleBar titleBar = TitleBar::Buttons;
+    int helpContext = 0; // the Help button's page
+    int f1Context = 0;   // F1's page; 0 for none
+    // The dialog's table, by any spelling: column sizes, suggestions and the row of an Edit
+    // dialog. "" for a dialog without one.
+    QString table;
+    QString keyColumn = QStringLiteral("ID");
+    QString recordName; // the kind of row in messages ("vendor", "machine")
+    // The lookup switch of the suggestion lists (TfrmOptions::ComputerLookupsOn and the
+    // like); null: the lists are always filled.
+    bool (*lookupsOn)() = nullptr;
+};
+
+// The base of the record dialogs. It builds the labelled controls of the fields in a
+// stretching scroll box with "OK", "Cancel" and "Help" at the bottom right, centres the window
+// on its screen, keeps its placement in form storage, and handles the keys (Esc cancels, Enter
+// confirms except in a memo), F1 and the Help button.
+//
+// New mode: the subclass fills its record object from the values and hands it to its record
+// library in store(). Edit mode: editWithId() reads the row through a table dataset filtered to
+// its key and runs the dialog; OK posts the dialog's columns, which writes only those that
+// changed and refuses another user's change (Dataset::post).
+//
+// OK refuses an empty required field with the field's message, and text that is not a date or
+// names no vendor with a message; any failure of the store or the write is shown. Every
+// refusal and failure leaves the dialog open with everything the user typed. Cancel, Esc and
+// the title bar's close discard. Both OK and Cancel end the modal run with the result
+// Rejected: callers re-read their lists instead of reading it.
+//
+// The dialog opens its own connection to the database directory (GetNetworkDirectory) when
+// it has lists to show or a row to edit; the constructor raises AppError when that fails.
+class RecordDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    enum class Mode
+    {
+        New,
+        Edit
+    };
+    // The values of a dialog's fields, one per field in the spec's order (null for a field
+    // that is only shown).
+    using FieldValues = QList<QVariant>;
+
+    RecordDialog(const RecordDialogSpec& spec, Mode mode, QWidget* parent);
+    ~RecordDialog() override;
+
+    const RecordDialogSpec& spec() const { return m_spec; }
+    Mode mode() const { return m_mode; }
+
+    // The control of a field (or a side button) by object name; null when there is none.
+    template <class T = QWidget> T* control(const QString& name) const
+    {
+        return findChild<T*>(name);
+    }
+
+    // Edit mode: reads the row with that key into the controls and runs the dialog modally.
+    // When no row has the key, says so and does not open. Raises AppError when the row cannot
+    // be read.
+    void editWithId(int id);
+    // Edit mode: the first half of editWithId(): reads the row into the controls, or says
+    // that no row has the key and returns false.
+    bool locateRecord(int id);
+
+    // OK: checks, stores or writes, and closes. Raises AppError for what it refuses after the
+    // required fields (which it reports itself); the dialog then stays open.
+    void ok();
+    // Cancel: discards and closes.
+    void cancel();
+
+    // The vendor list of the vendor boxes, re-read (after a vendor was added).
+    void reloadVendors();
+
+    // Esc, the title bar's close and QDialog's own cancel come here: cancel().
+    void reject() override;
+
+protected:
+    // New mode: store the values (in the spec's order). Raise AppError to keep the dialog open.
+    virtual void store(const FieldValues& values);
+
+    // New mode, for subclasses: the members of record named by the fields, into the controls.
+    void showObject(const TInventoryItem& record);
+    // Copies values into record's members and runs work (the library call); when work raises,
+    // the members are put back as they were before the error goes on.
+    void storeInto(TInventoryItem& record, const FieldValues& values,
+                   const std::function<void()>& work);
+
+private:
+    void buildWindow();
+    QWidget* buildControl(const FieldDescriptor& field);
+    QWidget* withButton(const FieldDescriptor& field, QWidget* control);
+    void fillSuggestions();
+    void addVendor();
+    DatabaseConnection& database();
+
+    bool isEmpty(const FieldDescriptor& field) const;
+    QVariant read(const FieldDescriptor& field) const;
+    void display(const FieldDescriptor& field, const QVariant& value);
+    FieldValues readAll() const;
+
+    RecordDialogSpec m_spec;
+    Mode m_mode;
+    std::unique_ptr<DatabaseConnection> m_db;
+    std::unique_ptr<TableDataset> m_row; // Edit mode; goes before the connection
+    QStandardItemModel* m_vendors = nullptr;
+    TStretchScroll* m_scroll = nullptr;
+};

@@ -1,0 +1,111 @@
+#pragma once
+
+// Helpers of the record-dialog suites: a database of their own and a driver for dialogs that
+// run modally inside their entry functions.
+
+#include "InventoryDatabase.h"
+#include "TestEnvironment.h"
+#include "settings/SettingsStore.h"
+#include "ui/HelpService.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QPointer>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+// A fresh database in a temporary folder, made the database directory of the settings.
+class TestDatabase
+{
+public:
+    TestDatabase()
+    {
+        m_db = InventoryDatabase::create(m_dir.path());
+        SettingsStore settings;
+        settings.writeString(QStringLiteral("Network Directory"), m_dir.path() + QLatin1Char('/'));
+        settings.sync();
+    }
+
+    DatabaseConnection& db() { return *m_db; }
+
+    QVariant value(const QString& sql, const QVariantList& values = {})
+    {
+        return m_db->selectValue(sql, values, QStringLiteral("test"));
+    }
+
+    // The rows as "column=value" texts joined by '|', NULL for no value.
+    QStringList rows(const QString& sql, const QVariantList& values = {})
+    {
+        QStringList result;
+        QSqlQuery query = m_db->select(sql, values, QStringLiteral("test"));
+        while (query.next()) {
+            QStringList fields;
+            const QSqlRecord record = query.record();
+            for (int i = 0; i < record.count(); ++i)
+                fields << record.fieldName(i) + QLatin1Char('=') +
+                              (query.value(i).isNull() ? QStringLiteral("NULL")
+                                                       : query.value(i).toString());
+            result << fields.join(QLatin1Char('|'));
+        }
+        return result;
+    }
+
+    // Another user's write, on a connection of its own.
+    void otherUser(const QString& sql, const QVariantList& values)
+    {
+        const auto other = InventoryDatabase::open(m_dir.path());
+        other->execute(sql, values, QStringLiteral("other user"));
+    }
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<DatabaseConnection> m_db;
+};
+
+// Runs script once on the next modal dialog that opens (not the one open now). A dialog the
+// script leaves open is cancelled afterwards, so a failed check never leaves a test waiting.
+// Returns the poller, which goes once it has run; delete it if no dialog is expected.
+inline QPointer<QTimer> onNextModal(std::function<void(QDialog*)> script)
+{
+    QPointer<QWidget> before = QApplication::activeModalWidget();
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, before, script] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || dialog == before.data() || !dialog->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        QPointer<QDialog> guard(dialog);
+        script(dialog);
+        if (guard && guard->isVisible())
+            guard->done(QDialog::Rejected);
+    });
+    timer->start();
+    return timer;
+}
+
+// Shows a dialog made for a test and waits until it has the focus, so keys reach it.
+inline bool showActive(QWidget* dialog)
+{
+    dialog->show();
+    dialog->activateWindow();
+    return QTest::qWaitForWindowActive(dialog);
+}
+
+// Records the help contexts asked for.
+class RecordingHelp : public HelpService
+{
+public:
+    explicit RecordingHelp(QList<int>* list) : m_shown(list) {}
+    void showContext(int context) override { m_shown->append(context); }
+
+private:
+    QList<int>* m_shown;
+};
