@@ -1,6 +1,5 @@
 #pragma once
 
-#include "data/Dataset.h" // DatasetModel.h needs it complete
 #include "data/DatasetModel.h"
 
 #include <QTableView>

@@ -1,4 +1,9 @@
 #include "Main.h"
+#include "InventoryObjects.h"
+#include "VX_Dlg_EditComputer.h"
+#include "VX_Dlg_EditVendor.h"
+#include "VX_Dlg_NewComputer.h"
+#include "VX_Dlg_NewVendor.h"
 
 #include "Data.h"
 #include "DetailPanel.h"
@@ -243,6 +248,12 @@ void TfrmMain::createCommands()
     connect(navRefresh, &QAction::changed, refresh,
             [refresh, navRefresh] { refresh->setEnabled(navRefresh->isEnabled()); });
 
+    connect(command(QStringLiteral("dxBarButtonNew")), &QAction::triggered, this,
+            guarded([this] { dxBarButtonNewClick(); }));
+    connect(command(QStringLiteral("btnNewComputer")), &QAction::triggered, this,
+            guarded([this] { btnNewComputerClick(); }));
+    connect(command(QStringLiteral("btnNewVendor")), &QAction::triggered, this,
+            guarded([this] { btnNewVendorClick(); }));
     connect(command(QStringLiteral("dxBarButtonPrint")), &QAction::triggered, this,
             guarded([this] { dxBarButtonPrintClick(); }));
     connect(command(QStringLiteral("dxBarButtonPreview")), &QAction::triggered, this,
@@ -448,6 +459,7 @@ QWidget* TfrmMain::createMachinesPage()
     TmodMain& d = *m_data;
     auto* grid = new FittedGrid(QStringLiteral("grdComputer"), d.srcComputers->dataset(),
                                 {{QStringLiteral("Name"), QStringLiteral("Machine")}});
+    connect(grid, &QAbstractItemView::doubleClicked, this, guarded([this] { EditComputer(); }));
 
     auto* vendorList =
         new DatasetModel(d.srcVendorList->dataset(),
@@ -534,6 +546,7 @@ QWidget* TfrmMain::createVendorsPage()
     TmodMain& d = *m_data;
     auto* grid = new FittedGrid(QStringLiteral("grdVendor"), d.srcVendors->dataset(),
                                 {{QStringLiteral("Organisation"), QStringLiteral("Vendor")}});
+    connect(grid, &QAbstractItemView::doubleClicked, this, guarded([this] { EditVendor(); }));
     auto* details = new DetailPanel(QStringLiteral("tabVendorDetails"), d.srcVendors->dataset(),
                                     {{"Organisation", "Organisation", D::Text},
                                      {"Contact", "Contact", D::Text},
@@ -749,6 +762,48 @@ void TfrmMain::rereadPage(int page)
         reopen(d.qryServiceDue);
         break;
     }
+}
+
+void TfrmMain::dxBarButtonNewClick()
+{
+    switch (currentPage()) {
+    case Machines:
+        btnNewComputerClick();
+        break;
+    case Vendors:
+        btnNewVendorClick();
+        break;
+    default:
+        break; // parts and software come with their own dialogs
+    }
+}
+
+void TfrmMain::btnNewComputerClick()
+{
+    m_pgComputerDetails->setCurrentIndex(0);
+    TComputer computer;
+    computer.NextService = VX3::NoDate;
+    computer.setPurchaseDate(QDate::currentDate());
+    ShowNewComputerDialog(this, computer);
+    m_data->tblComputers->refresh();
+}
+
+void TfrmMain::btnNewVendorClick()
+{
+    ShowNewVendorDialog(this);
+    m_data->tblVendors->refresh();
+}
+
+void TfrmMain::EditComputer()
+{
+    if (!m_data->tblComputers->isEmpty())
+        ShowEditComputerDialog(this, currentKey(m_data->tblComputers, "ID"));
+}
+
+void TfrmMain::EditVendor()
+{
+    if (!m_data->tblVendors->isEmpty())
+        ShowEditVendorDialog(this, currentKey(m_data->tblVendors, "ID"));
 }
 
 void TfrmMain::dxBarButtonPrintClick()

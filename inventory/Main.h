@@ -86,6 +86,13 @@ public:
     void pgMainChange();
     // Print and Preview: the detail sheet of the page's current row, to the printer or the
     // screen. On the servicing page nothing.
+    // New and Edit of machines and vendors. New re-reads its list afterwards; Edit does not
+    // (the data module's refresh picks the change up).
+    void dxBarButtonNewClick();
+    void btnNewComputerClick();
+    void btnNewVendorClick();
+    void EditComputer();
+    void EditVendor();
     void dxBarButtonPrintClick();
     void dxBarButtonPreviewClick();
     // Refresh View: reopens the spare parts; re-reads the navigator's dataset elsewhere.

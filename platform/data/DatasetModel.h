@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Dataset.h"
+
 #include <QAbstractTableModel>
 #include <QPointer>
 

@@ -22,6 +22,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -699,6 +700,110 @@ private Q_SLOTS:
         }
         w.resize(300, 200);
         QTRY_VERIFY(w.width() >= 640 && w.height() >= 480);
+    }
+
+    // New Machine and New Vendor from the New menu and from the toolbar's New on their page:
+    // the dialog opens, the row lands through its library and the list shows it at once.
+    void newRecordFromTheWindow_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        QTest::newRow("New Vendor menu")
+            << "btnNewVendor" << int(TfrmMain::Machines) << "ebOrganisation"
+            << "Vendors"
+            << "Organisation";
+        QTest::newRow("New on vendors")
+            << "dxBarButtonNew" << int(TfrmMain::Vendors) << "ebOrganisation"
+            << "Vendors"
+            << "Organisation";
+        QTest::newRow("New Machine menu")
+            << "btnNewComputer" << int(TfrmMain::Servicing) << "ebName"
+            << "Computers"
+            << "Name";
+        QTest::newRow("New on machines") << "dxBarButtonNew" << int(TfrmMain::Machines) << "ebName"
+                                         << "Computers"
+                                         << "Name";
+    }
+
+    void newRecordFromTheWindow()
+    {
+        QFETCH(QString, command);
+        QFETCH(int, page);
+        QFETCH(QString, field);
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        WindowFixture fx;
+        fill(fx);
+        fx.open();
+        fx.show();
+        fx.window->dxSideBar1ItemClick(page);
+        Dataset* list =
+            table == QLatin1String("Vendors") ? fx.module->tblVendors : fx.module->tblComputers;
+        const int before = list->rowCount();
+
+        bool filled = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            QVERIFY(dialog);
+            auto* edit = dialog->findChild<QLineEdit*>(field);
+            QVERIFY(edit);
+            edit->setFocus();
+            QTest::keyClicks(edit, QStringLiteral("Zulu"));
+            filled = true;
+            dialog->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+        });
+        fx.window->command(command)->trigger();
+        QVERIFY(filled);
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(fx.value(QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE \"%2\" = 'Zulu'")
+                              .arg(table, column))
+                     .toInt(),
+                 1);
+        QCOMPARE(list->rowCount(), before + 1);
+    }
+
+    // A double-click opens the Edit dialog on the current row; an empty list opens nothing.
+    void doubleClickEdits_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("machine") << int(TfrmMain::Machines) << "grdComputer"
+                                 << "ebName"
+                                 << "Alpha";
+        QTest::newRow("vendor") << int(TfrmMain::Vendors) << "grdVendor"
+                                << "ebOrganisation"
+                                << "Acme Supplies";
+    }
+
+    void doubleClickEdits()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, grid);
+        QFETCH(QString, field);
+        QFETCH(QString, expected);
+        WindowFixture fx;
+        fill(fx);
+        fx.open();
+        fx.show();
+        fx.window->dxSideBar1ItemClick(page);
+        auto* view = fx.window->findChild<QTableView*>(grid);
+        QVERIFY(view);
+
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            QVERIFY(dialog);
+            shown = dialog->findChild<QLineEdit*>(field)->text();
+            dialog->findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
+        });
+        Q_EMIT view->doubleClicked(view->model()->index(0, 0));
+        QCOMPARE(shown, expected);
+        QVERIFY(TestEnvironment::messages().shown().isEmpty());
     }
 
     void startupCreatesModuleThenWindow()
