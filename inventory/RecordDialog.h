@@ -74,8 +74,8 @@ public:
         New,
         Edit
     };
-    // The values of a dialog's fields, one per field in the spec's order (null for a field
-    // that is only shown).
+    // The values of a dialog's fields, one per field in the order of RecordDialogSpec::fields (null
+    // for a field that is only shown).
     using FieldValues = QList<QVariant>;
 
     RecordDialog(const RecordDialogSpec& spec, Mode mode, QWidget* parent);
@@ -111,7 +111,8 @@ public:
     void reject() override;
 
 protected:
-    // New mode: store the values (in the spec's order). Raise AppError to keep the dialog open.
+    // New mode: store the values (in the order of the dialog's fields). Raise AppError to keep the
+    // dialog open.
     virtual void store(const FieldValues& values);
 
     // New mode, for subclasses: the members of record named by the fields, into the controls.

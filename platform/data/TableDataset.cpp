@@ -239,8 +239,8 @@ void TableDataset::addPosition(Sql& sql, const QVariantList& orderValues, Direct
     QString condition;
     // A lower bound on the first term lets SQLite seek in the index instead of scanning.
     if (direction == Direction::After && !orderValues.first().isNull()) {
-        condition =
-            SchemaBuilder::orderTerm(m_table.fields.at(m_orderColumns.first())) + QLatin1String(" >= ? AND ");
+        condition = SchemaBuilder::orderTerm(m_table.fields.at(m_orderColumns.first())) +
+                    QLatin1String(" >= ? AND ");
         binds << orderValues.first();
     }
     condition += positionTerm(0, orderValues, direction, binds);
