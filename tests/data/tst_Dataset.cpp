@@ -1,4 +1,5 @@
 #include "DataFixture.h"
+#include "TestHelpers.h"
 #include "TestMain.h"
 #include "core/AppError.h"
 #include "data/QueryDataset.h"
@@ -37,15 +38,6 @@ QStringList column(Dataset& ds, const QString& field)
 }
 
 // What the post must refuse or accept is decided by the dataset, so compare messages exactly.
-QString errorOf(const std::function<void()>& fn)
-{
-    try {
-        fn();
-    } catch (const AppError& e) {
-        return e.message();
-    }
-    return {};
-}
 } // namespace
 
 class tst_Dataset : public QObject

@@ -2,6 +2,7 @@
 // leaving the directory and the file as they were.
 #include "InventoryDatabase.h"
 #include "TableDefinitions.h"
+#include "TestHelpers.h"
 #include "TestMain.h"
 #include "core/AppError.h"
 #include "core/ProgramFolder.h"
@@ -17,16 +18,6 @@
 #include <unistd.h>
 
 namespace {
-
-QString errorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const AppError& error) {
-        return error.message();
-    }
-    return QString();
-}
 
 QByteArray fileHash(const QString& path)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestHelpers.h"
+
 // Helpers of the record-dialog suites: a database of their own and a driver for dialogs that
 // run modally inside their entry functions.
 
@@ -42,18 +44,7 @@ public:
     // The rows as "column=value" texts joined by '|', NULL for no value.
     QStringList rows(const QString& sql, const QVariantList& values = {})
     {
-        QStringList result;
-        QSqlQuery query = m_db->select(sql, values, QStringLiteral("test"));
-        while (query.next()) {
-            QStringList fields;
-            const QSqlRecord record = query.record();
-            for (int i = 0; i < record.count(); ++i)
-                fields << record.fieldName(i) + QLatin1Char('=') +
-                              (query.value(i).isNull() ? QStringLiteral("NULL")
-                                                       : query.value(i).toString());
-            result << fields.join(QLatin1Char('|'));
-        }
-        return result;
+        return rowTexts(*m_db, sql, values);
     }
 
     // Another user's write, on a connection of its own.

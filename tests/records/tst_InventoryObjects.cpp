@@ -1,4 +1,5 @@
 #include "InventoryObjects.h"
+#include "TestHelpers.h"
 #include "TestMain.h"
 #include "core/AppError.h"
 
@@ -17,16 +18,6 @@ public:
 private:
     int* m_destroyed;
 };
-
-QString errorOf(const std::function<void()>& fn)
-{
-    try {
-        fn();
-    } catch (const AppError& e) {
-        return e.message();
-    }
-    return QString();
-}
 
 } // namespace
 

@@ -1,3 +1,4 @@
+#include "TestHelpers.h"
 #include "TestMain.h"
 #include "core/AppError.h"
 #include "core/ProgramFolder.h"
@@ -13,16 +14,6 @@
 namespace {
 
 const QString probeName = QStringLiteral("LoaderProbe.so");
-
-QString errorOf(const std::function<void()>& fn)
-{
-    try {
-        fn();
-    } catch (const AppError& e) {
-        return e.message();
-    }
-    return QString();
-}
 
 void plantProbe(const QString& folder, const QString& name)
 {

@@ -2,6 +2,7 @@
 #include "InventoryObjects.h"
 #include "RecordLibraries.h"
 #include "TableDefinitions.h"
+#include "TestHelpers.h"
 #include "TestMain.h"
 #include "core/AppError.h"
 #include "core/ProgramFolder.h"
@@ -17,16 +18,6 @@
 using namespace RecordLibraries;
 
 namespace {
-
-QString errorOf(const std::function<void()>& fn)
-{
-    try {
-        fn();
-    } catch (const AppError& e) {
-        return e.message();
-    }
-    return QString();
-}
 
 // Record objects, list entries and custom values, freed together at the end of a test.
 class Objects
@@ -63,18 +54,7 @@ private:
     // Every row of the table, each as "column=value" texts joined, in key order.
     QStringList rows(const QString& sql, const QVariantList& values = {})
     {
-        QStringList result;
-        QSqlQuery query = m_db->select(sql, values, QStringLiteral("test"));
-        while (query.next()) {
-            QStringList fields;
-            const QSqlRecord record = query.record();
-            for (int i = 0; i < record.count(); ++i)
-                fields << record.fieldName(i) + QLatin1Char('=') +
-                              (query.value(i).isNull() ? QStringLiteral("NULL")
-                                                       : query.value(i).toString());
-            result << fields.join(QLatin1Char('|'));
-        }
-        return result;
+        return rowTexts(*m_db, sql, values);
     }
 
     QVariant value(const QString& sql, const QVariantList& values = {})

@@ -9,16 +9,6 @@
 
 #include <dlfcn.h>
 
-QString TableCheckTest::errorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const AppError& error) {
-        return error.message();
-    }
-    return QString();
-}
-
 void TableCheckTest::checkTables(const QString& directory)
 {
     TaggedValueList list;

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "TestHelpers.h"
+
 #include <QString>
 #include <functional>
 
 namespace TableCheckTest {
-
-// The message of the AppError the action throws; an empty text when it throws none.
-QString errorOf(const std::function<void()>& action);
 
 // Runs the check as both programs call it: [False, directory]. Throws AppError.
 void checkTables(const QString& directory);

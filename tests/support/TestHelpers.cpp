@@ -1,0 +1,33 @@
+#include "TestHelpers.h"
+
+#include "core/AppError.h"
+#include "db/DatabaseConnection.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+QString errorOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const AppError& error) {
+        return error.message();
+    }
+    return QString();
+}
+
+QStringList rowTexts(DatabaseConnection& db, const QString& sql, const QVariantList& values)
+{
+    QStringList result;
+    QSqlQuery query = db.select(sql, values, QStringLiteral("test"));
+    while (query.next()) {
+        QStringList fields;
+        const QSqlRecord record = query.record();
+        for (int i = 0; i < record.count(); ++i)
+            fields << record.fieldName(i) + QLatin1Char('=') +
+                          (query.value(i).isNull() ? QStringLiteral("NULL")
+                                                   : query.value(i).toString());
+        result << fields.join(QLatin1Char('|'));
+    }
+    return result;
+}

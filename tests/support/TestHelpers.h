@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <functional>
+
+class DatabaseConnection;
+
+// The message of the AppError that action raises, or an empty text when it raises none.
+QString errorOf(const std::function<void()>& action);
+
+// The rows a query selects, each as "column=value" texts joined by '|', NULL for no value:
+// for comparing a table's whole content before and after an operation.
+QStringList rowTexts(DatabaseConnection& db, const QString& sql, const QVariantList& values = {});
