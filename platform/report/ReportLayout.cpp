@@ -6,6 +6,7 @@
 #include <QHash>
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -18,25 +19,45 @@ struct StripItem
     std::optional<SystemVariable> variable;
 };
 
+struct Strip;
+
+// A list's rows between `from` and `to`: a page break inside them repeats the list's heading
+// at the top of the next page.
+struct RepeatedHeading
+{
+    double from = 0;
+    double to = 0;
+    std::shared_ptr<const Strip> heading;
+};
+
 // Laid-out content of unbounded length: items with y measured from the strip's top (x already
 // on the page), and the heights at which it may be broken across pages.
 struct Strip
 {
     double height = 0;
     QList<StripItem> items;
-    QList<double> cuts; // ascending, inside (0, height)
+    QList<double> cuts;              // ascending, inside (0, height)
+    QList<RepeatedHeading> headings; // outer lists before the lists inside them
 
-    void append(const Strip& part, bool cutBefore)
+    void append(const Strip& part, bool cutBefore) { insert(part, height, cutBefore); }
+
+    // Adds `part` with its top at `top`, without changing the height.
+    void insert(const Strip& part, double top, bool cutBefore = false)
     {
         if (cutBefore && height > Epsilon && part.height > Epsilon)
             cuts.append(height);
         for (StripItem placed : part.items) {
-            placed.item.rect.translate(0, height);
+            placed.item.rect.translate(0, top);
             items.append(std::move(placed));
         }
         for (double cut : part.cuts)
-            cuts.append(height + cut);
-        height += part.height;
+            cuts.append(top + cut);
+        for (RepeatedHeading repeated : part.headings) {
+            repeated.from += top;
+            repeated.to += top;
+            headings.append(std::move(repeated));
+        }
+        height = std::max(height, top + part.height);
     }
 };
 
@@ -280,12 +301,7 @@ Strip Layouter::band(const ReportBand& band, double left, const RowContext* rows
     for (int i = 0; i < count; ++i) {
         const double top = band.elements.at(i).rect.top() + shiftOf(i);
         const Strip& content = contents.at(i);
-        for (StripItem placed : content.items) {
-            placed.item.rect.translate(0, top);
-            strip.items.append(std::move(placed));
-        }
-        for (double cut : content.cuts)
-            strip.cuts.append(top + cut);
+        strip.insert(content, top);
         // A list may start on the next page, its heading with it.
         if (band.elements.at(i).kind == ElementKind::SubReport)
             strip.cuts.append(top);
@@ -317,6 +333,8 @@ Strip Layouter::section(const ReportSection& section, double left, const RowCont
         const QList<int> rows = master.isEmpty() || masterRow >= 0
                                     ? m_data.rows(section.dataset, masterRow)
                                     : QList<int>();
+        const double rowsTop = strip.height;
+        auto heading = std::make_shared<const Strip>(strip);
         bool first = true;
         for (int row : rows) {
             const RowContext current{section.dataset, row, outer};
@@ -324,6 +342,8 @@ Strip Layouter::section(const ReportSection& section, double left, const RowCont
             strip.append(band(section.detail, left, &current), !first);
             first = false;
         }
+        if (rowsTop > Epsilon && strip.height > rowsTop + Epsilon)
+            strip.headings.prepend({rowsTop, strip.height, heading});
     }
     strip.append(band(section.summary, left, outer), true);
     return strip;
@@ -368,6 +388,7 @@ public:
 
 private:
     void startPage();
+    void repeatHeadings(const Strip& strip, double at);
     void put(const Strip& strip, double from, double to, double atY);
 
     struct PageEntry
@@ -450,6 +471,19 @@ void Paginator::place(const Strip& strip)
         put(strip, offset, *cut, m_y);
         offset = *cut;
         startPage();
+        repeatHeadings(strip, offset);
+    }
+}
+
+// Under the page header, the heading of every list whose rows go on past the break at `at`,
+// outer lists first. The page counts as empty still, so a row too tall for it is broken.
+void Paginator::repeatHeadings(const Strip& strip, double at)
+{
+    for (const RepeatedHeading& repeated : strip.headings) {
+        if (at > repeated.from + Epsilon && at < repeated.to - Epsilon) {
+            put(*repeated.heading, 0, repeated.heading->height + 1, m_y);
+            m_y += repeated.heading->height;
+        }
     }
 }
 

@@ -24,8 +24,9 @@ struct LayoutContext
 // page header; the page footer sits at the foot of every page. Body bands follow each other
 // without page breaks of their own; a band that does not fit the rest of a page continues on
 // the next, broken only between memo lines, where a sub-report starts, and between the bands of
-// its sub-reports (a sub-report's title stays with its first row). An empty master dataset gives
-// one blank page.
+// its sub-reports. A sub-report's title stays with its first row, and is printed again under
+// the page header of each page its rows continue on. An empty master dataset gives one blank
+// page.
 namespace ReportLayout {
 
 // Throws AppError for a fault in the description: a dataset or field the data lacks, an

@@ -294,7 +294,76 @@ private Q_SLOTS:
         QCOMPARE(printed.size(), 70);
         QCOMPARE(printed.last(), "Part 70");
         QCOMPARE(find(lines, "Part 53").first().page, 3);
-        QCOMPARE(find(lines, "Part 53").first().top, Margin);
+        QCOMPARE(find(lines, "Part 53").first().top, Margin + 5); // under the repeated heading
+    }
+
+    // A list's heading is printed again, once, under the page header of every page its rows
+    // continue on, but not on a page that only holds what follows its last row.
+    void listHeadingRepeatsOnEachPageItContinuesOn_data()
+    {
+        QTest::addColumn<int>("parts");
+        QTest::addColumn<QList<int>>("headingPages");
+        QTest::addColumn<int>("endPage"); // of the list's summary
+        // Page 1 holds the machine line, the heading and 47 rows; later pages the heading and
+        // 49 rows.
+        QTest::newRow("fits one page") << 40 << QList<int>{1} << 1;
+        QTest::newRow("three pages") << 47 + 49 + 10 << QList<int>{1, 2, 3} << 3;
+        QTest::newRow("rows fill page 1, summary on page 2") << 47 << QList<int>{1} << 2;
+    }
+
+    void listHeadingRepeatsOnEachPageItContinuesOn()
+    {
+        QFETCH(int, parts);
+        QFETCH(QList<int>, headingPages);
+        QFETCH(int, endPage);
+
+        ReportSection list = listOf("Parts", "Parts", "Description");
+        list.summary = labelBand(5, "End of parts");
+        ReportBand detail;
+        detail.height = 20;
+        detail.elements = {
+            ReportElement::label(QRectF(0, 0, 100, 5), "Machine"),
+            ReportElement::child(QRectF(0, 10, 120, 10), list),
+        };
+        ReportDefinition report = reportOver(detail);
+        report.pageHeader = labelBand(6, "Header");
+        report.pageFooter = ReportStyle::pageFooterBand();
+        QList<QVariantList> partRows;
+        for (int i = 1; i <= parts; ++i)
+            partRows.append({1, QStringLiteral("Part %1").arg(i, 3, 10, QLatin1Char('0'))});
+        DatasetDefinition partSet;
+        partSet.name = "Parts";
+        partSet.master = "Rows";
+        partSet.linkField = "MachineID";
+        partSet.masterField = "ID";
+        const QList<DumpLine> lines =
+            laidOut(report, rowsOf({"ID"}, {{1}}, {partSet},
+                                   {{"Parts", makeTable({"MachineID", "Description"}, partRows)}}));
+
+        QList<int> pages;
+        for (const DumpLine& heading : find(lines, "Parts")) {
+            pages.append(heading.page);
+            if (heading.page == 1)
+                continue;
+            // Right under the page header, right above the first continued row.
+            QCOMPARE(heading.top, Margin + 6);
+            const QStringList texts = textsOn(lines, heading.page);
+            QCOMPARE(texts.at(texts.indexOf("Header") + 1), "Parts");
+            QVERIFY2(texts.at(texts.indexOf("Parts") + 1).startsWith("Part "),
+                     qPrintable(texts.join(", ")));
+        }
+        QCOMPARE(pages, headingPages);
+        QCOMPARE(find(lines, "End of parts").first().page, endPage);
+        // Every row once, in order, none over the footer.
+        QStringList printed;
+        for (const DumpLine& line : lines) {
+            if (line.payload.startsWith("Part ")) {
+                printed.append(line.payload);
+                QVERIFY2(line.top + 5 <= PageFoot - 9 + 1e-6, qPrintable(line.payload));
+            }
+        }
+        QCOMPARE(printed.size(), parts);
+        QCOMPARE(printed.last(), QStringLiteral("Part %1").arg(parts, 3, 10, QLatin1Char('0')));
     }
 
     void memoAndFieldsKeepToTheirSpace()
