@@ -1,5 +1,6 @@
 #include "Data.h"
 #include "InventoryDatabase.h"
+#include "TestHelpers.h"
 #include "TestMain.h"
 #include "core/AppError.h"
 #include "data/QueryDataset.h"
@@ -30,15 +31,7 @@ public:
 
     int insert(const QString& table, const QVariantMap& values)
     {
-        QStringList names;
-        for (const QString& name : values.keys())
-            names << QLatin1Char('"') + name + QLatin1Char('"');
-        other->execute(
-            QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
-                .arg(table, names.join(QLatin1String(", ")),
-                     QStringList(values.size(), QStringLiteral("?")).join(QLatin1String(", "))),
-            values.values(), QStringLiteral("test insert"));
-        return int(other->lastInsertId());
+        return insertRow(*other, table, values);
     }
     int machine(const QString& name, const QVariantMap& more = {})
     {

@@ -4,6 +4,7 @@
 #include "Main.h"
 #include "QuillmoorStartup.h"
 #include "Splash.h"
+#include "TestHelpers.h"
 #include "TestMain.h"
 #include "data/DatasetNavigator.h"
 #include "db/DatabaseConnection.h"
@@ -71,15 +72,7 @@ public:
 
     int insert(const QString& table, const QVariantMap& values)
     {
-        QStringList names;
-        for (const QString& name : values.keys())
-            names << QLatin1Char('"') + name + QLatin1Char('"');
-        other->execute(
-            QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
-                .arg(table, names.join(QLatin1String(", ")),
-                     QStringList(values.size(), QStringLiteral("?")).join(QLatin1String(", "))),
-            values.values(), QStringLiteral("test insert"));
-        return int(other->lastInsertId());
+        return insertRow(*other, table, values);
     }
     QVariant value(const QString& sql, const QVariantList& values = {})
     {

@@ -31,3 +31,15 @@ QStringList rowTexts(DatabaseConnection& db, const QString& sql, const QVariantL
     }
     return result;
 }
+
+int insertRow(DatabaseConnection& db, const QString& table, const QVariantMap& values)
+{
+    QStringList names;
+    for (const QString& name : values.keys())
+        names << QLatin1Char('"') + name + QLatin1Char('"');
+    db.execute(QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
+                   .arg(table, names.join(QLatin1String(", ")),
+                        QStringList(values.size(), QStringLiteral("?")).join(QLatin1String(", "))),
+               values.values(), QStringLiteral("test insert"));
+    return int(db.lastInsertId());
+}

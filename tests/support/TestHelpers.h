@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <QVariantMap>
 #include <functional>
 
 class DatabaseConnection;
@@ -13,3 +14,7 @@ QString errorOf(const std::function<void()>& action);
 // The rows a query selects, each as "column=value" texts joined by '|', NULL for no value:
 // for comparing a table's whole content before and after an operation.
 QStringList rowTexts(DatabaseConnection& db, const QString& sql, const QVariantList& values = {});
+
+// Inserts one row as another program would, on the given connection; returns its new key.
+// Column names come from the test itself, never from outside input.
+int insertRow(DatabaseConnection& db, const QString& table, const QVariantMap& values);
