@@ -58,11 +58,7 @@ public:
 
 QStringList names(Dataset& ds, const QString& field = QStringLiteral("Name"))
 {
-    ds.last();
-    QStringList values;
-    for (int row = 0; row < ds.rowCount(); ++row)
-        values << ds.valueAt(row, field).toString();
-    return values;
+    return columnValues(ds, field);
 }
 } // namespace
 

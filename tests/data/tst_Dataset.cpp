@@ -30,11 +30,7 @@ std::unique_ptr<TableDataset> machines(DataFixture& fx, int blockSize = 64)
 // Every row's field, reading to the end.
 QStringList column(Dataset& ds, const QString& field)
 {
-    ds.last();
-    QStringList values;
-    for (int row = 0; row < ds.rowCount(); ++row)
-        values << ds.valueAt(row, field).toString();
-    return values;
+    return columnValues(ds, field);
 }
 
 // What the post must refuse or accept is decided by the dataset, so compare messages exactly.

@@ -1,6 +1,7 @@
 #include "TestHelpers.h"
 
 #include "core/AppError.h"
+#include "data/Dataset.h"
 #include "db/DatabaseConnection.h"
 
 #include <QSqlQuery>
@@ -42,4 +43,13 @@ int insertRow(DatabaseConnection& db, const QString& table, const QVariantMap& v
                         QStringList(values.size(), QStringLiteral("?")).join(QLatin1String(", "))),
                values.values(), QStringLiteral("test insert"));
     return int(db.lastInsertId());
+}
+
+QStringList columnValues(Dataset& dataset, const QString& field)
+{
+    dataset.last();
+    QStringList values;
+    for (int row = 0; row < dataset.rowCount(); ++row)
+        values << dataset.valueAt(row, field).toString();
+    return values;
 }

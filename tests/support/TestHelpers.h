@@ -7,6 +7,7 @@
 #include <functional>
 
 class DatabaseConnection;
+class Dataset;
 
 // The message of the AppError that action raises, or an empty text when it raises none.
 QString errorOf(const std::function<void()>& action);
@@ -18,3 +19,6 @@ QStringList rowTexts(DatabaseConnection& db, const QString& sql, const QVariantL
 // Inserts one row as another program would, on the given connection; returns its new key.
 // Column names come from the test itself, never from outside input.
 int insertRow(DatabaseConnection& db, const QString& table, const QVariantMap& values);
+
+// One field of every row of a dataset, in its order (reads to the end of the order).
+QStringList columnValues(Dataset& dataset, const QString& field);
