@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev libqt6sql6-sqlite libsqlite3-dev qt6-image-formats-plugins
   libxlsxwriter-dev
   fonts-dejavu-core
-  poppler-utils python3-openpyxl unzip xvfb xauth
+  poppler-utils python3-openpyxl unzip libreoffice-calc-nogui xvfb xauth
 )
 
 missing=()

@@ -1,0 +1,238 @@
+#include "Export.h"
+
+#include "TableDefinitions.h"
+#include "core/AppError.h"
+#include "data/FieldValue.h"
+#include "db/DatabaseConnection.h"
+#include "sheet/SheetWriter.h"
+
+#include <QHash>
+#include <QLocale>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+// Rows written between two calls of the keep-alive callback.
+constexpr int KeepAliveRows = 2048;
+
+QList<ExportSheet> makeSheets()
+{
+    return {
+        {"Computers",
+         "Computers",
+         "Computers",
+         {"ID", "Name", "Description", "Serial Number", "Location", "Desk/User", "VendorID", "Make",
+          "Model", "Purchase Date", "Warranty Details", "Next Service", "Notes", "Status"}},
+        {"Installed Software",
+         "InstalledSoftware",
+         "Installations",
+         {"ID", "ComputerID", "ProductID", "Notes"}},
+        {"Hardware Components",
+         "Components",
+         "Parts",
+         {"ID", "ComputerID", "Description", "Serial Number", "VendorID", "Make", "Model",
+          "Purchase Date", "Warranty Details", "Notes"}},
+        {"Vendors",
+         "Vendors",
+         "Vendors",
+         {"ID", "Organisation", "Postal Address", "Physical Address", "Contact", "Phone", "Fax",
+          "E-mail", "Notes"}},
+        {"Software Products",
+         "SoftwareProducts",
+         "Products",
+         {"ProductID", "Publisher", "ProductName", "Version", "Platform", "Notes"}},
+        {"Software Media",
+         "SoftwareMedia",
+         "Media",
+         {"MediaID", "ProductID", "VendorID", "Media", "SerialNo", "Licenses", "Notes"}},
+        {"Service Logs",
+         "Service",
+         "Servicing",
+         {"ID", "ComputerID", "ItemID", "SoftwareID", "Service Date", "Repair Date", "VendorID",
+          "Technician", "Details", "Done"}},
+    };
+}
+
+QString quoted(const QString& identifier)
+{
+    return QLatin1Char('"') + identifier + QLatin1Char('"');
+}
+
+// The fields' definitions, in the sheet's order. A name the table lacks is a fault of the sheet
+// list, raised rather than exported as an empty column.
+QList<FieldDef> columnsOf(const ExportSheet& sheet, const TableDef& table)
+{
+    QList<FieldDef> columns;
+    for (const QString& name : sheet.fields) {
+        const FieldDef* field = table.field(name);
+        if (!field)
+            throw AppError(QStringLiteral("The table %1 has no field %2.").arg(table.name(), name));
+        columns.append(*field);
+    }
+    return columns;
+}
+
+QString mainSelect(const ExportSheet& sheet, const TableDef& table)
+{
+    QStringList names;
+    for (const QString& name : sheet.fields)
+        names.append(quoted(name));
+    return QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+        .arg(names.join(QLatin1String(", ")), quoted(table.name()),
+             quoted(table.primaryKey.first()));
+}
+
+void checkRead(const QSqlQuery& query, const ExportSheet& sheet)
+{
+    if (query.lastError().isValid())
+        throw AppError(QStringLiteral("Reading %1 for the export failed: %2")
+                           .arg(sheet.sheetName, DatabaseConnection::errorText(query)));
+}
+
+// The custom fields of a kind: their Descriptions in ID order, and the column each ID's values go
+// to (counted from `firstColumn`).
+struct CustomColumns
+{
+    QStringList headers;
+    QHash<int, int> columnOf;
+};
+
+CustomColumns customColumns(DatabaseConnection& db, const ExportSheet& sheet, int firstColumn)
+{
+    CustomColumns custom;
+    QSqlQuery query =
+        db.select(QStringLiteral("SELECT ID, Description FROM CustomFields WHERE FieldType = ? "
+                                 "ORDER BY ID"),
+                  {sheet.fieldType}, QStringLiteral("Reading the custom fields"));
+    while (query.next()) {
+        custom.columnOf.insert(query.value(0).toInt(), firstColumn + int(custom.headers.size()));
+        custom.headers.append(query.value(1).toString());
+    }
+    checkRead(query, sheet);
+    return custom;
+}
+
+} // namespace
+
+const QList<ExportSheet>& ExportSheets()
+{
+    static const QList<ExportSheet> sheets = makeSheets();
+    return sheets;
+}
+
+TQuorbyExport::TQuorbyExport(QString filePath, StatusLine status, KeepAlive keepAlive)
+    : m_filePath(std::move(filePath)), m_status(std::move(status)),
+      m_keepAlive(std::move(keepAlive))
+{}
+
+TQuorbyExport::~TQuorbyExport() = default;
+
+void TQuorbyExport::OpenWorkbook()
+{
+    try {
+        m_writer = SheetWriter::create(m_filePath);
+        m_success = true;
+    } catch (const std::exception& e) {
+        writerFailed(QString::fromUtf8(e.what()));
+    }
+}
+
+void TQuorbyExport::AddWorksheet(const QString& name)
+{
+    if (!m_success)
+        return;
+    try {
+        m_writer->addSheet(name);
+    } catch (const std::exception& e) {
+        writerFailed(QString::fromUtf8(e.what()));
+    }
+}
+
+void TQuorbyExport::ExportTable(DatabaseConnection& db, const ExportSheet& sheet)
+{
+    if (!m_success)
+        return;
+    const TableDef& table = InventoryTable(sheet.tableName);
+    const QList<FieldDef> columns = columnsOf(sheet, table);
+    const int fieldCount = int(columns.size());
+    const CustomColumns custom = customColumns(db, sheet, fieldCount);
+    const QStringList headers = sheet.fields + custom.headers;
+
+    for (int column = 0; column < headers.size(); ++column) {
+        if (!put(0, column, headers.at(column), sheet.sheetName, headers.at(column)))
+            return;
+    }
+
+    QSqlQuery records =
+        db.select(mainSelect(sheet, table), {}, QStringLiteral("Reading %1").arg(sheet.sheetName));
+    // Index order of the custom values: by record, then as they were added.
+    QSqlQuery values =
+        db.select(QStringLiteral("SELECT RecordID, CustomFieldID, Value FROM CustomValues "
+                                 "WHERE FieldType = ? ORDER BY RecordID, ID"),
+                  {sheet.fieldType}, QStringLiteral("Reading the custom values"));
+    bool haveValue = values.next();
+
+    int row = 1;
+    while (records.next()) {
+        for (int column = 0; column < fieldCount; ++column) {
+            const QVariant typed =
+                FieldValue::fromStorage(columns.at(column).type, records.value(column));
+            if (!put(row, column, FieldValue::displayText(typed), sheet.sheetName,
+                     headers.at(column)))
+                return;
+        }
+        // Both are in key order: skip values of records that are gone, take this record's.
+        const qint64 key = records.value(0).toLongLong();
+        while (haveValue && values.value(0).toLongLong() < key)
+            haveValue = values.next();
+        for (; haveValue && values.value(0).toLongLong() == key; haveValue = values.next()) {
+            const int column = custom.columnOf.value(values.value(1).toInt(), -1);
+            if (column >= 0 &&
+                !put(row, column, values.value(2).toString(), sheet.sheetName, headers.at(column)))
+                return;
+        }
+        if (++row % KeepAliveRows == 0 && m_keepAlive)
+            m_keepAlive();
+    }
+    checkRead(records, sheet);
+    checkRead(values, sheet);
+}
+
+void TQuorbyExport::CloseWorkbook()
+{
+    if (!m_success)
+        return;
+    try {
+        m_writer->close();
+    } catch (const std::exception& e) {
+        writerFailed(QString::fromUtf8(e.what()));
+    }
+}
+
+bool TQuorbyExport::put(int row, int column, const QString& text, const QString& sheetName,
+                        const QString& header)
+{
+    try {
+        if (m_writer->writeText(row, column, text) && m_status) {
+            m_status(
+                QStringLiteral("A text in %1, row %2, column %3 was longer than %4 "
+                               "characters and was cut there")
+                    .arg(sheetName)
+                    .arg(row + 1)
+                    .arg(header, QLocale(QLocale::English).toString(SheetWriter::MaxTextLength)));
+        }
+        return true;
+    } catch (const std::exception& e) {
+        writerFailed(QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+void TQuorbyExport::writerFailed(const QString& message)
+{
+    // The user sees the export's one failure message; the cause goes to the log.
+    qWarning("Excel export: %s", qUtf8Printable(message));
+    m_success = false;
+    m_writer.reset(); // an unfinished workbook leaves no file
+}

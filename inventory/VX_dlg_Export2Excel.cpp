@@ -1,0 +1,151 @@
+#include "VX_dlg_Export2Excel.h"
+
+#include "Export.h"
+#include "InventoryDatabase.h"
+#include "VXCommon.h"
+#include "core/AppError.h"
+#include "ui/ShellService.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString FailureText = QStringLiteral(
+    "Unknown Error Exporting to Excel. Please check Excel is installed and running correctly.");
+
+// Milliseconds between two repaints of the window while a long sheet is written.
+constexpr qint64 RepaintIntervalMs = 100;
+
+// A read transaction: every table read inside it sees the database as it was at the first read,
+// whatever other programs commit meanwhile.
+class ReadTransaction
+{
+public:
+    explicit ReadTransaction(QSqlDatabase& db) : m_db(db)
+    {
+        m_open = m_db.transaction();
+        if (!m_open)
+            throw AppError(
+                QStringLiteral("Starting to read the inventory for the export failed: %1")
+                    .arg(m_db.lastError().text()));
+    }
+    ~ReadTransaction()
+    {
+        if (m_open)
+            m_db.rollback(); // nothing was written; this only ends the snapshot
+    }
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+private:
+    QSqlDatabase& m_db;
+    bool m_open = false;
+};
+
+QString workbookName()
+{
+    return QStringLiteral("Corvantis Inventory %1.xlsx")
+        .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss")));
+}
+
+} // namespace
+
+TfrmExport::TfrmExport(QWidget* owner)
+    : QWidget(owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)
+{
+    setObjectName(QStringLiteral("frmExport"));
+    setWindowTitle(QStringLiteral("Exporting data to excel"));
+    m_status = new QPlainTextEdit(this);
+    m_status->setObjectName(QStringLiteral("memStatus"));
+    m_status->setReadOnly(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_status);
+    setFixedSize(420, 240);
+    if (const QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    m_db = InventoryDatabase::open(GetNetworkDirectory());
+    show();
+}
+
+TfrmExport::~TfrmExport() = default;
+
+bool TfrmExport::ExportAll()
+{
+    m_running = true;
+    show();
+    QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/Corvantis Export-XXXXXX"));
+    TQuorbyExport exporter(
+        folder.isValid() ? folder.filePath(workbookName()) : QString(),
+        [this](const QString& line) { addStatus(line); }, [this] { keepAlive(); });
+    const auto finish = [this](bool result) {
+        m_running = false;
+        close();
+        return result;
+    };
+    try {
+        addStatus(QStringLiteral("Creating Excel Workbook"));
+        if (folder.isValid())
+            exporter.OpenWorkbook();
+        ReadTransaction snapshot(m_db->database());
+        for (const ExportSheet& sheet : ExportSheets()) {
+            addStatus(QStringLiteral("Adding %1 to worksheet").arg(sheet.sheetName));
+            exporter.AddWorksheet(sheet.sheetName);
+            exporter.ExportTable(*m_db, sheet);
+        }
+        exporter.CloseWorkbook();
+    } catch (...) {
+        finish(false);
+        throw;
+    }
+    if (!exporter.success())
+        return finish(false);
+
+    folder.setAutoRemove(false); // the file now belongs to the user's spreadsheet program
+    const QString url = QUrl::fromLocalFile(exporter.filePath()).toString(QUrl::FullyEncoded);
+    if (!ShellService::instance().open(url))
+        ShowMsg(QStringLiteral("No program could open the exported workbook. It is saved as:\n%1")
+                    .arg(QDir::toNativeSeparators(exporter.filePath())),
+                false);
+    return finish(true);
+}
+
+void TfrmExport::closeEvent(QCloseEvent* event)
+{
+    if (m_running)
+        event->ignore(); // the export ends the window itself
+    else
+        QWidget::closeEvent(event);
+}
+
+void TfrmExport::addStatus(const QString& line)
+{
+    m_status->appendPlainText(line);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TfrmExport::keepAlive()
+{
+    if (!m_sinceRepaint.isValid() || m_sinceRepaint.elapsed() >= RepaintIntervalMs) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        m_sinceRepaint.start();
+    }
+}
+
+void RunExcelExport(QWidget* mainWindow)
+{
+    const auto form = std::make_unique<TfrmExport>(mainWindow);
+    if (!form->ExportAll())
+        ShowMsg(FailureText, false);
+}

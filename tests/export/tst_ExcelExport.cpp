@@ -1,0 +1,479 @@
+// The Excel export on a small inventory built through the real schema, read back from the
+// written file: the seven sheets and their cells, custom values under their own headers, text
+// that must never become a formula, the progress lines, the failures that leave nothing behind,
+// one snapshot for all sheets, and the file as LibreOffice Calc opens it.
+#include "Export.h"
+#include "InventoryDatabase.h"
+#include "TestMain.h"
+#include "VX_dlg_Export2Excel.h"
+#include "WorkbookReader.h"
+#include "core/AppError.h"
+#include "settings/SettingsStore.h"
+#include "sheet/SheetWriter.h"
+#include "ui/ShellService.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
+
+namespace {
+
+const QString FailureText = QStringLiteral(
+    "Unknown Error Exporting to Excel. Please check Excel is installed and running correctly.");
+
+const QString MultiLineNotes =
+    QStringLiteral("First line\nSecond line\n\nFourth line, after a gap");
+const QString LongNotes = QString(40000, QLatin1Char('x'));
+
+// Records what the export asks the desktop to open, and opens nothing.
+class RecordingShell : public ShellService
+{
+public:
+    explicit RecordingShell(QStringList& opened, bool canOpen)
+        : m_opened(opened), m_canOpen(canOpen)
+    {}
+    bool open(const QString& target) override
+    {
+        m_opened.append(target);
+        return m_canOpen;
+    }
+
+private:
+    QStringList& m_opened;
+    bool m_canOpen;
+};
+
+// Wraps the real writer: fails where a test asks, or runs a hook when a sheet is added.
+class ScriptedWriter : public SheetWriter
+{
+public:
+    struct Script
+    {
+        bool failAtOpen = false;
+        int failAtSheet = 0; // 1-based; 0 for never
+        bool failAtClose = false;
+        std::function<void(int sheet)> onSheet;
+    };
+
+    ScriptedWriter(const QString& filePath, Script script)
+        : m_real(std::make_unique<XlsxOnly>(filePath)), m_script(std::move(script))
+    {}
+
+    void addSheet(const QString& name) override
+    {
+        ++m_sheets;
+        if (m_script.onSheet)
+            m_script.onSheet(m_sheets);
+        if (m_sheets == m_script.failAtSheet)
+            throw AppError(QStringLiteral("injected failure at sheet %1").arg(m_sheets));
+        m_real->get().addSheet(name);
+    }
+    bool writeText(int row, int column, const QString& text) override
+    {
+        return m_real->get().writeText(row, column, text);
+    }
+    void close() override
+    {
+        if (m_script.failAtClose)
+            throw AppError(QStringLiteral("injected failure at close"));
+        m_real->get().close();
+    }
+
+    static Factory factory(Script script)
+    {
+        return [script](const QString& filePath) -> std::unique_ptr<SheetWriter> {
+            if (script.failAtOpen)
+                throw AppError(QStringLiteral("injected failure at open"));
+            return std::make_unique<ScriptedWriter>(filePath, script);
+        };
+    }
+
+private:
+    // The default writer, made with the default factory while this one is installed.
+    struct XlsxOnly
+    {
+        explicit XlsxOnly(const QString& filePath)
+        {
+            const Factory mine = SheetWriter::install({});
+            writer = SheetWriter::create(filePath);
+            SheetWriter::install(mine);
+        }
+        SheetWriter& get() { return *writer; }
+        std::unique_ptr<SheetWriter> writer;
+    };
+
+    std::unique_ptr<XlsxOnly> m_real;
+    Script m_script;
+    int m_sheets = 0;
+};
+
+void fill(DatabaseConnection& db)
+{
+    const QList<QPair<QString, QVariantList>> rows = {
+        {"INSERT INTO Vendors VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+         {1, "Northwind Supply", "PO Box 12\nHarbourtown", "3 Quay Street", "Ada Pell", "555-0101",
+          "555-0102", "sales@northwind.example", "Net 30"}},
+        {"INSERT INTO Computers VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+         {1, "Reception", "Front desk PC", "SN-100", "Ground floor", "J. Marlow", 1, "Quanta", "Q5",
+          QDate(2022, 4, 18), "3 years", QDate(2025, 1, 31), MultiLineNotes, "OK"}},
+        {"INSERT INTO Computers (ID, Name, Description, \"Serial Number\", Location, VendorID) "
+         "VALUES (?, ?, ?, ?, ?, ?)",
+         {2, "=1+1", "@SUM(A1:A2)", "+44 20 7946 0000", "-3", -1}},
+        {"INSERT INTO Computers (ID, Name, Notes, Status) VALUES (?, ?, ?, ?)",
+         {3, "Long notes", LongNotes, "Needs Checking"}},
+        {"INSERT INTO Components (ID, ComputerID, Description, VendorID) VALUES (?, ?, ?, ?)",
+         {1, 1, "Hard disk", 1}},
+        {"INSERT INTO Components (ID, ComputerID, Description, \"Purchase Date\") "
+         "VALUES (?, ?, ?, ?)",
+         {2, -1, "Spare fan", QDate(2023, 2, 1)}},
+        {"INSERT INTO SoftwareProducts VALUES (?, ?, ?, ?, ?, ?)",
+         {1, "Penwright", "Office Suite", "5.1", "Linux", QVariant()}},
+        {"INSERT INTO SoftwareMedia VALUES (?, ?, ?, ?, ?, ?, ?)",
+         {1, 1, 1, "DVD", "SER-1", 10, QVariant()}},
+        {"INSERT INTO Service VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+         {1, 1, -1, -1, QDate(2024, 3, 5), QDate(2024, 3, 9), 1, "Kim", "Replaced the fan", true}},
+        {"INSERT INTO Service (ID, ComputerID, ItemID, SoftwareID, \"Service Date\", VendorID, "
+         "Done) "
+         "VALUES (?, ?, ?, ?, ?, ?, ?)",
+         {2, -1, 2, -1, QDate(2024, 6, 1), 1, false}},
+        // Custom fields: two for machines, one for parts, one for installations (whose table is
+        // empty), one for service jobs; none for vendors, products or media.
+        {"INSERT INTO CustomFields VALUES (?, ?, ?)", {1, "Asset Tag", "Computers"}},
+        {"INSERT INTO CustomFields VALUES (?, ?, ?)", {2, "Bin", "Parts"}},
+        {"INSERT INTO CustomFields VALUES (?, ?, ?)", {3, "Cost Centre", "Computers"}},
+        {"INSERT INTO CustomFields VALUES (?, ?, ?)", {4, "Licence Key", "Installations"}},
+        {"INSERT INTO CustomFields VALUES (?, ?, ?)", {5, "Ticket", "Servicing"}},
+        // Machine 1 got its Cost Centre before its Asset Tag; machine 2 has only a Cost Centre;
+        // machine 3 has none. Each value must still stand under its own header.
+        {"INSERT INTO CustomValues VALUES (?, ?, ?, ?, ?)", {1, 3, 1, "CC-7", "Computers"}},
+        {"INSERT INTO CustomValues VALUES (?, ?, ?, ?, ?)", {2, 1, 1, "AT-0001", "Computers"}},
+        {"INSERT INTO CustomValues VALUES (?, ?, ?, ?, ?)",
+         {3, 3, 2, "=HYPERLINK(\"x\")", "Computers"}},
+        {"INSERT INTO CustomValues VALUES (?, ?, ?, ?, ?)", {4, 2, 2, "Shelf B", "Parts"}},
+        {"INSERT INTO CustomValues VALUES (?, ?, ?, ?, ?)", {5, 5, 1, "T-42", "Servicing"}},
+        // Record 1 of another kind: must not show on the machines sheet.
+        {"INSERT INTO CustomValues VALUES (?, ?, ?, ?, ?)", {6, 2, 1, "Bin of part 1", "Parts"}},
+    };
+    for (const auto& [sql, values] : rows)
+        db.execute(sql, values, "Filling the fixture");
+}
+
+QString shortDate(int year, int month, int day)
+{
+    QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    if (!format.contains(QLatin1String("yyyy")))
+        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    return QDate(year, month, day).toString(format);
+}
+
+// The cells of a row as the reader gives them: trailing empty cells are never written.
+QStringList trimmed(QStringList cells)
+{
+    while (!cells.isEmpty() && cells.last().isEmpty())
+        cells.removeLast();
+    return cells;
+}
+
+QByteArray fileHash(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+} // namespace
+
+class tst_ExcelExport : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;     // the database directory
+    QTemporaryDir m_tempDir; // what the export takes as the temporary directory
+    QStringList m_opened;    // what the export handed to the desktop
+    bool m_canOpen = true;
+    QString m_file;       // the workbook of the first export
+    QStringList m_status; // the progress window's lines of that export
+    ReadWorkbook m_book;
+
+    // The exported file of the last run (the one target handed to the shell).
+    QString openedFile() const
+    {
+        return m_opened.isEmpty() ? QString() : QUrl(m_opened.last()).toLocalFile();
+    }
+
+    // The export folders left in the temporary directory.
+    QStringList leftFolders() const
+    {
+        return QDir(m_tempDir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    }
+
+    void exportAndRead()
+    {
+        TfrmExport form;
+        QVERIFY(form.ExportAll());
+        m_status = form.findChild<QPlainTextEdit*>("memStatus")->toPlainText().split('\n');
+        QCOMPARE(m_opened.size(), 1);
+        m_file = openedFile();
+        m_book = readWorkbook(m_file);
+        QVERIFY2(m_book.error.isEmpty(), qPrintable(m_book.error));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(m_tempDir.isValid());
+        fill(*InventoryDatabase::create(m_dir.path()));
+        qputenv("TMPDIR", QFile::encodeName(m_tempDir.path()));
+        SettingsStore settings;
+        settings.writeString("Network Directory", m_dir.path() + "/");
+        settings.sync();
+        ShellService::install(std::make_unique<RecordingShell>(m_opened, true));
+        exportAndRead();
+    }
+
+    void init()
+    {
+        TestEnvironment::messages().clear();
+        SheetWriter::install({});
+    }
+
+    void cleanupTestCase()
+    {
+        SheetWriter::install({});
+        ShellService::install(nullptr);
+    }
+
+    void sheets_data()
+    {
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<QList<QStringList>>("rows"); // from the header row on, trailing blanks cut
+
+        QTest::newRow("machines: dates, NULL dates, memo, custom values by field")
+            << "Computers"
+            << QList<QStringList>{
+                   {"ID", "Name", "Description", "Serial Number", "Location", "Desk/User",
+                    "VendorID", "Make", "Model", "Purchase Date", "Warranty Details",
+                    "Next Service", "Notes", "Status", "Asset Tag", "Cost Centre"},
+                   {"1", "Reception", "Front desk PC", "SN-100", "Ground floor", "J. Marlow", "1",
+                    "Quanta", "Q5", shortDate(2022, 4, 18), "3 years", shortDate(2025, 1, 31),
+                    MultiLineNotes, "OK", "AT-0001", "CC-7"},
+                   {"2", "=1+1", "@SUM(A1:A2)", "+44 20 7946 0000", "-3", "", "-1", "", "", "", "",
+                    "", "", "", "", "=HYPERLINK(\"x\")"},
+                   {"3", "Long notes", "", "", "", "", "", "", "", "", "", "",
+                    LongNotes.left(SheetWriter::MaxTextLength), "Needs Checking"}};
+        QTest::newRow("installations: empty table, header row only")
+            << "Installed Software"
+            << QList<QStringList>{{"ID", "ComputerID", "ProductID", "Notes", "Licence Key"}};
+        QTest::newRow("parts: fitted and spare")
+            << "Hardware Components"
+            << QList<QStringList>{
+                   {"ID", "ComputerID", "Description", "Serial Number", "VendorID", "Make", "Model",
+                    "Purchase Date", "Warranty Details", "Notes", "Bin"},
+                   {"1", "1", "Hard disk", "", "1", "", "", "", "", "", "Bin of part 1"},
+                   {"2", "-1", "Spare fan", "", "", "", "", shortDate(2023, 2, 1), "", "",
+                    "Shelf B"}};
+        QTest::newRow("vendors: multi-line address, no custom fields")
+            << "Vendors"
+            << QList<QStringList>{{"ID", "Organisation", "Postal Address", "Physical Address",
+                                   "Contact", "Phone", "Fax", "E-mail", "Notes"},
+                                  {"1", "Northwind Supply", "PO Box 12\nHarbourtown",
+                                   "3 Quay Street", "Ada Pell", "555-0101", "555-0102",
+                                   "sales@northwind.example", "Net 30"}};
+        QTest::newRow("products") << "Software Products"
+                                  << QList<QStringList>{
+                                         {"ProductID", "Publisher", "ProductName", "Version",
+                                          "Platform", "Notes"},
+                                         {"1", "Penwright", "Office Suite", "5.1", "Linux"}};
+        QTest::newRow("media") << "Software Media"
+                               << QList<QStringList>{{"MediaID", "ProductID", "VendorID", "Media",
+                                                      "SerialNo", "Licenses", "Notes"},
+                                                     {"1", "1", "1", "DVD", "SER-1", "10"}};
+        QTest::newRow("service: Done as True/False, no repair date")
+            << "Service Logs"
+            << QList<QStringList>{
+                   {"ID", "ComputerID", "ItemID", "SoftwareID", "Service Date", "Repair Date",
+                    "VendorID", "Technician", "Details", "Done", "Ticket"},
+                   {"1", "1", "-1", "-1", shortDate(2024, 3, 5), shortDate(2024, 3, 9), "1", "Kim",
+                    "Replaced the fan", "True", "T-42"},
+                   {"2", "-1", "2", "-1", shortDate(2024, 6, 1), "", "1", "", "", "False"}};
+    }
+
+    void sheets()
+    {
+        QFETCH(QString, sheet);
+        QFETCH(QList<QStringList>, rows);
+        const ReadSheet* read = m_book.sheet(sheet);
+        QVERIFY(read);
+        QCOMPARE(read->rows.size(), rows.size());
+        for (int i = 0; i < rows.size(); ++i)
+            QCOMPARE(trimmed(read->rows.at(i)), trimmed(rows.at(i)));
+        // Text that looks like a formula or a number stays text.
+        QCOMPARE(read->nonTextCells, QStringList());
+    }
+
+    void workbookHoldsExactlyTheSevenSheets()
+    {
+        QCOMPARE(m_book.sheetNames(),
+                 QStringList({"Computers", "Installed Software", "Hardware Components", "Vendors",
+                              "Software Products", "Software Media", "Service Logs"}));
+    }
+
+    void fileIsPrivateAndNamed()
+    {
+        const QFileInfo file(m_file);
+        QVERIFY(file.fileName().startsWith("Corvantis Inventory "));
+        QVERIFY(file.fileName().endsWith(".xlsx"));
+        QCOMPARE(file.absolutePath().section('/', 0, -2), QDir(m_tempDir.path()).absolutePath());
+        QCOMPARE(QFileInfo(file.absolutePath()).permissions() & 0x0077, QFile::Permissions());
+        QCOMPARE(file.permissions() & 0x0077, QFile::Permissions());
+        // The library's temporary files are gone: only the workbook remains.
+        QCOMPARE(QDir(file.absolutePath()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList(file.fileName()));
+    }
+
+    void progressLines()
+    {
+        QCOMPARE(m_status,
+                 QStringList(
+                     {"Creating Excel Workbook", "Adding Computers to worksheet",
+                      "A text in Computers, row 4, column Notes was longer than 32,767 "
+                      "characters and was cut there",
+                      "Adding Installed Software to worksheet",
+                      "Adding Hardware Components to worksheet", "Adding Vendors to worksheet",
+                      "Adding Software Products to worksheet", "Adding Software Media to worksheet",
+                      "Adding Service Logs to worksheet"}));
+    }
+
+    void failuresShowTheMessageAndLeaveNothing_data()
+    {
+        QTest::addColumn<bool>("atOpen");
+        QTest::addColumn<int>("atSheet");
+        QTest::addColumn<bool>("atClose");
+        QTest::newRow("creating the workbook") << true << 0 << false;
+        QTest::newRow("adding the third sheet") << false << 3 << false;
+        QTest::newRow("finishing the file") << false << 0 << true;
+    }
+
+    void failuresShowTheMessageAndLeaveNothing()
+    {
+        QFETCH(bool, atOpen);
+        QFETCH(int, atSheet);
+        QFETCH(bool, atClose);
+        ScriptedWriter::Script script;
+        script.failAtOpen = atOpen;
+        script.failAtSheet = atSheet;
+        script.failAtClose = atClose;
+        SheetWriter::install(ScriptedWriter::factory(script));
+        const QStringList foldersBefore = leftFolders();
+        m_opened.clear();
+
+        RunExcelExport(nullptr);
+
+        QCOMPARE(TestEnvironment::messages().texts(), QStringList(FailureText));
+        QCOMPARE(m_opened, QStringList());
+        QCOMPARE(leftFolders(), foldersBefore);
+    }
+
+    void secondExportMakesANewFileAndLeavesTheFirst()
+    {
+        const QByteArray before = fileHash(m_file);
+        QVERIFY(!before.isEmpty());
+        m_opened.clear();
+
+        RunExcelExport(nullptr);
+
+        QCOMPARE(TestEnvironment::messages().texts(), QStringList());
+        QCOMPARE(m_opened.size(), 1);
+        QVERIFY(openedFile() != m_file);
+        QVERIFY(QFile::exists(openedFile()));
+        QCOMPARE(fileHash(m_file), before);
+    }
+
+    void noProgramToOpenNamesTheFile()
+    {
+        m_opened.clear();
+        ShellService::install(std::make_unique<RecordingShell>(m_opened, false));
+        RunExcelExport(nullptr);
+        ShellService::install(std::make_unique<RecordingShell>(m_opened, true));
+
+        QCOMPARE(m_opened.size(), 1);
+        const QString file = openedFile();
+        QVERIFY(QFile::exists(file));
+        QCOMPARE(TestEnvironment::messages().texts().size(), 1);
+        QVERIFY(TestEnvironment::messages().last().contains(file));
+        QVERIFY(!TestEnvironment::messages().last().contains(FailureText));
+    }
+
+    // Another program commits while the export runs: no sheet shows its rows, not even the
+    // sheets read after the commit.
+    void allSheetsComeFromOneSnapshot()
+    {
+        const QString directory = m_dir.path();
+        ScriptedWriter::Script script;
+        script.onSheet = [directory](int sheet) {
+            if (sheet != 2)
+                return;
+            auto other = InventoryDatabase::open(directory);
+            other->execute("INSERT INTO Service (ID, ComputerID, ItemID, SoftwareID, VendorID, "
+                           "Done) VALUES (?, ?, ?, ?, ?, ?)",
+                           {3, 1, -1, -1, 1, false}, "Another program's write");
+            other->execute("INSERT INTO CustomValues VALUES (?, ?, ?, ?, ?)",
+                           {7, 1, 3, "AT-late", "Computers"}, "Another program's write");
+        };
+        SheetWriter::install(ScriptedWriter::factory(script));
+        m_opened.clear();
+
+        RunExcelExport(nullptr);
+
+        const ReadWorkbook book = readWorkbook(openedFile());
+        QVERIFY2(book.error.isEmpty(), qPrintable(book.error));
+        QCOMPARE(book.sheet("Service Logs")->rows.size(), 3);
+        QCOMPARE(book.sheet("Computers")->rows.at(3).value(14), QString());
+        auto db = InventoryDatabase::open(directory);
+        db->execute("DELETE FROM Service WHERE ID = ?", {3}, "Undoing the write");
+        db->execute("DELETE FROM CustomValues WHERE ID = ?", {7}, "Undoing the write");
+    }
+
+    // A spreadsheet program opens the file as it is: LibreOffice Calc converts the machines sheet
+    // to CSV without a repair, and "=1+1" comes out as written, not as 2.
+    void opensInLibreOfficeCalc()
+    {
+        const QString soffice = QStandardPaths::findExecutable("soffice");
+        if (soffice.isEmpty())
+            QSKIP("soffice (libreoffice-calc-nogui) is not installed");
+        QTemporaryDir out;
+        QTemporaryDir profile;
+        QProcess convert;
+        // Sheet 1 only; a private profile so no user setting interferes.
+        convert.start(soffice,
+                      {"-env:UserInstallation=" + QUrl::fromLocalFile(profile.path()).toString(),
+                       "--headless", "--convert-to",
+                       "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,"
+                       "false,1",
+                       "--outdir", out.path(), m_file});
+        QVERIFY(convert.waitForFinished(180000));
+        QCOMPARE(convert.exitCode(), 0);
+        const QStringList made = QDir(out.path()).entryList({"*.csv"}, QDir::Files);
+        QCOMPARE(made.size(), 1);
+        QFile csv(out.filePath(made.first()));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        QList<QStringList> rows = parseCsv(QString::fromUtf8(csv.readAll()));
+        for (QStringList& row : rows)
+            row = trimmed(row);
+        QList<QStringList> expected = m_book.sheet("Computers")->rows;
+        for (QStringList& row : expected)
+            row = trimmed(row);
+        QCOMPARE(rows, expected);
+        QCOMPARE(rows.value(2).value(1), QString("=1+1"));
+    }
+};
+
+CORVANTIS_TEST_MAIN(tst_ExcelExport)
+#include "tst_ExcelExport.moc"
