@@ -83,6 +83,24 @@ QString mainSelect(const ExportSheet& sheet, const TableDef& table)
              quoted(table.primaryKey.first()));
 }
 
+// A stored value as its cell shows it. Text and numbers are taken as they are; dates and Logical
+// go through the grids' own conversion, so the export shows them as the windows do.
+QString cellText(FieldType type, const QVariant& stored)
+{
+    switch (type) {
+    case FieldType::Alpha:
+    case FieldType::Memo:
+        return stored.toString();
+    case FieldType::LongInteger:
+    case FieldType::Autoincrement:
+        return stored.isNull() ? QString() : QString::number(stored.toLongLong());
+    case FieldType::Date:
+    case FieldType::Logical:
+        break;
+    }
+    return FieldValue::displayText(FieldValue::fromStorage(type, stored));
+}
+
 void checkRead(const QSqlQuery& query, const ExportSheet& sheet)
 {
     if (query.lastError().isValid())
@@ -176,10 +194,8 @@ void TQuorbyExport::ExportTable(DatabaseConnection& db, const ExportSheet& sheet
     int row = 1;
     while (records.next()) {
         for (int column = 0; column < fieldCount; ++column) {
-            const QVariant typed =
-                FieldValue::fromStorage(columns.at(column).type, records.value(column));
-            if (!put(row, column, FieldValue::displayText(typed), sheet.sheetName,
-                     headers.at(column)))
+            if (!put(row, column, cellText(columns.at(column).type, records.value(column)),
+                     sheet.sheetName, headers.at(column)))
                 return;
         }
         // Both are in key order: skip values of records that are gone, take this record's.
@@ -213,6 +229,8 @@ void TQuorbyExport::CloseWorkbook()
 bool TQuorbyExport::put(int row, int column, const QString& text, const QString& sheetName,
                         const QString& header)
 {
+    if (text.isEmpty())
+        return true; // an empty cell is what the sheet holds already
     try {
         if (m_writer->writeText(row, column, text) && m_status) {
             m_status(

@@ -48,10 +48,15 @@ void XlsxSheetWriter::addSheet(const QString& name)
 
 bool XlsxSheetWriter::writeText(int row, int column, const QString& text)
 {
-    QString cell = text;
-    const bool cut = fitText(cell);
+    QString cutText;
+    const bool cut = text.size() > MaxTextLength;
+    if (cut) {
+        cutText = text;
+        fitText(cutText);
+    }
+    const QByteArray utf8 = (cut ? cutText : text).toUtf8();
     const lxw_error error = worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(column),
-                                                   cell.toUtf8().constData(), nullptr);
+                                                   utf8.constData(), nullptr);
     if (error != LXW_NO_ERROR)
         fail(QStringLiteral("Writing row %1, column %2").arg(row + 1).arg(column + 1),
              libraryText(error));
