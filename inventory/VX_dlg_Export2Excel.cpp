@@ -58,6 +58,21 @@ QString workbookName()
         .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss")));
 }
 
+// A new folder that only this user can enter (mkdtemp, mode 0700) under the temporary directory,
+// removed with everything in it unless kept; null when none can be made.
+std::unique_ptr<QTemporaryDir> makePrivateFolder()
+{
+    // Empty when the directory TMPDIR names is missing: never fall back to the root folder.
+    const QString root = QDir::tempPath();
+    if (root.isEmpty())
+        return nullptr;
+    auto folder =
+        std::make_unique<QTemporaryDir>(root + QStringLiteral("/Corvantis Export-XXXXXX"));
+    if (!folder->isValid())
+        return nullptr;
+    return folder;
+}
+
 } // namespace
 
 TfrmExport::TfrmExport(QWidget* owner)
@@ -85,9 +100,9 @@ bool TfrmExport::ExportAll()
 {
     m_running = true;
     show();
-    QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/Corvantis Export-XXXXXX"));
+    const std::unique_ptr<QTemporaryDir> folder = makePrivateFolder();
     TQuorbyExport exporter(
-        folder.isValid() ? folder.filePath(workbookName()) : QString(),
+        folder ? folder->filePath(workbookName()) : QString(),
         [this](const QString& line) { addStatus(line); }, [this] { keepAlive(); });
     const auto finish = [this](bool result) {
         m_running = false;
@@ -96,8 +111,7 @@ bool TfrmExport::ExportAll()
     };
     try {
         addStatus(QStringLiteral("Creating Excel Workbook"));
-        if (folder.isValid())
-            exporter.OpenWorkbook();
+        exporter.OpenWorkbook(); // without a folder there is no path, and this fails
         ReadTransaction snapshot(m_db->database());
         for (const ExportSheet& sheet : ExportSheets()) {
             addStatus(QStringLiteral("Adding %1 to worksheet").arg(sheet.sheetName));
@@ -112,7 +126,7 @@ bool TfrmExport::ExportAll()
     if (!exporter.success())
         return finish(false);
 
-    folder.setAutoRemove(false); // the file now belongs to the user's spreadsheet program
+    folder->setAutoRemove(false); // the file now belongs to the user's spreadsheet program
     const QString url = QUrl::fromLocalFile(exporter.filePath()).toString(QUrl::FullyEncoded);
     if (!ShellService::instance().open(url))
         ShowMsg(QStringLiteral("No program could open the exported workbook. It is saved as:\n%1")

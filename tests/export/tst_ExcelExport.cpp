@@ -4,6 +4,7 @@
 // one snapshot for all sheets, and the file as LibreOffice Calc opens it.
 #include "Export.h"
 #include "InventoryDatabase.h"
+#include "TestHelpers.h"
 #include "TestMain.h"
 #include "VX_dlg_Export2Excel.h"
 #include "WorkbookReader.h"
@@ -353,16 +354,19 @@ private Q_SLOTS:
 
     void failuresShowTheMessageAndLeaveNothing_data()
     {
+        QTest::addColumn<bool>("noTempFolder");
         QTest::addColumn<bool>("atOpen");
         QTest::addColumn<int>("atSheet");
         QTest::addColumn<bool>("atClose");
-        QTest::newRow("creating the workbook") << true << 0 << false;
-        QTest::newRow("adding the third sheet") << false << 3 << false;
-        QTest::newRow("finishing the file") << false << 0 << true;
+        QTest::newRow("the private folder cannot be made") << true << false << 0 << false;
+        QTest::newRow("creating the workbook") << false << true << 0 << false;
+        QTest::newRow("adding the third sheet") << false << false << 3 << false;
+        QTest::newRow("finishing the file") << false << false << 0 << true;
     }
 
     void failuresShowTheMessageAndLeaveNothing()
     {
+        QFETCH(bool, noTempFolder);
         QFETCH(bool, atOpen);
         QFETCH(int, atSheet);
         QFETCH(bool, atClose);
@@ -373,10 +377,40 @@ private Q_SLOTS:
         SheetWriter::install(ScriptedWriter::factory(script));
         const QStringList foldersBefore = leftFolders();
         m_opened.clear();
+        // A temporary directory beneath a plain file cannot hold a folder, whoever runs this.
+        const QString notAFolder = m_tempDir.filePath("plain-file");
+        if (noTempFolder) {
+            QFile file(notAFolder);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            qputenv("TMPDIR", QFile::encodeName(notAFolder + "/below"));
+        }
 
         RunExcelExport(nullptr);
 
+        qputenv("TMPDIR", QFile::encodeName(m_tempDir.path()));
+        QFile::remove(notAFolder);
         QCOMPARE(TestEnvironment::messages().texts(), QStringList(FailureText));
+        QCOMPARE(m_opened, QStringList());
+        QCOMPARE(leftFolders(), foldersBefore);
+    }
+
+    // A database that cannot be opened stops the export before it starts; its error reaches
+    // the caller's error guard.
+    void missingDatabaseRaisesItsError()
+    {
+        const QStringList foldersBefore = leftFolders();
+        m_opened.clear();
+        const QString missing = m_tempDir.filePath("no-such-directory");
+        SettingsStore settings;
+        settings.writeString("Network Directory", missing + "/");
+        settings.sync();
+
+        const QString error = errorOf([] { RunExcelExport(nullptr); });
+
+        settings.writeString("Network Directory", m_dir.path() + "/");
+        settings.sync();
+        QVERIFY2(error.contains(missing), qPrintable(error));
+        QCOMPARE(TestEnvironment::messages().texts(), QStringList());
         QCOMPARE(m_opened, QStringList());
         QCOMPARE(leftFolders(), foldersBefore);
     }
