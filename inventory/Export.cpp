@@ -176,6 +176,11 @@ void TQuorbyExport::ExportTable(DatabaseConnection& db, const ExportSheet& sheet
     const int fieldCount = int(columns.size());
     const CustomColumns custom = customColumns(db, sheet, fieldCount);
     const QStringList headers = sheet.fields + custom.headers;
+    // The custom values are linked by the table's key, which must be one of the columns.
+    const int keyColumn = int(sheet.fields.indexOf(table.primaryKey.first()));
+    if (keyColumn < 0)
+        throw AppError(QStringLiteral("The worksheet %1 lacks the key of %2.")
+                           .arg(sheet.sheetName, table.name()));
 
     for (int column = 0; column < headers.size(); ++column) {
         if (!put(0, column, headers.at(column), sheet.sheetName, headers.at(column)))
@@ -199,7 +204,7 @@ void TQuorbyExport::ExportTable(DatabaseConnection& db, const ExportSheet& sheet
                 return;
         }
         // Both are in key order: skip values of records that are gone, take this record's.
-        const qint64 key = records.value(0).toLongLong();
+        const qint64 key = records.value(keyColumn).toLongLong();
         while (haveValue && values.value(0).toLongLong() < key)
             haveValue = values.next();
         for (; haveValue && values.value(0).toLongLong() == key; haveValue = values.next()) {
