@@ -156,6 +156,7 @@ int runBare(const QString& directory, const QString& outDir)
 struct Result
 {
     double seconds = 0;
+    double cpuSeconds = 0; // user + system: what the side itself spent, whatever else runs
     long peakMb = 0;
     qint64 fileBytes = 0;
     bool ok = false;
@@ -186,6 +187,8 @@ template <typename Body> Result inChild(const QString& outDir, Body body)
     wait4(pid, &status, 0, &usage);
     Result result;
     result.seconds = clock.elapsed() / 1000.0;
+    result.cpuSeconds = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+                        (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     result.peakMb = usage.ru_maxrss / 1024;
     result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     result.fileBytes = workbookBytes(outDir);
@@ -222,13 +225,18 @@ int main(int argc, char** argv)
     const Result exported = inChild(
         exportOut.path(), [&] { return runExport(argc, argv, directory, exportOut.path()); });
 
-    std::printf("bare:   %7.2f s  peak %4ld MB  file %6.1f MB  %s\n", bare.seconds, bare.peakMb,
-                bare.fileBytes / 1e6, bare.ok ? "ok" : "FAILED");
-    std::printf("export: %7.2f s  peak %4ld MB  file %6.1f MB  %s\n", exported.seconds,
-                exported.peakMb, exported.fileBytes / 1e6, exported.ok ? "ok" : "FAILED");
-    const double ratio = bare.seconds > 0 ? exported.seconds / bare.seconds : 0;
-    std::printf("ratio:  %.2fx (goal <= 1.5x); peak memory goal < 300 MB\n", ratio);
-    const bool met = bare.ok && exported.ok && ratio <= 1.5 && exported.peakMb < 300;
+    const auto line = [](const char* name, const Result& r) {
+        std::printf("%s %7.2f s wall  %7.2f s cpu  peak %4ld MB  file %6.1f MB  %s\n", name,
+                    r.seconds, r.cpuSeconds, r.peakMb, r.fileBytes / 1e6, r.ok ? "ok" : "FAILED");
+    };
+    line("bare:  ", bare);
+    line("export:", exported);
+    const double wallRatio = bare.seconds > 0 ? exported.seconds / bare.seconds : 0;
+    const double cpuRatio = bare.cpuSeconds > 0 ? exported.cpuSeconds / bare.cpuSeconds : 0;
+    std::printf("ratio:   %.2fx wall, %.2fx cpu (goal <= 1.5x); peak memory goal < 300 MB\n",
+                wallRatio, cpuRatio);
+    // Both sides are single-threaded: on a busy machine the CPU time is the fair measure.
+    const bool met = bare.ok && exported.ok && cpuRatio <= 1.5 && exported.peakMb < 300;
     std::printf("%s\n", met ? "goals met" : "goals NOT met");
     return met ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringEncoder>
 
 #include <xlsxwriter.h>
 
@@ -54,9 +55,14 @@ bool XlsxSheetWriter::writeText(int row, int column, const QString& text)
         cutText = text;
         fitText(cutText);
     }
-    const QByteArray utf8 = (cut ? cutText : text).toUtf8();
+    // One buffer for all cells: millions of cells would otherwise mean millions of allocations.
+    const QString& cell = cut ? cutText : text;
+    QStringEncoder toUtf8(QStringEncoder::Utf8);
+    m_utf8.resize(toUtf8.requiredSpace(cell.size()) + 1);
+    char* end = toUtf8.appendToBuffer(m_utf8.data(), cell);
+    *end = '\0';
     const lxw_error error = worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(column),
-                                                   utf8.constData(), nullptr);
+                                                   m_utf8.constData(), nullptr);
     if (error != LXW_NO_ERROR)
         fail(QStringLiteral("Writing row %1, column %2").arg(row + 1).arg(column + 1),
              libraryText(error));

@@ -38,4 +38,5 @@ private:
     QByteArray m_tempDir; // the library keeps the pointer; must outlive the workbook
     lxw_workbook* m_workbook = nullptr;
     lxw_worksheet* m_sheet = nullptr;
+    QByteArray m_utf8; // the cell being written, as UTF-8
 };
