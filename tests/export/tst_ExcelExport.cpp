@@ -28,7 +28,10 @@ const QString FailureText = QStringLiteral(
 
 const QString MultiLineNotes =
     QStringLiteral("First line\nSecond line\n\nFourth line, after a gap");
-const QString LongNotes = QString(40000, QLatin1Char('x'));
+// Over the cell limit, with the limit falling inside a surrogate pair: the whole pair goes.
+const QString LongNotes = QString(SheetWriter::MaxTextLength - 1, QLatin1Char('x')) +
+                          QString::fromUtf8("\U0001F600") + QString(10, QLatin1Char('y'));
+const QString Unicode = QString::fromUtf8("Zo\u00eb M\u00fcller \u2014 \u6771\u4eac \U0001F600");
 
 // Records what the export asks the desktop to open, and opens nothing.
 class RecordingShell : public ShellService
@@ -117,7 +120,7 @@ void fill(DatabaseConnection& db)
     const QList<QPair<QString, QVariantList>> rows = {
         {"INSERT INTO Vendors VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
          {1, "Northwind Supply", "PO Box 12\nHarbourtown", "3 Quay Street", "Ada Pell", "555-0101",
-          "555-0102", "sales@northwind.example", "Net 30"}},
+          "555-0102", "sales@northwind.example", Unicode}},
         {"INSERT INTO Computers VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
          {1, "Reception", "Front desk PC", "SN-100", "Ground floor", "J. Marlow", 1, "Quanta", "Q5",
           QDate(2022, 4, 18), "3 years", QDate(2025, 1, 31), MultiLineNotes, "OK"}},
@@ -268,7 +271,7 @@ private Q_SLOTS:
                    {"2", "=1+1", "@SUM(A1:A2)", "+44 20 7946 0000", "-3", "", "-1", "", "", "", "",
                     "", "", "", "", "=HYPERLINK(\"x\")"},
                    {"3", "Long notes", "", "", "", "", "", "", "", "", "", "",
-                    LongNotes.left(SheetWriter::MaxTextLength), "Needs Checking"}};
+                    QString(SheetWriter::MaxTextLength - 1, 'x'), "Needs Checking"}};
         QTest::newRow("installations: empty table, header row only")
             << "Installed Software"
             << QList<QStringList>{{"ID", "ComputerID", "ProductID", "Notes", "Licence Key"}};
@@ -280,13 +283,13 @@ private Q_SLOTS:
                    {"1", "1", "Hard disk", "", "1", "", "", "", "", "", "Bin of part 1"},
                    {"2", "-1", "Spare fan", "", "", "", "", shortDate(2023, 2, 1), "", "",
                     "Shelf B"}};
-        QTest::newRow("vendors: multi-line address, no custom fields")
+        QTest::newRow("vendors: multi-line address, non-Latin text, no custom fields")
             << "Vendors"
             << QList<QStringList>{{"ID", "Organisation", "Postal Address", "Physical Address",
                                    "Contact", "Phone", "Fax", "E-mail", "Notes"},
                                   {"1", "Northwind Supply", "PO Box 12\nHarbourtown",
                                    "3 Quay Street", "Ada Pell", "555-0101", "555-0102",
-                                   "sales@northwind.example", "Net 30"}};
+                                   "sales@northwind.example", Unicode}};
         QTest::newRow("products") << "Software Products"
                                   << QList<QStringList>{
                                          {"ProductID", "Publisher", "ProductName", "Version",
