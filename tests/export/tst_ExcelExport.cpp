@@ -11,6 +11,7 @@
 #include "core/AppError.h"
 #include "settings/SettingsStore.h"
 #include "sheet/SheetWriter.h"
+#include "sheet/XlsxSheetWriter.h"
 #include "ui/ShellService.h"
 
 #include <QCryptographicHash>
@@ -60,31 +61,32 @@ public:
         bool failAtOpen = false;
         int failAtSheet = 0; // 1-based; 0 for never
         bool failAtClose = false;
-        std::function<void(int sheet)> onSheet;
+        std::function<void(int sheet, const QString& filePath)> onSheet;
     };
 
     ScriptedWriter(const QString& filePath, Script script)
-        : m_real(std::make_unique<XlsxOnly>(filePath)), m_script(std::move(script))
+        : m_real(std::make_unique<XlsxSheetWriter>(filePath)), m_filePath(filePath),
+          m_script(std::move(script))
     {}
 
     void addSheet(const QString& name) override
     {
         ++m_sheets;
         if (m_script.onSheet)
-            m_script.onSheet(m_sheets);
+            m_script.onSheet(m_sheets, m_filePath);
         if (m_sheets == m_script.failAtSheet)
             throw AppError(QStringLiteral("injected failure at sheet %1").arg(m_sheets));
-        m_real->get().addSheet(name);
+        m_real->addSheet(name);
     }
     bool writeText(int row, int column, const QString& text) override
     {
-        return m_real->get().writeText(row, column, text);
+        return m_real->writeText(row, column, text);
     }
     void close() override
     {
         if (m_script.failAtClose)
             throw AppError(QStringLiteral("injected failure at close"));
-        m_real->get().close();
+        m_real->close();
     }
 
     static Factory factory(Script script)
@@ -97,20 +99,8 @@ public:
     }
 
 private:
-    // The default writer, made with the default factory while this one is installed.
-    struct XlsxOnly
-    {
-        explicit XlsxOnly(const QString& filePath)
-        {
-            const Factory mine = SheetWriter::install({});
-            writer = SheetWriter::create(filePath);
-            SheetWriter::install(mine);
-        }
-        SheetWriter& get() { return *writer; }
-        std::unique_ptr<SheetWriter> writer;
-    };
-
-    std::unique_ptr<XlsxOnly> m_real;
+    std::unique_ptr<SheetWriter> m_real;
+    QString m_filePath;
     Script m_script;
     int m_sheets = 0;
 };
@@ -361,10 +351,13 @@ private Q_SLOTS:
         QTest::addColumn<bool>("atOpen");
         QTest::addColumn<int>("atSheet");
         QTest::addColumn<bool>("atClose");
-        QTest::newRow("the private folder cannot be made") << true << false << 0 << false;
-        QTest::newRow("creating the workbook") << false << true << 0 << false;
-        QTest::newRow("adding the third sheet") << false << false << 3 << false;
-        QTest::newRow("finishing the file") << false << false << 0 << true;
+        QTest::addColumn<bool>("folderGone"); // removed behind the export's back: a real failure
+        QTest::newRow("the private folder cannot be made") << true << false << 0 << false << false;
+        QTest::newRow("creating the workbook") << false << true << 0 << false << false;
+        QTest::newRow("adding the third sheet") << false << false << 3 << false << false;
+        QTest::newRow("finishing the file") << false << false << 0 << true << false;
+        QTest::newRow("the folder vanished before the file was finished")
+            << false << false << 0 << false << true;
     }
 
     void failuresShowTheMessageAndLeaveNothing()
@@ -373,10 +366,17 @@ private Q_SLOTS:
         QFETCH(bool, atOpen);
         QFETCH(int, atSheet);
         QFETCH(bool, atClose);
+        QFETCH(bool, folderGone);
         ScriptedWriter::Script script;
         script.failAtOpen = atOpen;
         script.failAtSheet = atSheet;
         script.failAtClose = atClose;
+        if (folderGone) {
+            script.onSheet = [](int sheet, const QString& filePath) {
+                if (sheet == 7)
+                    QDir(QFileInfo(filePath).absolutePath()).removeRecursively();
+            };
+        }
         SheetWriter::install(ScriptedWriter::factory(script));
         const QStringList foldersBefore = leftFolders();
         m_opened.clear();
@@ -454,7 +454,7 @@ private Q_SLOTS:
     {
         const QString directory = m_dir.path();
         ScriptedWriter::Script script;
-        script.onSheet = [directory](int sheet) {
+        script.onSheet = [directory](int sheet, const QString&) {
             if (sheet != 2)
                 return;
             auto other = InventoryDatabase::open(directory);
