@@ -218,7 +218,7 @@ Timings time(const QSqlDatabase& db, const ReportDefinition& report, const QStri
     timings.layout = timer.restart();
     ReportPdf::write(document, pdf);
     timings.pdf = timer.restart();
-    timings.pages = document.pages.size();
+    timings.pages = document.pageCount();
     return timings;
 }
 

@@ -273,8 +273,9 @@ private Q_SLOTS:
         QFETCH(int, id);
         QFETCH(int, pages);
         const ReportDocument document = printed(sheet, id);
-        QCOMPARE(document.pages.size(), pages);
-        for (const ReportPage& page : document.pages) {
+        QCOMPARE(document.pageCount(), pages);
+        for (int index = 0; index < pages; ++index) {
+            const ReportPage page = document.page(index);
             QList<PlacedItem> texts;
             for (const PlacedItem& item : page.items) {
                 if (item.kind == PlacedItem::Kind::Text)
@@ -315,8 +316,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, sheet);
         const ReportDocument document = printed(sheet, 0);
-        QCOMPARE(document.pages.size(), 1);
-        QVERIFY(document.pages.first().items.isEmpty());
+        QCOMPARE(document.pageCount(), 1);
+        QVERIFY(document.page(0).items.isEmpty());
     }
 
     void modeChoosesDevice_data()

@@ -74,29 +74,28 @@ ReportDefinition machineReport(const QString& leftOut = QStringLiteral("O'Brien'
     ReportDefinition report;
     report.title = "Machine Details";
 
-    auto vendors = DatasetDefinition::query("Vendors", "select ID, Organisation from Vendors");
-    auto products = DatasetDefinition::query("Products", "select * from SoftwareProducts");
     auto machines = DatasetDefinition::query(
         "Machines", "select * from Computers where Name <> ? order by ID", {leftOut});
     machines.dateFields = {"Purchase Date"};
     machines.lookups = {{"Vendor", "VendorID", "Vendors", "ID", "Organisation"}};
     auto parts = DatasetDefinition::query(
-                     "Parts", "select * from Components where ComputerID = ? order by ID")
+                     "Parts", "select * from Components where ComputerID in ({keys}) order by ID")
                      .detailOf("Machines", "ComputerID", "ID");
     auto software =
         DatasetDefinition::query("Software",
-                                 "select * from InstalledSoftware where ComputerID = ? order by ID")
+                                 "select * from InstalledSoftware where ComputerID in ({keys}) "
+                                 "order by ComputerID, ID")
             .detailOf("Machines", "ComputerID", "ID");
-    software.lookups = {{"Publisher", "ProductID", "Products", "ProductID", "Publisher"},
-                        {"Product", "ProductID", "Products", "ProductID", "ProductName"},
-                        {"Version", "ProductID", "Products", "ProductID", "Version"}};
+    software.lookups = {{"Publisher", "ProductID", "SoftwareProducts", "ProductID", "Publisher"},
+                        {"Product", "ProductID", "SoftwareProducts", "ProductID", "ProductName"},
+                        {"Version", "ProductID", "SoftwareProducts", "ProductID", "Version"}};
     software.calculated = {{"Title", [](const RecordView& row) {
                                 QString text = row.text("Publisher") + " " + row.text("Product");
                                 if (!row.text("Version").isEmpty())
                                     text += " version " + row.text("Version");
                                 return QVariant(text + " on " + row.master()->text("Name"));
                             }}};
-    report.datasets = {vendors, products, machines, parts, software};
+    report.datasets = {machines, parts, software};
 
     const ReportFont label = ReportStyle::labelFont();
     const ReportFont value = ReportStyle::valueFont();
@@ -195,14 +194,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("message");
         QTest::newRow("missing table") << "Parts"
-                                       << "select * from Nowhere"
+                                       << "select * from Nowhere where ComputerID in ({keys})"
                                        << "The report's data could not be read: ";
+        QTest::newRow("detail without its keys")
+            << "Parts"
+            << "select * from Components"
+            << "The report's dataset \"Parts\" has no place for its master's keys.";
         QTest::newRow("missing column") << "Machines"
                                         << "select Nope from Computers"
                                         << "The report's data could not be read: ";
         QTest::newRow("link field not read")
             << "Software"
-            << "select ID from InstalledSoftware where ComputerID = ?"
+            << "select ID from InstalledSoftware where ComputerID in ({keys})"
             << "The report's dataset \"Software\" has no field \"ComputerID\".";
         QTest::newRow("layout field not read")
             << "Machines"
@@ -264,14 +267,14 @@ private Q_SLOTS:
         QVERIFY2(!QImage(ReportStyle::logoPath()).isNull(), "the logo resource is missing");
         ReportDefinition report = machineReport("-");
         // A long note, so the report runs to a second page.
-        report.datasets[2].calculated = {
+        report.datasets[0].calculated = {
             {"Notes", [](const RecordView& row) {
                  return row.text("Name") == "Server" ? QString("Checked monthly. ").repeated(250)
                                                      : row.text("Notes");
              }}};
         const FontTextMeasurer measurer;
         const ReportDocument document = ReportEngine::build(m_db, report, measurer);
-        QCOMPARE(document.pages.size(), 2);
+        QCOMPARE(document.pageCount(), 2);
         const QString file = m_dir.filePath("machines.pdf");
         ReportPdf::write(document, file);
 
@@ -305,14 +308,14 @@ private Q_SLOTS:
     // from the cancel window stops the job.
     void printerPrintsTheChosenRangeAndStopsOnCancel()
     {
-        ReportDocument document;
-        document.title = "Three pages";
+        QList<ReportPage> pages;
         for (int page = 1; page <= 3; ++page) {
             PlacedItem item;
             item.rect = QRectF(20, 20, 100, 6);
             item.text = QStringLiteral("Sheet %1 of 3").arg(page);
-            document.pages.append(ReportPage{{item}});
+            pages.append(ReportPage{{item}});
         }
+        const ReportDocument document("Three pages", QSizeF(215.9, 279.4), pages);
         const QString file = m_dir.filePath("printer.pdf");
         {
             QPrinter printer(QPrinter::HighResolution);
