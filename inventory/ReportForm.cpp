@@ -83,9 +83,9 @@ const DatasetDefinition& ReportForm::masterQuery() const
 
 void ReportForm::setLabel(const QString& name, const QString& text)
 {
-    const int changed =
-        relabel(m_report.pageHeader, name, text) + relabel(m_report.pageFooter, name, text) +
-        relabel(m_report.body, name, text);
+    const int changed = relabel(m_report.pageHeader, name, text) +
+                        relabel(m_report.pageFooter, name, text) +
+                        relabel(m_report.body, name, text);
     if (changed == 0)
         throw AppError(QStringLiteral("The report has no label \"%1\".").arg(name));
 }

@@ -29,7 +29,11 @@ void PageStore::append(const ReportPage& page)
         }
     }
     // The fastest compression: pages repeat fonts and labels, which it catches well enough.
-    m_pages.append(qCompress(bytes, 1));
+    QByteArray compressed = qCompress(bytes, 1);
+    // The compressor's buffer is as large as the page was; only what it wrote is kept.
+    compressed.squeeze();
+    m_bytes += compressed.size();
+    m_pages.append(std::move(compressed));
 }
 
 ReportPage PageStore::page(int index) const

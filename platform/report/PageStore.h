@@ -12,11 +12,14 @@ class PageStore
 public:
     void append(const ReportPage& page);
     int count() const { return int(m_pages.size()); }
+    // The compressed pages' size in bytes.
+    qint64 bytes() const { return m_bytes; }
     // Page `index` (0 <= index < count()).
     ReportPage page(int index) const;
 
 private:
     QList<QByteArray> m_pages;
+    qint64 m_bytes = 0;
     mutable int m_lastIndex = -1;
     mutable ReportPage m_last;
 };

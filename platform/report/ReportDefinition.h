@@ -38,13 +38,13 @@ struct ReportFont
 
 enum class ElementKind
 {
-    Label,          // fixed text on one line
-    Field,          // a field's value; wraps onto further lines (growing) when wider than the element
-    Memo,           // text broken into lines at words; grows with its text or keeps its height
-    CheckBox,       // a box, ticked when the field's value is true ("True", non-zero)
-    Rule,           // a horizontal line through the middle of the rectangle
-    Shape,          // a rectangle outline, optionally filled
-    Image,          // a picture stretched to the rectangle
+    Label,    // fixed text on one line
+    Field,    // a field's value; wraps onto further lines (growing) when wider than the element
+    Memo,     // text broken into lines at words; grows with its text or keeps its height
+    CheckBox, // a box, ticked when the field's value is true ("True", non-zero)
+    Rule,     // a horizontal line through the middle of the rectangle
+    Shape,    // a rectangle outline, optionally filled
+    Image,    // a picture stretched to the rectangle
     SystemVariable, // print date and time, or the page description
     SubReport       // a child report over a dataset, flowing below in the same job
 };

@@ -65,8 +65,8 @@ bool readRows(QSqlQuery& query, DataTable& table, int count)
 
 QString quoted(const QString& identifier)
 {
-    return QLatin1Char('"') + QString(identifier).replace(QLatin1Char('"'), QLatin1String("\"\""))
-           + QLatin1Char('"');
+    return QLatin1Char('"') + QString(identifier).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
+           QLatin1Char('"');
 }
 
 QString placeholders(qsizetype count)
@@ -99,8 +99,9 @@ ReportFetcher::ReportFetcher(const QSqlDatabase& database, const QList<DatasetDe
         addWithDetails(m_fixed, definition, read(m_database, definition.sql, definition.params));
     }
     if (!m_body.isEmpty()) {
-        const auto body = std::find_if(m_datasets.cbegin(), m_datasets.cend(),
-                                       [&](const DatasetDefinition& d) { return d.name == m_body; });
+        const auto body =
+            std::find_if(m_datasets.cbegin(), m_datasets.cend(),
+                         [&](const DatasetDefinition& d) { return d.name == m_body; });
         if (body == m_datasets.cend())
             throw AppError(QStringLiteral("The report has no dataset \"%1\".").arg(m_body));
         m_bodyQuery = prepared(m_database, body->sql);
@@ -184,10 +185,10 @@ QHash<QString, QVector<QVariant>> ReportFetcher::lookUp(const QString& table,
     QHash<QString, QVector<QVariant>> found;
     for (qsizetype from = 0; from < keys.size(); from += KeysPerStatement) {
         const QVariantList chunk = keys.mid(from, KeysPerStatement);
-        QSqlQuery query = prepared(m_database, QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (%4)")
-                                                   .arg(columns.join(QLatin1String(", ")),
-                                                        quoted(table), quoted(keyField),
-                                                        placeholders(chunk.size())));
+        QSqlQuery query =
+            prepared(m_database, QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (%4)")
+                                     .arg(columns.join(QLatin1String(", ")), quoted(table),
+                                          quoted(keyField), placeholders(chunk.size())));
         execute(query, chunk);
         while (query.next()) {
             QVector<QVariant> values(fields.size());

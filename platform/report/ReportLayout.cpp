@@ -4,11 +4,11 @@
 #include "core/AppError.h"
 
 #include <QHash>
-#include <utility>
 #include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace {
 constexpr double Epsilon = 1e-6;
@@ -529,10 +529,10 @@ void ReportPager::place(const ReportData& data)
         return;
     const double left = state.report.margin;
     if (!state.paginator)
-        state.paginator = std::make_unique<Paginator>(
-            state.report, layouter.band(body.title, left, nullptr),
-            layouter.band(state.report.pageHeader, left, nullptr),
-            layouter.band(state.report.pageFooter, left, nullptr));
+        state.paginator =
+            std::make_unique<Paginator>(state.report, layouter.band(body.title, left, nullptr),
+                                        layouter.band(state.report.pageHeader, left, nullptr),
+                                        layouter.band(state.report.pageFooter, left, nullptr));
     for (int row : rows) {
         if (row < 0) {
             state.paginator->place(layouter.band(body.detail, left, nullptr));
@@ -561,8 +561,8 @@ void ReportPager::finish(const ReportData& data)
 
 QList<ReportPage> ReportPager::takePages()
 {
-    QList<ReportPage> pages = m_state->paginator ? m_state->paginator->takePages()
-                                                 : QList<ReportPage>();
+    QList<ReportPage> pages =
+        m_state->paginator ? m_state->paginator->takePages() : QList<ReportPage>();
     if (std::exchange(m_blank, false))
         pages.append(ReportPage());
     return pages;

@@ -26,10 +26,10 @@ QPageLayout pageLayout(const ReportDocument& document);
 // whose resolution gives the scale.
 void paintPage(QPainter& painter, const QPaintDevice& device, const ReportPage& page);
 
-// Lays out every page first (see ReportDocument::pageCount()), then paints pages first..last (from 0; -1 for the last page) on a device whose painter origin is
-// the paper's top-left corner. Returns false when progress stopped it. Throws AppError naming
-// deviceName when the device does not start painting or refuses a new page, so a failure is
-// never taken for a printout.
+// Lays out every page first (see ReportDocument::pageCount()), then paints pages first..last (from
+// 0; -1 for the last page) on a device whose painter origin is the paper's top-left corner. Returns
+// false when progress stopped it. Throws AppError naming deviceName when the device does not start
+// painting or refuses a new page, so a failure is never taken for a printout.
 bool paint(const ReportDocument& document, QPagedPaintDevice& device, const QString& deviceName,
            int first = 0, int last = -1, const Progress& progress = {});
 

@@ -46,8 +46,8 @@ ReportPreviewDialog::ReportPreviewDialog(const ReportDocument& document, QWidget
     auto* close = new QPushButton(QStringLiteral("Close"), this);
     close->setObjectName(QStringLiteral("btnClose"));
     auto* bar = new QHBoxLayout;
-    for (QWidget* widget : std::initializer_list<QWidget*>{first, prior, m_pageBox, m_countLabel,
-                                                           next, last})
+    for (QWidget* widget :
+         std::initializer_list<QWidget*>{first, prior, m_pageBox, m_countLabel, next, last})
         bar->addWidget(widget);
     bar->addStretch();
     bar->addWidget(close);

@@ -6,8 +6,8 @@ ReportRun::ReportRun(const QSqlDatabase& database, ReportDefinition report,
                      std::shared_ptr<const TextMeasurer> measurer, const LayoutContext& context,
                      std::shared_ptr<void> keepAlive)
     : m_report(std::move(report)), m_measurer(std::move(measurer)), m_context(context),
-      m_keepAlive(std::move(keepAlive)),
-      m_fetcher(std::make_unique<ReportFetcher>(database, m_report.datasets, m_report.body.dataset)),
+      m_keepAlive(std::move(keepAlive)), m_fetcher(std::make_unique<ReportFetcher>(
+                                             database, m_report.datasets, m_report.body.dataset)),
       m_pager(m_report, *m_measurer, m_context)
 {}
 

@@ -81,11 +81,10 @@ ReportDefinition machineReport(const QString& leftOut = QStringLiteral("O'Brien'
     auto parts = DatasetDefinition::query(
                      "Parts", "select * from Components where ComputerID in ({keys}) order by ID")
                      .detailOf("Machines", "ComputerID", "ID");
-    auto software =
-        DatasetDefinition::query("Software",
-                                 "select * from InstalledSoftware where ComputerID in ({keys}) "
-                                 "order by ComputerID, ID")
-            .detailOf("Machines", "ComputerID", "ID");
+    auto software = DatasetDefinition::query(
+                        "Software", "select * from InstalledSoftware where ComputerID in ({keys}) "
+                                    "order by ComputerID, ID")
+                        .detailOf("Machines", "ComputerID", "ID");
     software.lookups = {{"Publisher", "ProductID", "SoftwareProducts", "ProductID", "Publisher"},
                         {"Product", "ProductID", "SoftwareProducts", "ProductID", "ProductName"},
                         {"Version", "ProductID", "SoftwareProducts", "ProductID", "Version"}};
