@@ -53,7 +53,8 @@ int ReportDocument::pageCount() const
 
 ReportPage ReportDocument::page(int index) const
 {
-    while (index >= m_source->pagesReady() && m_source->layOutMore(50)) {
+    // One step at a time: no more is laid out than that page needs.
+    while (index >= m_source->pagesReady() && m_source->layOutMore(0)) {
     }
     if (index < 0 || index >= m_source->pagesReady())
         throw AppError(QStringLiteral("The report has no page %1.").arg(index + 1));
