@@ -13,12 +13,12 @@
 
 #include <QImage>
 #include <QLabel>
-#include <QPushButton>
-#include <QToolButton>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 // The engine end to end: statements on a small SQLite database, the layout, and the output
 // through a recording service, a PDF file and a printer writing PDF.
@@ -110,10 +110,10 @@ ReportDefinition manyMachinesReport()
     report.title = "Many machines";
     auto machines = DatasetDefinition::query("Machines", "select * from Computers order by ID");
     machines.lookups = {{"Vendor", "VendorID", "Vendors", "ID", "Organisation"}};
-    auto parts = DatasetDefinition::query(
-                     "Parts", "select * from Components where ComputerID in ({keys}) "
-                              "order by ComputerID, ID")
-                     .detailOf("Machines", "ComputerID", "ID");
+    auto parts =
+        DatasetDefinition::query("Parts", "select * from Components where ComputerID in ({keys}) "
+                                          "order by ComputerID, ID")
+            .detailOf("Machines", "ComputerID", "ID");
     report.datasets = {machines, parts};
     report.body.dataset = "Machines";
     report.pageFooter = ReportStyle::pageFooterBand();
@@ -271,9 +271,8 @@ private Q_SLOTS:
         db.setDatabaseName(m_dir.filePath("many.sqlite"));
         QVERIFY(db.open());
         createManyMachines(db);
-        const QStringList texts = textsOn(parseDump(ReportTextDump::dump(
-            ReportEngine::build(db, manyMachinesReport(), FixedWidthMeasurer(1, 5),
-                                fixedContext()))));
+        const QStringList texts = textsOn(parseDump(ReportTextDump::dump(ReportEngine::build(
+            db, manyMachinesReport(), FixedWidthMeasurer(1, 5), fixedContext()))));
         QStringList expected;
         for (int id = 1; id <= 1100; ++id) {
             expected.append(QStringLiteral("Machine %1").arg(id));

@@ -2,6 +2,7 @@
 #include "TestMain.h"
 #include "core/AppError.h"
 #include "report/FixedWidthMeasurer.h"
+#include "report/FontTextMeasurer.h"
 #include "report/LineBreaker.h"
 #include "report/ReportData.h"
 #include "report/ReportDevice.h"
@@ -502,6 +503,18 @@ private Q_SLOTS:
             underBeta.append(fitted.row(row).at(fitted.column("Where")).toString());
         QCOMPARE(underBeta, QStringList({"Disk installed on Beta", "Card installed on Beta"}));
         QVERIFY(data.rows("Parts", 2).isEmpty());
+    }
+
+    // Text is measured (and painted, with the same font) shaped: Arabic letters join, so a word
+    // is not as wide as its letters set apart.
+    void arabicIsShaped()
+    {
+        const FontTextMeasurer fonts;
+        const QString word = QStringLiteral("\u0633\u0644\u0627\u0645"); // salaam
+        double apart = 0;
+        for (const QChar letter : word)
+            apart += fonts.width(QString(letter), ReportFont());
+        QVERIFY(qAbs(fonts.width(word, ReportFont()) - apart) > 0.05);
     }
 
     void outputModes_data()
