@@ -8,11 +8,15 @@
 //    same as the pages grow (--full-pdf writes every machine's too).
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/ReportLayoutBench <inventory directory> [--full-pdf]
+//
+// With --preview instead, it opens the preview of every machine's sheet on the screen, to try
+// by hand, and prints when the window's event loop first runs.
 
 #include "InventoryDatabase.h"
 #include "VX_Rep_ComputerDetailsReport.h"
 #include "report/FontTextMeasurer.h"
 #include "report/ReportEngine.h"
+#include "report/ReportOutput.h"
 #include "report/ReportPdf.h"
 
 #include <QApplication>
@@ -20,6 +24,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 
@@ -109,6 +114,19 @@ int main(int argc, char** argv)
     const auto measurer = std::make_shared<FontTextMeasurer>();
     QTemporaryDir dir;
 
+    if (arguments.contains(QStringLiteral("--preview"))) {
+        QElapsedTimer timer;
+        timer.start();
+        const ReportDocument document = ReportEngine::start(
+            db, sheetOver(QStringLiteral("SELECT * FROM \"Computers\"")), measurer);
+        QTimer::singleShot(0, [&timer] {
+            std::printf("preview open after %lld ms\n", qlonglong(timer.elapsed()));
+            std::fflush(stdout);
+        });
+        QtReportOutput().preview(document);
+        std::printf("peak memory %.0f MB\n", peakMegabytes());
+        return 0;
+    }
     machineSheet(db, measurer);
     everyMachine(db, measurer);
     pdf(db, measurer, QStringLiteral(" WHERE \"ID\" <= 1000"), dir.filePath("1000.pdf"));

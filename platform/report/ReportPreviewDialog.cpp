@@ -148,8 +148,8 @@ void ReportPreviewDialog::render()
         m_view->clear();
         return;
     }
-    const double widthPixels =
-        std::max(200, m_scroll->viewport()->width() - 2 * m_scroll->frameWidth() - 8);
+    // The viewport's width less a margin, so no sideways scroll bar is needed.
+    const double widthPixels = std::max(200, m_scroll->viewport()->width() - 6);
     const double dotsPerMm = widthPixels / m_document.paper.width();
     QImage image(int(widthPixels), int(m_document.paper.height() * dotsPerMm),
                  QImage::Format_RGB32);
@@ -170,5 +170,6 @@ void ReportPreviewDialog::render()
 void ReportPreviewDialog::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
-    ErrorGuard::run([this] { render(); });
+    // The scroll area takes its new size only once the layout has run.
+    QTimer::singleShot(0, this, guarded([this] { render(); }));
 }
