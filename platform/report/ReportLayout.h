@@ -27,8 +27,8 @@ struct LayoutContext
 // without page breaks of their own; a band that does not fit the rest of a page continues on
 // the next, broken only between the lines of a memo or a wrapped field, where a sub-report
 // starts, and between the bands of its sub-reports. A sub-report's title stays with its first
-// row, and is printed again, under its continuation band, below the page header of each page
-// its rows continue on. An empty master dataset gives one blank page.
+// row; on each page its rows continue on, its continuation band and then its title are printed
+// again below the page header. An empty master dataset gives one blank page.
 
 // The layout in steps: the body's rows batch by batch, each page handed on once it is full, so
 // a run holds one batch of data and the page being filled.
