@@ -121,6 +121,7 @@ void ReportPreviewDialog::showPage(int index)
     m_page = std::clamp(index, 0, std::max(0, m_document.pagesReady() - 1));
     updateStatus();
     render();
+    m_scroll->verticalScrollBar()->setValue(0); // a new page is read from its top
 }
 
 void ReportPreviewDialog::updateStatus()
