@@ -33,13 +33,25 @@ ReportElement label(double y, const QString& text, double left)
 double addRows(QList<ReportElement>& elements, double y, const QList<Row>& rows, double left)
 {
     for (const Row& row : rows) {
-        elements.append(label(y, row.label, left));
+        const QString above = chainEnd(elements);
+        elements.append(label(y, row.label, left).shiftedBy(above));
         elements.append(
             ReportElement::dataField(QRectF(ValueLeft, y, Width - ValueLeft, LineHeight), row.field,
-                                     ReportStyle::valueFont()));
+                                     ReportStyle::valueFont())
+                .named(QStringLiteral("fld") + row.field)
+                .shiftedBy(above));
         y += RowPitch;
     }
     return y;
+}
+
+QString chainEnd(const QList<ReportElement>& elements)
+{
+    for (auto it = elements.crbegin(); it != elements.crend(); ++it) {
+        if (!it->name.isEmpty())
+            return it->name;
+    }
+    return {};
 }
 
 ReportElement memoBeside(double y, const QString& field)
@@ -54,10 +66,23 @@ ReportElement memoAcross(double y, const QString& field)
                                ReportStyle::valueFont());
 }
 
-ReportSection list(const QString& dataset, const QString& heading, const QList<Column>& columns)
+ReportBand continuation(const QString& master, const QString& ownerField, double left)
+{
+    ReportBand band;
+    band.height = LineHeight + 1;
+    band.elements = {ReportElement::dataField(QRectF(left, 0.5, Width - left, LineHeight),
+                                              ownerField, ReportStyle::labelFont().withItalic())
+                         .from(master)
+                         .withText(QStringLiteral("%1, continued"))};
+    return band;
+}
+
+ReportSection list(const QString& dataset, const QString& heading, const QList<Column>& columns,
+                   const QString& master, const QString& ownerField)
 {
     ReportSection section;
     section.dataset = dataset;
+    section.continuation = continuation(master, ownerField);
     section.title.height = 13;
     section.title.elements = {
         ReportElement::label(QRectF(0, 1.5, 100, 5.5), heading, ReportStyle::headingFont())};
@@ -76,9 +101,10 @@ ReportSection list(const QString& dataset, const QString& heading, const QList<C
     return section;
 }
 
-DatasetDefinition wholeTable(const QString& dataset, const QString& table)
+QString detailStatement(const QString& table, const QString& link, const QString& key)
 {
-    return DatasetDefinition::query(dataset, QStringLiteral("SELECT * FROM \"%1\"").arg(table));
+    return QStringLiteral("SELECT * FROM \"%1\" WHERE \"%2\" IN ({keys}) ORDER BY \"%2\", \"%3\"")
+        .arg(table, link, key);
 }
 
 QStringList dateFields(const QString& table)
@@ -91,9 +117,9 @@ QStringList dateFields(const QString& table)
     return fields;
 }
 
-LookupField vendorLookup(const QString& vendorsDataset)
+LookupField vendorLookup()
 {
-    return {QStringLiteral("Vendor"), QStringLiteral("VendorID"), vendorsDataset,
+    return {QStringLiteral("Vendor"), QStringLiteral("VendorID"), QStringLiteral("Vendors"),
             QStringLiteral("ID"), QStringLiteral("Organisation")};
 }
 

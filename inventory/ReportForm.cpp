@@ -6,34 +6,88 @@
 #include "report/FontTextMeasurer.h"
 #include "report/ReportEngine.h"
 
+namespace {
+int relabel(ReportBand& band, const QString& name, const QString& text);
+
+int relabel(ReportSection& section, const QString& name, const QString& text)
+{
+    return relabel(section.title, name, text) + relabel(section.continuation, name, text) +
+           relabel(section.detail, name, text) + relabel(section.summary, name, text);
+}
+
+// Sub-reports are shared between copies of a description: a changed one is copied first.
+int relabel(ReportBand& band, const QString& name, const QString& text)
+{
+    int changed = 0;
+    for (ReportElement& element : band.elements) {
+        if (element.kind == ElementKind::Label && element.name == name) {
+            element.text = text;
+            ++changed;
+        }
+        if (element.kind == ElementKind::SubReport && element.subReport) {
+            ReportSection copy = *element.subReport;
+            if (const int inside = relabel(copy, name, text); inside > 0) {
+                element.subReport = std::make_shared<const ReportSection>(std::move(copy));
+                changed += inside;
+            }
+        }
+    }
+    return changed;
+}
+} // namespace
+
 ReportForm::ReportForm(ReportDefinition report, QString masterDataset)
     : m_directory(GetNetworkDirectory()), m_report(std::move(report)),
       m_master(std::move(masterDataset))
 {
-    masterIndex(); // a form without its master dataset is a fault of its description
+    if (!m_master.isEmpty())
+        datasetIndex(m_master); // a form without its master dataset is a fault of its description
 }
 
 ReportForm::~ReportForm() = default;
 
-qsizetype ReportForm::masterIndex() const
+qsizetype ReportForm::datasetIndex(const QString& dataset) const
 {
     for (qsizetype i = 0; i < m_report.datasets.size(); ++i) {
-        if (m_report.datasets.at(i).name == m_master)
+        if (m_report.datasets.at(i).name == dataset)
             return i;
     }
-    throw AppError(QStringLiteral("The report has no dataset \"%1\".").arg(m_master));
+    throw AppError(QStringLiteral("The report has no dataset \"%1\".").arg(dataset));
 }
 
-const DatasetDefinition& ReportForm::masterQuery() const
+void ReportForm::setQuery(const QString& dataset, const QString& sql, const QVariantList& params)
 {
-    return m_report.datasets.at(masterIndex());
+    DatasetDefinition& definition = m_report.datasets[datasetIndex(dataset)];
+    definition.sql = sql;
+    definition.params = params;
+}
+
+const DatasetDefinition& ReportForm::query(const QString& dataset) const
+{
+    return m_report.datasets.at(datasetIndex(dataset));
 }
 
 void ReportForm::setMasterQuery(const QString& sql, const QVariantList& params)
 {
-    DatasetDefinition& dataset = m_report.datasets[masterIndex()];
-    dataset.sql = sql;
-    dataset.params = params;
+    if (m_master.isEmpty())
+        throw AppError(QStringLiteral("The report has no master dataset."));
+    setQuery(m_master, sql, params);
+}
+
+const DatasetDefinition& ReportForm::masterQuery() const
+{
+    if (m_master.isEmpty())
+        throw AppError(QStringLiteral("The report has no master dataset."));
+    return query(m_master);
+}
+
+void ReportForm::setLabel(const QString& name, const QString& text)
+{
+    const int changed = relabel(m_report.pageHeader, name, text) +
+                        relabel(m_report.pageFooter, name, text) +
+                        relabel(m_report.body, name, text);
+    if (changed == 0)
+        throw AppError(QStringLiteral("The report has no label \"%1\".").arg(name));
 }
 
 ReportDocument ReportForm::build(const TextMeasurer& measurer, const LayoutContext& context) const
@@ -44,6 +98,9 @@ ReportDocument ReportForm::build(const TextMeasurer& measurer, const LayoutConte
 
 void ReportForm::print() const
 {
-    const FontTextMeasurer measurer;
-    ReportEngine::send(build(measurer), m_device);
+    // The document holds the connection until its last page is laid out.
+    std::shared_ptr<DatabaseConnection> connection = InventoryDatabase::open(m_directory);
+    ReportEngine::send(ReportEngine::start(connection->database(), m_report,
+                                           std::make_shared<FontTextMeasurer>(), {}, connection),
+                       m_device);
 }

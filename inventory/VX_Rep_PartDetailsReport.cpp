@@ -14,9 +14,8 @@ ReportDefinition TfrmPartDetailsReport::layout()
     auto component =
         DatasetDefinition::query(Master, QStringLiteral("SELECT * FROM \"Components\""));
     component.dateFields = dateFields(QStringLiteral("Components"));
-    component.lookups = {vendorLookup(QStringLiteral("tblVendors"))};
-    report.datasets = {wholeTable(QStringLiteral("tblVendors"), QStringLiteral("Vendors")),
-                       component};
+    component.lookups = {vendorLookup()};
+    report.datasets = {component};
     report.body.dataset = Master;
 
     QList<ReportElement>& elements = report.body.detail.elements;
@@ -29,8 +28,9 @@ ReportDefinition TfrmPartDetailsReport::layout()
                               {"Model", "Model"},
                               {"Purchase Date", "Purchase Date"},
                               {"Warranty Details", "Warranty Details"}});
-    elements.append(label(y, QStringLiteral("Notes")));
-    elements.append(memoBeside(y, QStringLiteral("Notes")));
+    const QString above = chainEnd(elements);
+    elements.append(label(y, QStringLiteral("Notes")).shiftedBy(above));
+    elements.append(memoBeside(y, QStringLiteral("Notes")).shiftedBy(above));
     report.body.detail.height = y + RowPitch + 3;
     return report;
 }

@@ -14,6 +14,7 @@ ReportSection mediaList()
 {
     ReportSection section;
     section.dataset = QStringLiteral("tblMedia");
+    section.continuation = continuation(Master, QStringLiteral("ProductName"));
     section.title.height = 8;
     section.title.elements = {ReportElement::label(
         QRectF(0, 1.5, 100, 5.5), QStringLiteral("Media"), ReportStyle::headingFont())};
@@ -21,14 +22,18 @@ ReportSection mediaList()
     elements.append(rule(0.5, Indent, 0.25));
     double y = addRows(elements, 2.5, {{"Media", "Media"}, {"SerialNo", "SerialNo"}}, Indent);
     // Licences: a number, right-aligned in a narrow box beside its label.
-    elements.append(label(y, QStringLiteral("Licenses"), Indent));
+    const QString above = chainEnd(elements);
+    elements.append(label(y, QStringLiteral("Licenses"), Indent).shiftedBy(above));
     elements.append(ReportElement::dataField(QRectF(ValueLeft, y, 20, 4.5),
                                              QStringLiteral("Licenses"), ReportStyle::valueFont(),
-                                             ReportAlign::Right));
+                                             ReportAlign::Right)
+                        .named(QStringLiteral("fldLicenses"))
+                        .shiftedBy(above));
     y += RowPitch;
     y = addRows(elements, y, {{"Vendor", "Vendor"}}, Indent);
-    elements.append(label(y, QStringLiteral("Notes"), Indent));
-    elements.append(memoBeside(y, QStringLiteral("Notes")));
+    const QString vendor = chainEnd(elements);
+    elements.append(label(y, QStringLiteral("Notes"), Indent).shiftedBy(vendor));
+    elements.append(memoBeside(y, QStringLiteral("Notes")).shiftedBy(vendor));
     section.detail.height = y + RowPitch + 1.5;
     return section;
 }
@@ -37,13 +42,13 @@ ReportSection mediaList()
 ReportDefinition TfrmProductDetailReport::layout()
 {
     ReportDefinition report = sheet(QStringLiteral("Product Details"));
-    auto media = DatasetDefinition::query(QStringLiteral("tblMedia"),
-                                          QStringLiteral("SELECT * FROM \"SoftwareMedia\" WHERE "
-                                                         "\"ProductID\" = ? ORDER BY \"MediaID\""))
-                     .detailOf(Master, QStringLiteral("ProductID"), QStringLiteral("ProductID"));
-    media.lookups = {vendorLookup(QStringLiteral("tblVendors"))};
+    const QString productKey = QStringLiteral("ProductID");
+    auto media = DatasetDefinition::query(
+                     QStringLiteral("tblMedia"),
+                     detailStatement(QStringLiteral("SoftwareMedia"), productKey, "MediaID"))
+                     .detailOf(Master, productKey, productKey);
+    media.lookups = {vendorLookup()};
     report.datasets = {
-        wholeTable(QStringLiteral("tblVendors"), QStringLiteral("Vendors")),
         DatasetDefinition::query(Master, QStringLiteral("SELECT * FROM \"SoftwareProducts\"")),
         media};
     report.body.dataset = Master;
@@ -55,9 +60,11 @@ ReportDefinition TfrmProductDetailReport::layout()
                         {"Product", "ProductName"},
                         {"Version", "Version"},
                         {"Platform", "Platform"}});
-    elements.append(label(y, QStringLiteral("Notes")));
+    const QString above = chainEnd(elements);
+    elements.append(label(y, QStringLiteral("Notes")).shiftedBy(above));
     y += RowPitch;
-    elements.append(memoAcross(y, QStringLiteral("Notes")).named(QStringLiteral("memNotes")));
+    elements.append(
+        memoAcross(y, QStringLiteral("Notes")).named(QStringLiteral("memNotes")).shiftedBy(above));
     y += 7;
     elements.append(ReportElement::child(QRectF(0, y, Width, 30), mediaList())
                         .shiftedBy(QStringLiteral("memNotes")));

@@ -23,8 +23,9 @@ ReportDefinition TfrmVendorDetailReport::layout()
                               {"Phone", "Phone"},
                               {"Fax", "Fax"},
                               {"E-mail", "E-mail"}});
-    elements.append(label(y, QStringLiteral("Notes")));
-    elements.append(memoBeside(y, QStringLiteral("Notes")));
+    const QString above = chainEnd(elements);
+    elements.append(label(y, QStringLiteral("Notes")).shiftedBy(above));
+    elements.append(memoBeside(y, QStringLiteral("Notes")).shiftedBy(above));
     report.body.detail.height = y + RowPitch + 3;
     return report;
 }

@@ -8,13 +8,15 @@
 
 class RecordView;
 
-// A field whose value comes from another dataset: the source row whose sourceKey equals this
-// row's keyField. Null when the key is null or no source row has it (so -1 reads blank).
+// A field whose value comes from a row of another table: the row whose sourceKey equals this
+// row's keyField. Null when the key is null or no row has it (so -1 reads blank). Only the rows
+// the report's rows name are read, by key; the table and field names come from the report's
+// description, never from outside input.
 struct LookupField
 {
     QString name;
     QString keyField;
-    QString source; // a dataset of the same report, read in full
+    QString table; // a database table (or, for ReportData::build, a table passed in by name)
     QString sourceKey;
     QString sourceField;
 };
@@ -26,11 +28,14 @@ struct CalculatedField
     std::function<QVariant(const RecordView&)> compute;
 };
 
-// One dataset of a report: a statement with bound parameters, read in full before the layout.
+// One dataset of a report: a statement with bound parameters.
+//
 // A detail dataset names its master: its rows under a master row are those whose linkField
 // equals the master row's masterField, in the order the statement returned them; rows that
-// match no master row are dropped. Read from a database, a detail statement takes the master's
-// key as its last parameter (see ReportFetcher).
+// match no master row are dropped. Its statement holds the token {keys} where a list of master
+// keys goes ("... WHERE \"ComputerID\" IN ({keys}) ORDER BY \"ComputerID\", \"ID\""): the
+// engine reads the details of many master rows in one ordered pass and splits them by key. The
+// keys are bound after the dataset's own values, so {keys} follows its own placeholders.
 struct DatasetDefinition
 {
     QString name;

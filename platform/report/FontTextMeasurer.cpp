@@ -44,8 +44,9 @@ QFont FontTextMeasurer::qfont(const ReportFont& font)
     result.setItalic(font.italic);
     result.setUnderline(font.underline);
     result.setHintingPreference(QFont::PreferNoHinting);
-    // No ligatures: "Office" must read back from a PDF as the letters it was typed with.
-    result.setStyleStrategy(QFont::PreferNoShaping);
+    // Text is shaped (Arabic joins), but a hair of letter spacing turns Latin ligatures off:
+    // "Office" must read back from a PDF as the letters it was typed with.
+    result.setLetterSpacing(QFont::AbsoluteSpacing, 0.02);
     return result;
 }
 

@@ -3,6 +3,7 @@
 #include "core/AppError.h"
 
 #include <QDate>
+#include <QSet>
 #include <numeric>
 
 namespace {
@@ -40,6 +41,78 @@ void convertDates(DataTable& table, const DatasetDefinition& definition)
         }
     }
 }
+
+// Lookups that read the same table by the same keys share one read.
+struct LookupGroup
+{
+    QString table;
+    QString keyField;
+    QString sourceKey;
+    QStringList fields;
+    QList<QPair<int, int>> targets; // (column in the rows, index in fields)
+};
+
+void applyLookups(DataTable& table, const DatasetDefinition& definition,
+                  const ReportData::LookupReader& reader)
+{
+    QList<LookupGroup> groups;
+    for (const LookupField& lookup : definition.lookups) {
+        requireColumn(table, lookup.keyField, definition.name);
+        auto group = std::find_if(groups.begin(), groups.end(), [&](const LookupGroup& g) {
+            return g.table == lookup.table && g.keyField == lookup.keyField &&
+                   g.sourceKey == lookup.sourceKey;
+        });
+        if (group == groups.end())
+            group = groups.insert(groups.end(),
+                                  {lookup.table, lookup.keyField, lookup.sourceKey, {}, {}});
+        if (!group->fields.contains(lookup.sourceField))
+            group->fields.append(lookup.sourceField);
+        group->targets.append(
+            {table.addColumn(lookup.name), int(group->fields.indexOf(lookup.sourceField))});
+    }
+    for (const LookupGroup& group : groups) {
+        const int key = table.column(group.keyField);
+        const QVariantList keys = ReportData::distinctKeys(table, key);
+        const QHash<QString, QVector<QVariant>> found =
+            keys.isEmpty() ? QHash<QString, QVector<QVariant>>()
+                           : reader(group.table, group.sourceKey, group.fields, keys);
+        for (int row = 0; row < table.rowCount(); ++row) {
+            const auto it = found.constFind(ReportData::keyText(table.row(row).at(key)));
+            for (const auto& [column, field] : group.targets)
+                table.row(row)[column] = it == found.constEnd() ? QVariant() : it->value(field);
+        }
+    }
+}
+
+// Looks rows up in tables held in memory.
+ReportData::LookupReader memoryReader(const QHash<QString, DataTable>& tables)
+{
+    return [&tables](const QString& name, const QString& keyField, const QStringList& fields,
+                     const QVariantList& keys) {
+        const auto found = tables.constFind(name);
+        if (found == tables.constEnd())
+            throw AppError(QStringLiteral("The report has no table \"%1\".").arg(name));
+        const DataTable& source = *found;
+        const int key = requireColumn(source, keyField, name);
+        QList<int> columns;
+        for (const QString& field : fields)
+            columns.append(requireColumn(source, field, name));
+        QSet<QString> wanted;
+        for (const QVariant& value : keys)
+            wanted.insert(ReportData::keyText(value));
+        QHash<QString, QVector<QVariant>> rows;
+        for (int row = 0; row < source.rowCount(); ++row) {
+            const QString text = ReportData::keyText(source.row(row).at(key));
+            if (!wanted.contains(text) || rows.contains(text))
+                continue;
+            QVector<QVariant> values;
+            for (int column : columns)
+                values.append(source.row(row).at(column));
+            rows.insert(text, values);
+        }
+        return rows;
+    };
+}
 } // namespace
 
 QString ReportData::keyText(const QVariant& value)
@@ -59,28 +132,44 @@ QString ReportData::keyText(const QVariant& value)
     }
 }
 
+QVariantList ReportData::distinctKeys(const DataTable& table, int column)
+{
+    QVariantList keys;
+    QSet<QString> seen;
+    for (int row = 0; row < table.rowCount(); ++row) {
+        const QVariant& value = table.row(row).at(column);
+        const QString text = keyText(value);
+        if (!text.isEmpty() && !seen.contains(text)) {
+            seen.insert(text);
+            keys.append(value);
+        }
+    }
+    return keys;
+}
+
 ReportData ReportData::build(const QList<DatasetDefinition>& datasets,
                              QHash<QString, DataTable> tables)
 {
     ReportData data;
+    const LookupReader reader = memoryReader(tables);
     for (const DatasetDefinition& definition : datasets) {
-        auto found = tables.find(definition.name);
-        if (found == tables.end())
+        const auto found = tables.constFind(definition.name);
+        if (found == tables.constEnd())
             throw AppError(
                 QStringLiteral("The report's dataset \"%1\" was not read.").arg(definition.name));
-        data.add(definition, std::move(found.value()));
-        tables.erase(found);
+        data.add(definition, *found, reader);
     }
     return data;
 }
 
-void ReportData::add(const DatasetDefinition& definition, DataTable table)
+void ReportData::add(const DatasetDefinition& definition, DataTable table,
+                     const LookupReader& lookups)
 {
     convertDates(table, definition);
 
     // Each detail row's master row, so calculated fields and filters can read the master.
     const DataTable* masterTable = nullptr;
-    QList<int> masterRowOf(table.rowCount(), -1);
+    QList<int> masterRowOf;
     int masterColumn = -1;
     if (!definition.master.isEmpty()) {
         masterTable = &entry(definition.master).table;
@@ -94,11 +183,10 @@ void ReportData::add(const DatasetDefinition& definition, DataTable table)
             const auto it = masters.constFind(keyText(table.row(row).at(link)));
             if (it != masters.constEnd()) {
                 kept.append(row);
-                masterRowOf[kept.size() - 1] = it->first();
+                masterRowOf.append(it->first());
             }
         }
         table.keepRows(kept);
-        masterRowOf.resize(kept.size());
     }
     auto forEachRow = [&](const auto& visit) {
         for (int row = 0; row < table.rowCount(); ++row) {
@@ -111,19 +199,7 @@ void ReportData::add(const DatasetDefinition& definition, DataTable table)
         }
     };
 
-    for (const LookupField& lookup : definition.lookups) {
-        const DataTable& source = entry(lookup.source).table;
-        const int sourceKey = requireColumn(source, lookup.sourceKey, lookup.source);
-        const int sourceField = requireColumn(source, lookup.sourceField, lookup.source);
-        const QHash<QString, QList<int>> index = groupByKey(source, sourceKey);
-        const int key = requireColumn(table, lookup.keyField, definition.name);
-        const int target = table.addColumn(lookup.name);
-        for (int row = 0; row < table.rowCount(); ++row) {
-            const auto it = index.constFind(keyText(table.row(row).at(key)));
-            table.row(row)[target] =
-                it == index.constEnd() ? QVariant() : source.row(it->first()).at(sourceField);
-        }
-    }
+    applyLookups(table, definition, lookups);
     for (const CalculatedField& calculated : definition.calculated) {
         const int target = table.addColumn(calculated.name);
         forEachRow([&](int row, const RecordView& view) {

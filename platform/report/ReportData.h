@@ -7,17 +7,32 @@
 #include <QList>
 #include <QString>
 #include <QVector>
+#include <functional>
 
-// The data of one report run, complete before the layout starts: every dataset's rows with its
-// lookup and calculated fields, and each detail dataset's rows grouped under its master's rows.
+// The data a layout reads: every dataset's rows with its lookup and calculated fields, and each
+// detail dataset's rows grouped under its master's rows. A report run builds one for each batch
+// of its body's rows, so it never holds more than a batch of them.
 class ReportData
 {
 public:
-    // Builds the data from the tables read for the datasets (keyed by dataset name), in the
-    // order of the definitions. A detail dataset and a lookup must name a dataset defined
-    // before it. Throws AppError for a dataset without table or a field the tables lack.
+    // For lookup fields: the values of `fields` (in order) of the rows of `table` whose
+    // keyField is one of `keys`, by ReportData::keyText of the key. Keys without a row are left
+    // out. Throws AppError when the table cannot be read.
+    using LookupReader = std::function<QHash<QString, QVector<QVariant>>(
+        const QString& table, const QString& keyField, const QStringList& fields,
+        const QVariantList& keys)>;
+
+    // Builds the data from tables in memory: each dataset's rows under its name, in the order
+    // of the definitions, and the lookups' tables under their table names. A detail dataset
+    // must name a dataset defined before it. Throws AppError for a dataset without table or a
+    // field the tables lack.
     static ReportData build(const QList<DatasetDefinition>& datasets,
                             QHash<QString, DataTable> tables);
+
+    // Adds a dataset's rows: dates converted, rows without master row dropped, lookups read
+    // through `lookups`, calculated fields and the filter applied. Its master must be added
+    // before it. Throws AppError for a field the rows lack.
+    void add(const DatasetDefinition& definition, DataTable table, const LookupReader& lookups);
 
     bool contains(const QString& dataset) const { return m_entries.contains(dataset); }
     // Throws AppError for a dataset the report does not have.
@@ -30,6 +45,8 @@ public:
     // The text by which keys are matched: integers in decimal, so 5 and "5" match; empty for
     // null, which matches nothing.
     static QString keyText(const QVariant& value);
+    // The distinct non-null values of a column, first appearance first.
+    static QVariantList distinctKeys(const DataTable& table, int column);
 
 private:
     struct Entry
@@ -39,7 +56,6 @@ private:
         QVector<QList<int>> children; // by master row
     };
     const Entry& entry(const QString& dataset) const;
-    void add(const DatasetDefinition& definition, DataTable table);
 
     QHash<QString, Entry> m_entries;
 };

@@ -151,3 +151,10 @@ ReportElement ReportElement::coloured(const QColor& penColour) const
     element.color = penColour;
     return element;
 }
+
+ReportElement ReportElement::withText(const QString& textOrPattern) const
+{
+    ReportElement element = *this;
+    element.text = textOrPattern;
+    return element;
+}

@@ -38,13 +38,13 @@ struct ReportFont
 
 enum class ElementKind
 {
-    Label,          // fixed text on one line
-    Field,          // a field's value on one line, cut off at the element's width
-    Memo,           // text broken into lines at words; grows with its text or keeps its height
-    CheckBox,       // a box, ticked when the field's value is true ("True", non-zero)
-    Rule,           // a horizontal line through the middle of the rectangle
-    Shape,          // a rectangle outline, optionally filled
-    Image,          // a picture stretched to the rectangle
+    Label,    // fixed text on one line
+    Field,    // a field's value; wraps onto further lines (growing) when wider than the element
+    Memo,     // text broken into lines at words; grows with its text or keeps its height
+    CheckBox, // a box, ticked when the field's value is true ("True", non-zero)
+    Rule,     // a horizontal line through the middle of the rectangle
+    Shape,    // a rectangle outline, optionally filled
+    Image,    // a picture stretched to the rectangle
     SystemVariable, // print date and time, or the page description
     SubReport       // a child report over a dataset, flowing below in the same job
 };
@@ -62,7 +62,8 @@ struct ReportElement
     ElementKind kind = ElementKind::Label;
     QRectF rect;     // within the band; a sub-report's height is its designed (placeholder) height
     QString name;    // lets other elements of the band shift relative to this one
-    QString text;    // Label and Memo without field: the text; Image: the picture's path
+    QString text;    // Label and Memo without field: the text; Image: the picture's path;
+                     // Field: a pattern in which %1 stands for the value (empty: the value)
     QString dataset; // Field, Memo, CheckBox: the dataset read; empty: the band's own dataset
     QString field;   // Field, Memo, CheckBox: the field read
     ReportFont font;
@@ -99,6 +100,7 @@ struct ReportElement
     ReportElement shiftedBy(const QString& elementName) const;
     ReportElement from(const QString& datasetName) const;
     ReportElement coloured(const QColor& penColour) const;
+    ReportElement withText(const QString& textOrPattern) const;
 };
 
 struct ReportBand
@@ -111,11 +113,14 @@ struct ReportBand
 
 // A report body or a sub-report: a title band once at its start, a detail band per row of its
 // dataset (once when it has none), and a summary band once at its end. The rows of a dataset
-// with a master are those that belong to the master's current row.
+// with a master are those that belong to the master's current row. On every page a
+// sub-report's rows continue on, its continuation band (laid out on the master's row, so it can
+// say whose list it is) and its title band are printed again above them.
 struct ReportSection
 {
     QString dataset;
     ReportBand title;
+    ReportBand continuation;
     ReportBand detail;
     ReportBand summary;
 };

@@ -6,21 +6,49 @@
 
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
+#include <optional>
 
-// The fetch stage: runs each dataset's statement on the caller's open connection, with its
-// values bound, and reads every row before anything is laid out or shown.
-namespace ReportFetcher {
+// The fetch stage: runs the datasets' statements on the caller's open connection (which must
+// stay open as long as the fetcher reads), with their values bound.
+//
+// The body's dataset is read in batches of rows; each batch comes with the rows of the details
+// under it (one ordered statement per detail and batch, split by master key) and the lookups its
+// rows name (read by key). Every other dataset, and its details, is read in full once, first.
+class ReportFetcher
+{
+public:
+    // Prepares the body's statement and reads the other datasets. Throws AppError, naming the
+    // database's complaint, when the connection is not open or a statement fails, or when a
+    // detail names a master that is not defined before it or has no {keys} token.
+    ReportFetcher(const QSqlDatabase& database, const QList<DatasetDefinition>& datasets,
+                  const QString& bodyDataset);
 
-// Reads all datasets and builds the report's data. A dataset without master is read once; a
-// detail dataset's statement runs once for each key of its master (its masterField), with the
-// key bound after its own values ("... where ComputerID = ? order by ID"), so a report on one
-// machine reads that machine's parts only. Throws AppError, naming the database's
-// complaint, when the connection is not open or a statement fails.
-ReportData fetch(const QSqlDatabase& database, const QList<DatasetDefinition>& datasets);
+    // The data of the next batch of at most `count` body rows (with everything read in full);
+    // the first call always answers, even for no rows or no body dataset; later calls give
+    // nothing once the rows are used up. Throws as the constructor.
+    std::optional<ReportData> next(int count);
 
-// Reads every row of one statement. Throws as fetch().
-DataTable read(const QSqlDatabase& database, const QString& sql, const QVariantList& params);
+    // Reads every dataset in full at once. Throws as above.
+    static ReportData fetch(const QSqlDatabase& database, const QList<DatasetDefinition>& datasets);
+    // Reads every row of one statement. Throws as above.
+    static DataTable read(const QSqlDatabase& database, const QString& sql,
+                          const QVariantList& params);
 
-} // namespace ReportFetcher
+private:
+    void addWithDetails(ReportData& data, const DatasetDefinition& definition, DataTable table);
+    DataTable readDetail(const DatasetDefinition& definition, const DataTable& master);
+    QHash<QString, QVector<QVariant>> lookUp(const QString& table, const QString& keyField,
+                                             const QStringList& fields, const QVariantList& keys);
+
+    QSqlDatabase m_database;
+    QList<DatasetDefinition> m_datasets;
+    QString m_body;
+    ReportData m_fixed; // the datasets read in full
+    QSqlQuery m_bodyQuery;
+    QStringList m_bodyFields;
+    bool m_started = false;
+    bool m_done = false;
+};

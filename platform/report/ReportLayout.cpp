@@ -8,15 +8,14 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace {
 constexpr double Epsilon = 1e-6;
 
-// A placed item, and the system variable whose text it waits for once the pages are counted.
 struct StripItem
 {
     PlacedItem item;
-    std::optional<SystemVariable> variable;
 };
 
 struct Strip;
@@ -97,15 +96,18 @@ void keepCleanCuts(Strip& strip)
 class Layouter
 {
 public:
-    Layouter(const ReportDefinition& report, const ReportData& data, const TextMeasurer& measurer,
+    Layouter(const ReportDefinition& report, const TextMeasurer& measurer,
              const LayoutContext& context)
-        : m_report(report), m_data(data), m_measurer(measurer), m_context(context)
+        : m_report(report), m_measurer(measurer), m_context(context)
     {}
+
+    // The data the next bands read; it must outlive them.
+    void setData(const ReportData& data) { m_data = &data; }
 
     Strip band(const ReportBand& band, double left, const RowContext* rows);
     Strip section(const ReportSection& section, double left, const RowContext* outer);
     // The body's master rows; every row when the body has no master link.
-    QList<int> bodyRows(const ReportSection& body) const { return m_data.rows(body.dataset, -1); }
+    QList<int> bodyRows(const ReportSection& body) const { return m_data->rows(body.dataset, -1); }
 
 private:
     Strip element(const ReportElement& element, double left, const RowContext* rows);
@@ -114,7 +116,7 @@ private:
     StripItem item(PlacedItem::Kind kind, const ReportElement& element, double left) const;
 
     const ReportDefinition& m_report;
-    const ReportData& m_data;
+    const ReportData* m_data = nullptr;
     const TextMeasurer& m_measurer;
     const LayoutContext& m_context;
     QHash<const ReportBand*, QVector<int>> m_references;
@@ -131,14 +133,14 @@ StripItem Layouter::item(PlacedItem::Kind kind, const ReportElement& element, do
     placed.color = element.color;
     placed.fill = element.fill;
     placed.lineWidth = element.lineWidth;
-    return {placed, std::nullopt};
+    return {placed};
 }
 
 QVariant Layouter::value(const ReportElement& element, const RowContext* rows) const
 {
     const RowContext* current = rows;
     if (!element.dataset.isEmpty()) {
-        if (!m_data.contains(element.dataset))
+        if (!m_data->contains(element.dataset))
             throw AppError(
                 QStringLiteral("The report has no dataset \"%1\".").arg(element.dataset));
         while (current && current->dataset != element.dataset)
@@ -146,7 +148,7 @@ QVariant Layouter::value(const ReportElement& element, const RowContext* rows) c
     }
     if (!current) // no current row here (a page header, or a band outside its dataset)
         return {};
-    const DataTable& table = m_data.table(current->dataset);
+    const DataTable& table = m_data->table(current->dataset);
     const int column = table.column(element.field);
     if (column < 0)
         throw AppError(QStringLiteral("The report's dataset \"%1\" has no field \"%2\".")
@@ -166,6 +168,21 @@ Strip Layouter::element(const ReportElement& element, double left, const RowCont
         line.item.text = LineBreaker::fit(text, width, element.font, m_measurer);
         strip.items.append(line);
     };
+    // Lines one under the other; growing ones let the band grow and break between them.
+    auto textLines = [&](const QStringList& lines, bool grow) {
+        const double lineHeight = m_measurer.lineHeight(element.font);
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            StripItem line = item(PlacedItem::Kind::Text, element, left);
+            line.item.rect.setTop(double(i) * lineHeight);
+            line.item.rect.setHeight(lineHeight);
+            line.item.text = lines.at(i);
+            strip.items.append(line);
+            if (i > 0 && grow)
+                strip.cuts.append(double(i) * lineHeight);
+        }
+        if (grow)
+            strip.height = std::max(element.rect.height(), double(lines.size()) * lineHeight);
+    };
 
     switch (element.kind) {
     case ElementKind::Label:
@@ -176,7 +193,10 @@ Strip Layouter::element(const ReportElement& element, double left, const RowCont
         text.replace(QLatin1String("\r\n"), QLatin1String(" "));
         text.replace(QLatin1Char('\n'), QLatin1Char(' '));
         text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-        textLine(text);
+        if (!element.text.isEmpty())
+            text = QString(element.text).replace(QLatin1String("%1"), text);
+        // A value wider than its element wraps onto further lines rather than losing its end.
+        textLines(LineBreaker::wrap(text, width, element.font, m_measurer), true);
         break;
     }
     case ElementKind::Memo: {
@@ -185,20 +205,10 @@ Strip Layouter::element(const ReportElement& element, double left, const RowCont
                 ? element.text
                 : ReportLayout::displayText(value(element, rows), m_context.locale);
         QStringList lines = LineBreaker::wrap(text, width, element.font, m_measurer);
-        const double lineHeight = m_measurer.lineHeight(element.font);
         if (!element.stretch)
-            lines = lines.mid(0, qsizetype((element.rect.height() + Epsilon) / lineHeight));
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            StripItem line = item(PlacedItem::Kind::Text, element, left);
-            line.item.rect.setTop(double(i) * lineHeight);
-            line.item.rect.setHeight(lineHeight);
-            line.item.text = lines.at(i);
-            strip.items.append(line);
-            if (i > 0 && element.stretch)
-                strip.cuts.append(double(i) * lineHeight);
-        }
-        if (element.stretch)
-            strip.height = std::max(element.rect.height(), double(lines.size()) * lineHeight);
+            lines = lines.mid(0, qsizetype((element.rect.height() + Epsilon) /
+                                           m_measurer.lineHeight(element.font)));
+        textLines(lines, element.stretch);
         break;
     }
     case ElementKind::CheckBox: {
@@ -221,7 +231,7 @@ Strip Layouter::element(const ReportElement& element, double left, const RowCont
     }
     case ElementKind::SystemVariable: {
         StripItem variable = item(PlacedItem::Kind::Text, element, left);
-        variable.variable = element.variable;
+        variable.item.variable = element.variable;
         strip.items.append(variable);
         break;
     }
@@ -323,7 +333,7 @@ Strip Layouter::section(const ReportSection& section, double left, const RowCont
     } else {
         // A detail section follows the current row of its master, wherever that is.
         int masterRow = -1;
-        const QString master = m_data.masterOf(section.dataset);
+        const QString master = m_data->masterOf(section.dataset);
         for (const RowContext* at = outer; at && !master.isEmpty(); at = at->outer) {
             if (at->dataset == master) {
                 masterRow = at->row;
@@ -331,10 +341,14 @@ Strip Layouter::section(const ReportSection& section, double left, const RowCont
             }
         }
         const QList<int> rows = master.isEmpty() || masterRow >= 0
-                                    ? m_data.rows(section.dataset, masterRow)
+                                    ? m_data->rows(section.dataset, masterRow)
                                     : QList<int>();
         const double rowsTop = strip.height;
-        auto heading = std::make_shared<const Strip>(strip);
+        // Above the repeated title, the line that says whose list continues.
+        Strip repeated = band(section.continuation, left, outer);
+        repeated.append(strip, false);
+        repeated.cuts.clear();
+        auto heading = std::make_shared<const Strip>(repeated);
         bool first = true;
         for (int row : rows) {
             const RowContext current{section.dataset, row, outer};
@@ -371,7 +385,7 @@ std::optional<double> lastCleanTop(const Strip& strip, double from, double to)
     return std::nullopt;
 }
 
-// Places strips on pages, breaking them at their cuts.
+// Places strips on pages, breaking them at their cuts, and hands each page on once it is full.
 class Paginator
 {
 public:
@@ -383,25 +397,22 @@ public:
     }
 
     void place(const Strip& strip);
-    // The pages, with each system variable's text filled in.
-    QList<ReportPage> finish(const TextMeasurer& measurer, const LayoutContext& context);
+    // The last page joins the finished ones.
+    void finish() { m_done.append(std::move(m_page)); }
+    QList<ReportPage> takePages() { return std::exchange(m_done, {}); }
 
 private:
     void startPage();
     void repeatHeadings(const Strip& strip, double at);
     void put(const Strip& strip, double from, double to, double atY);
 
-    struct PageEntry
-    {
-        ReportPage page;
-        QList<QPair<qsizetype, SystemVariable>> variables;
-    };
-
     const ReportDefinition& m_report;
     Strip m_title;
     Strip m_header;
     Strip m_footer;
-    QList<PageEntry> m_pages;
+    ReportPage m_page;
+    QList<ReportPage> m_done;
+    int m_started = 0;
     double m_y = 0;
     double m_bottom = 0;
     bool m_bodyEmpty = true;
@@ -409,25 +420,24 @@ private:
 
 void Paginator::put(const Strip& strip, double from, double to, double atY)
 {
-    PageEntry& entry = m_pages.last();
     for (const StripItem& placed : strip.items) {
         const double top = placed.item.rect.top();
         if (top < from - Epsilon || top >= to - Epsilon)
             continue;
         PlacedItem moved = placed.item;
         moved.rect.translate(0, atY - from);
-        if (placed.variable)
-            entry.variables.append({entry.page.items.size(), *placed.variable});
-        entry.page.items.append(std::move(moved));
+        m_page.items.append(std::move(moved));
     }
 }
 
 void Paginator::startPage()
 {
-    m_pages.append(PageEntry());
+    if (m_started > 0)
+        m_done.append(std::exchange(m_page, {}));
+    ++m_started;
     const double margin = m_report.margin;
     m_y = margin;
-    if (m_pages.size() == 1) {
+    if (m_started == 1) {
         put(m_title, 0, m_title.height + 1, m_y);
         m_y += m_title.height;
     }
@@ -486,60 +496,102 @@ void Paginator::repeatHeadings(const Strip& strip, double at)
         }
     }
 }
+} // namespace
 
-QList<ReportPage> Paginator::finish(const TextMeasurer& measurer, const LayoutContext& context)
+struct ReportPager::State
 {
-    QList<ReportPage> pages;
-    const int count = int(m_pages.size());
-    for (int number = 1; number <= count; ++number) {
-        PageEntry& entry = m_pages[number - 1];
-        for (const auto& [index, variable] : entry.variables) {
-            PlacedItem& placed = entry.page.items[index];
-            placed.text =
-                LineBreaker::fit(ReportLayout::variableText(variable, number, count, context),
-                                 placed.rect.width(), placed.font, measurer);
+    State(const ReportDefinition& report, const TextMeasurer& measurer,
+          const LayoutContext& context)
+        : report(report), layouter(report, measurer, context)
+    {}
+
+    const ReportDefinition& report;
+    Layouter layouter;
+    std::unique_ptr<Paginator> paginator; // from the first body row on
+    bool finished = false;
+};
+
+ReportPager::ReportPager(const ReportDefinition& report, const TextMeasurer& measurer,
+                         const LayoutContext& context)
+    : m_state(std::make_unique<State>(report, measurer, context))
+{}
+
+ReportPager::~ReportPager() = default;
+
+void ReportPager::place(const ReportData& data)
+{
+    State& state = *m_state;
+    const ReportSection& body = state.report.body;
+    Layouter& layouter = state.layouter;
+    layouter.setData(data);
+    const QList<int> rows = body.dataset.isEmpty() ? QList<int>{-1} : layouter.bodyRows(body);
+    if (rows.isEmpty())
+        return;
+    const double left = state.report.margin;
+    if (!state.paginator)
+        state.paginator =
+            std::make_unique<Paginator>(state.report, layouter.band(body.title, left, nullptr),
+                                        layouter.band(state.report.pageHeader, left, nullptr),
+                                        layouter.band(state.report.pageFooter, left, nullptr));
+    for (int row : rows) {
+        if (row < 0) {
+            state.paginator->place(layouter.band(body.detail, left, nullptr));
+        } else {
+            const RowContext current{body.dataset, row, nullptr};
+            state.paginator->place(layouter.band(body.detail, left, &current));
         }
-        pages.append(std::move(entry.page));
     }
+}
+
+void ReportPager::finish(const ReportData& data)
+{
+    State& state = *m_state;
+    if (state.finished)
+        return;
+    state.finished = true;
+    if (!state.paginator) { // an empty master dataset: one blank page
+        m_blank = true;
+        return;
+    }
+    state.layouter.setData(data);
+    state.paginator->place(
+        state.layouter.band(state.report.body.summary, state.report.margin, nullptr));
+    state.paginator->finish();
+}
+
+QList<ReportPage> ReportPager::takePages()
+{
+    QList<ReportPage> pages =
+        m_state->paginator ? m_state->paginator->takePages() : QList<ReportPage>();
+    if (std::exchange(m_blank, false))
+        pages.append(ReportPage());
     return pages;
 }
-} // namespace
 
 namespace ReportLayout {
 
 ReportDocument layout(const ReportDefinition& report, const ReportData& data,
                       const TextMeasurer& measurer, const LayoutContext& context)
 {
-    ReportDocument document;
-    document.title = report.title;
-    document.paper = report.paper;
+    ReportPager pager(report, measurer, context);
+    pager.place(data);
+    pager.finish(data);
+    QList<ReportPage> pages = pager.takePages();
+    const int count = int(pages.size());
+    for (int index = 0; index < count; ++index)
+        fillVariables(pages[index], index + 1, count, measurer, context);
+    return ReportDocument(report.title, report.paper, pages);
+}
 
-    Layouter layouter(report, data, measurer, context);
-    const ReportSection& body = report.body;
-    QList<int> rows;
-    if (!body.dataset.isEmpty()) {
-        rows = layouter.bodyRows(body);
-        if (rows.isEmpty()) {
-            document.pages.append(ReportPage());
-            return document;
-        }
+void fillVariables(ReportPage& page, int number, int count, const TextMeasurer& measurer,
+                   const LayoutContext& context)
+{
+    for (PlacedItem& item : page.items) {
+        if (item.variable)
+            item.text = LineBreaker::fit(variableText(*item.variable, number, count, context),
+                                         item.rect.width(), item.font, measurer);
+        item.variable.reset();
     }
-
-    const double left = report.margin;
-    Paginator paginator(report, layouter.band(body.title, left, nullptr),
-                        layouter.band(report.pageHeader, left, nullptr),
-                        layouter.band(report.pageFooter, left, nullptr));
-    if (body.dataset.isEmpty()) {
-        paginator.place(layouter.band(body.detail, left, nullptr));
-    } else {
-        for (int row : rows) {
-            const RowContext current{body.dataset, row, nullptr};
-            paginator.place(layouter.band(body.detail, left, &current));
-        }
-    }
-    paginator.place(layouter.band(body.summary, left, nullptr));
-    document.pages = paginator.finish(measurer, context);
-    return document;
 }
 
 QString displayText(const QVariant& value, const QLocale& locale)
@@ -584,7 +636,9 @@ QString variableText(SystemVariable variable, int page, int pageCount, const Lay
                QLatin1Char(' ') +
                context.locale.toString(context.printedAt.time(), QLocale::ShortFormat);
     case SystemVariable::PageNumberOfCount:
-        return QStringLiteral("Page %1 of %2").arg(page).arg(pageCount);
+        // While the pages are still being laid out, their count is not known yet.
+        return pageCount < 0 ? QStringLiteral("Page %1 of \u2026").arg(page)
+                             : QStringLiteral("Page %1 of %2").arg(page).arg(pageCount);
     }
     return {};
 }

@@ -1,11 +1,11 @@
 #include "ReportOutput.h"
 
 #include "ReportPainter.h"
+#include "ReportPreviewDialog.h"
 #include "ui/ErrorGuard.h"
 
 #include <QApplication>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QScreen>
@@ -34,18 +34,41 @@ std::unique_ptr<ReportOutput> ReportOutput::install(std::unique_ptr<ReportOutput
     return previous;
 }
 
+namespace {
+// Lays out the pages still to come, with a cancel window on long runs; false when cancelled.
+bool layOutAll(const ReportDocument& document)
+{
+    if (!document.layOutMore(300))
+        return !document.isCancelled();
+    QProgressDialog progress(QStringLiteral("Laying out %1").arg(document.title),
+                             QStringLiteral("Cancel"), 0, 0, QApplication::activeWindow());
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumDuration(0);
+    while (document.layOutMore(100)) {
+        progress.setLabelText(
+            QStringLiteral("Laying out page %1\u2026").arg(document.pagesReady() + 1));
+        QCoreApplication::processEvents();
+        if (progress.wasCanceled())
+            document.cancel();
+    }
+    return !document.isCancelled();
+}
+} // namespace
+
 void QtReportOutput::print(const ReportDocument& document)
 {
+    if (!layOutAll(document))
+        return;
+    const int count = document.pageCount();
     QPrinter printer(QPrinter::HighResolution);
     ReportPainter::setUp(printer, document);
     QPrintDialog dialog(&printer, QApplication::activeWindow());
-    dialog.setMinMax(1, int(document.pages.size()));
+    dialog.setMinMax(1, count);
     if (dialog.exec() != QDialog::Accepted)
         return;
 
     QProgressDialog progress(QStringLiteral("Printing %1").arg(document.title),
-                             QStringLiteral("Cancel"), 0, int(document.pages.size()),
-                             QApplication::activeWindow());
+                             QStringLiteral("Cancel"), 0, count, QApplication::activeWindow());
     progress.setWindowModality(Qt::ApplicationModal);
     progress.setMinimumDuration(0);
     ReportPainter::paintOnPrinter(document, printer, [&progress](int done, int total) {
@@ -59,17 +82,8 @@ void QtReportOutput::print(const ReportDocument& document)
 
 void QtReportOutput::preview(const ReportDocument& document)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    ReportPainter::setUp(printer, document);
-    QPrintPreviewDialog dialog(&printer, QApplication::activeWindow());
-    dialog.setWindowTitle(document.title);
+    ReportPreviewDialog dialog(document, QApplication::activeWindow());
     if (const QScreen* screen = QApplication::primaryScreen())
         dialog.resize(screen->availableSize() * 0.85);
-    // The preview paints during its own event loop: a failure shows as a message there.
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     guarded([&document](QPrinter* target) {
-                         ReportPainter::setUp(*target, document);
-                         ReportPainter::paintOnPrinter(document, *target);
-                     }));
     dialog.exec();
 }

@@ -11,11 +11,13 @@ class ReportOutput
 public:
     virtual ~ReportOutput();
 
-    // The print dialog, then the pages to the chosen printer with a cancel window. Returns
-    // normally when the user cancels the dialog or the printing. Throws AppError when the
-    // printer does not start or breaks off.
+    // The rest of the layout (with a cancel window on long runs), the print dialog, then the
+    // pages to the chosen printer with a cancel window. Returns normally when the user cancels
+    // the layout, the dialog or the printing. Throws AppError when the printer does not start
+    // or breaks off, or the layout fails.
     virtual void print(const ReportDocument& document) = 0;
-    // The modal preview window; returns when the user closes it.
+    // The modal preview window, which shows the first page at once and lays out the rest while
+    // it is open; returns when the user closes it.
     virtual void preview(const ReportDocument& document) = 0;
 
     // The installed output; the Qt print dialog and preview unless install() replaced it.
@@ -25,7 +27,7 @@ public:
     static std::unique_ptr<ReportOutput> install(std::unique_ptr<ReportOutput> output);
 };
 
-// The output through QPrintDialog, QPrinter and QPrintPreviewDialog.
+// The output through QPrintDialog, QPrinter and ReportPreviewDialog.
 class QtReportOutput : public ReportOutput
 {
 public:

@@ -133,6 +133,11 @@ void PagePainter::paintCheckBox(const PlacedItem& item)
 
 namespace ReportPainter {
 
+void paintPage(QPainter& painter, const QPaintDevice& device, const ReportPage& page)
+{
+    PagePainter(painter, device).paint(page);
+}
+
 QPageLayout pageLayout(const ReportDocument& document)
 {
     const QPageSize letter(QPageSize::Letter);
@@ -146,7 +151,7 @@ QPageLayout pageLayout(const ReportDocument& document)
 bool paint(const ReportDocument& document, QPagedPaintDevice& device, const QString& deviceName,
            int first, int last, const Progress& progress)
 {
-    const int count = int(document.pages.size());
+    const int count = document.pageCount();
     if (last < 0 || last >= count)
         last = count - 1;
     first = std::max(first, 0);
@@ -168,7 +173,7 @@ bool paint(const ReportDocument& document, QPagedPaintDevice& device, const QStr
             painter.end();
             fail(deviceName);
         }
-        pages.paint(document.pages.at(index));
+        pages.paint(document.page(index));
     }
     if (progress)
         progress(total, total);

@@ -7,6 +7,8 @@
 #include <functional>
 
 class QPagedPaintDevice;
+class QPaintDevice;
+class QPainter;
 class QPrinter;
 
 // The output stage's painting: laid-out pages onto a paged device (printer, preview, PDF).
@@ -20,10 +22,14 @@ using Progress = std::function<bool(int done, int total)>;
 // itself, from the paper's top-left corner.
 QPageLayout pageLayout(const ReportDocument& document);
 
-// Paints pages first..last (from 0; -1 for the last page) on a device whose painter origin is
-// the paper's top-left corner. Returns false when progress stopped it. Throws AppError naming
-// deviceName when the device does not start painting or refuses a new page, so a failure is
-// never taken for a printout.
+// Paints one page with a painter on `device`, whose origin is the paper's top-left corner and
+// whose resolution gives the scale.
+void paintPage(QPainter& painter, const QPaintDevice& device, const ReportPage& page);
+
+// Lays out every page first (see ReportDocument::pageCount()), then paints pages first..last (from
+// 0; -1 for the last page) on a device whose painter origin is the paper's top-left corner. Returns
+// false when progress stopped it. Throws AppError naming deviceName when the device does not start
+// painting or refuses a new page, so a failure is never taken for a printout.
 bool paint(const ReportDocument& document, QPagedPaintDevice& device, const QString& deviceName,
            int first = 0, int last = -1, const Progress& progress = {});
 

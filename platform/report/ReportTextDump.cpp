@@ -28,10 +28,10 @@ namespace ReportTextDump {
 QString dump(const ReportDocument& document)
 {
     QString out;
-    const qsizetype count = document.pages.size();
-    for (qsizetype page = 0; page < count; ++page) {
+    const int count = document.pageCount();
+    for (int page = 0; page < count; ++page) {
         out += QStringLiteral("Page %1 of %2\n").arg(page + 1).arg(count);
-        QList<PlacedItem> items = document.pages.at(page).items;
+        QList<PlacedItem> items = document.page(page).items;
         std::stable_sort(items.begin(), items.end(), [](const PlacedItem& a, const PlacedItem& b) {
             if (qAbs(a.rect.top() - b.rect.top()) > 0.005)
                 return a.rect.top() < b.rect.top();

@@ -1,6 +1,7 @@
 // The four detail sheets on a small inventory database built through the real schema: what
 // each prints and in which order, the lookups, the blank page for a missing row, the device
 // chosen by the mode, and the PDF they make.
+#include "DetailSheetLayout.h"
 #include "InventoryDatabase.h"
 #include "ReportTestSupport.h"
 #include "TestMain.h"
@@ -10,6 +11,7 @@
 #include "VX_Rep_ProductDetailsReport.h"
 #include "VX_Rep_VendorDetailsReport.h"
 #include "core/AppError.h"
+#include "report/FontTextMeasurer.h"
 #include "report/ReportPdf.h"
 #include "report/ReportTextDump.h"
 #include "settings/SettingsStore.h"
@@ -49,6 +51,58 @@ QString numbered(const QString& stem, int count)
     for (int i = 1; i <= count; ++i)
         lines.append(QStringLiteral("%1 %2").arg(stem).arg(i));
     return lines.join('\n');
+}
+
+// A value of one letter, as long as the field holds; each field has a letter of its own, so its
+// letters can be counted back from the printed texts.
+QString full(QChar letter, int length)
+{
+    return QString(length, letter);
+}
+
+// Machine 5, its part 5 and installation of product 3 from vendor 3, with every text field at
+// its full length; machine 6 with 70 parts.
+void fillFullLength(DatabaseConnection& db)
+{
+    const QList<QPair<QString, QVariantList>> rows = {
+        {"INSERT INTO Vendors VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+         {3, full(u'Б', 50), QVariant(), QVariant(), full(u'Г', 50), full(u'Д', 50), full(u'И', 50),
+          full(u'Л', 50), QVariant()}},
+        {"INSERT INTO Computers VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+         {5, full(u'Ж', 50), full(u'З', 50), full(u'К', 50), full(u'М', 50), full(u'Н', 50), 3,
+          full(u'О', 50), full(u'Р', 50), QDate(2022, 4, 18), full(u'С', 50), QDate(2025, 1, 31),
+          QVariant(), full(u'Т', 16)}},
+        {"INSERT INTO Computers (ID, Name) VALUES (?, ?)", {6, "Many parts"}},
+        {"INSERT INTO Components VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+         {5, 5, full(u'Ц', 50), full(u'П', 50), 3, full(u'Ш', 50), full(u'Щ', 50),
+          QDate(2023, 2, 1), full(u'У', 50), QVariant()}},
+        {"INSERT INTO SoftwareProducts VALUES (?, ?, ?, ?, ?, ?)",
+         {3, full(u'Ф', 32), full(u'Ы', 64), "16.0.14332.20615", full(u'Э', 32), QVariant()}},
+        {"INSERT INTO SoftwareMedia VALUES (?, ?, ?, ?, ?, ?, ?)",
+         {4, 3, 3, full(u'Ю', 32), full(u'Я', 64), 1000000, QVariant()}},
+        {"INSERT INTO InstalledSoftware (ComputerID, ProductID) VALUES (?, ?)", {5, 3}},
+    };
+    for (const auto& [sql, values] : rows)
+        db.execute(sql, values, "Filling the fixture");
+}
+
+// Pairs of texts on one page that print over each other.
+QStringList overprinted(const ReportPage& page)
+{
+    QList<PlacedItem> texts;
+    for (const PlacedItem& item : page.items) {
+        if (item.kind == PlacedItem::Kind::Text)
+            texts.append(item);
+    }
+    QStringList pairs;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        for (qsizetype j = i + 1; j < texts.size(); ++j) {
+            const QRectF overlap = texts.at(i).rect.intersected(texts.at(j).rect);
+            if (overlap.width() >= 0.01 && overlap.height() >= 0.01)
+                pairs.append(texts.at(i).text + " / " + texts.at(j).text);
+        }
+    }
+    return pairs;
 }
 
 void fill(DatabaseConnection& db)
@@ -94,6 +148,11 @@ void fill(DatabaseConnection& db)
     };
     for (const auto& [sql, values] : rows)
         db.execute(sql, values, "Filling the fixture");
+    fillFullLength(db);
+    for (int i = 1; i <= 70; ++i)
+        db.execute("INSERT INTO Components (ComputerID, Description) VALUES (?, ?)",
+                   {6, QStringLiteral("Part %1").arg(i, 2, 10, QLatin1Char('0'))},
+                   "Filling the fixture");
 }
 
 QString shortDate(int year, int month, int day)
@@ -110,6 +169,40 @@ QString run(const QString& program, const QStringList& arguments)
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 } // namespace
+
+// A report of the kind that has no master: its body prints once, with two lists over datasets
+// of their own, and a description label set at run time.
+class TwoListsForm : public ReportForm
+{
+public:
+    TwoListsForm() : ReportForm(definition(), QString()) {}
+
+    static ReportDefinition definition()
+    {
+        ReportDefinition report = DetailSheetLayout::sheet(QStringLiteral("Two Lists"));
+        report.body.title.elements.append(
+            ReportElement::label(QRectF(0, 13, 100, 5), QString()).named("labReportDescription"));
+        report.body.title.height += 6;
+        report.datasets = {DatasetDefinition::query("qryDue", "SELECT 1 AS \"Name\" WHERE 0"),
+                           DatasetDefinition::query("qryChecking", "SELECT 1 AS \"Name\" WHERE 0")};
+        auto listOver = [](const QString& dataset, const QString& heading) {
+            ReportSection section;
+            section.dataset = dataset;
+            section.title.height = 6;
+            section.title.elements = {ReportElement::label(QRectF(0, 0, 80, 5), heading)};
+            section.detail.height = 5;
+            section.detail.elements = {ReportElement::dataField(QRectF(5, 0, 100, 5), "Name")};
+            return section;
+        };
+        report.body.detail.height = 30;
+        report.body.detail.elements = {
+            ReportElement::child(QRectF(0, 0, 200, 11), listOver("qryDue", "Due")).named("due"),
+            ReportElement::child(QRectF(0, 12, 200, 11), listOver("qryChecking", "Checking"))
+                .shiftedBy("due"),
+        };
+        return report;
+    }
+};
 
 class tst_DetailSheets : public QObject
 {
@@ -273,20 +366,10 @@ private Q_SLOTS:
         QFETCH(int, id);
         QFETCH(int, pages);
         const ReportDocument document = printed(sheet, id);
-        QCOMPARE(document.pages.size(), pages);
-        for (const ReportPage& page : document.pages) {
-            QList<PlacedItem> texts;
-            for (const PlacedItem& item : page.items) {
-                if (item.kind == PlacedItem::Kind::Text)
-                    texts.append(item);
-            }
-            for (qsizetype i = 0; i < texts.size(); ++i) {
-                for (qsizetype j = i + 1; j < texts.size(); ++j) {
-                    const QRectF overlap = texts.at(i).rect.intersected(texts.at(j).rect);
-                    QVERIFY2(overlap.width() < 0.01 || overlap.height() < 0.01,
-                             qPrintable(texts.at(i).text + " / " + texts.at(j).text));
-                }
-            }
+        QCOMPARE(document.pageCount(), pages);
+        for (int index = 0; index < pages; ++index) {
+            const QStringList pairs = overprinted(document.page(index));
+            QVERIFY2(pairs.isEmpty(), qPrintable(pairs.join(", ")));
         }
         const QList<DumpLine> lines = parseDump(ReportTextDump::dump(document));
         if (sheet == "machine") {
@@ -304,6 +387,95 @@ private Q_SLOTS:
         }
     }
 
+    // Values at the full length of their fields print whole, each letter once, in the real fonts:
+    // what is too wide for its column wraps within it; nothing prints over anything else or
+    // past the page's right margin.
+    void fullLengthValuesPrintWhole_data()
+    {
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("letters"); // one letter per field, in the fixture's lengths
+        QTest::newRow("machine, its part and software") << "machine" << 5 << "ЖЗКМНОРСТБЦШЩФЫ";
+        QTest::newRow("part") << "part" << 5 << "ЦПБШЩУ";
+        QTest::newRow("product and medium") << "product" << 3 << "ФЫЭЮЯБ";
+        QTest::newRow("vendor") << "vendor" << 3 << "БГДИЛ";
+    }
+
+    void fullLengthValuesPrintWhole()
+    {
+        QFETCH(QString, sheet);
+        QFETCH(int, id);
+        QFETCH(QString, letters);
+        const QHash<QChar, int> lengths = {
+            {u'Б', 50}, {u'Г', 50}, {u'Д', 50}, {u'И', 50}, {u'Л', 50}, {u'Ж', 50},
+            {u'З', 50}, {u'К', 50}, {u'М', 50}, {u'Н', 50}, {u'О', 50}, {u'Р', 50},
+            {u'С', 50}, {u'Т', 16}, {u'Ц', 50}, {u'П', 50}, {u'Ш', 50}, {u'Щ', 50},
+            {u'У', 50}, {u'Ф', 32}, {u'Ы', 64}, {u'Э', 32}, {u'Ю', 32}, {u'Я', 64}};
+        const ReportDocument document = printed(sheet, id);
+        const FontTextMeasurer measurer;
+        QString all;
+        for (int index = 0; index < document.pageCount(); ++index) {
+            const ReportPage page = document.page(index);
+            const QStringList pairs = overprinted(page);
+            QVERIFY2(pairs.isEmpty(), qPrintable(pairs.join(", ")));
+            for (const PlacedItem& item : page.items) {
+                if (item.kind != PlacedItem::Kind::Text)
+                    continue;
+                all += item.text;
+                QVERIFY2(measurer.width(item.text, item.font) <= item.rect.width() + 1e-6,
+                         qPrintable(item.text));
+                QVERIFY2(item.rect.right() <= 215.9 - 6.35 + 1e-6, qPrintable(item.text));
+            }
+        }
+        for (const QChar letter : letters)
+            QCOMPARE(all.count(letter), lengths.value(letter));
+        if (sheet == "machine") // a version as long as its field fits its column
+            QVERIFY(
+                textsOn(parseDump(ReportTextDump::dump(document))).contains("16.0.14332.20615"));
+    }
+
+    // On the page a machine's parts list continues onto, a line says whose list it is, above
+    // the list's repeated heading.
+    void continuedListSaysWhose()
+    {
+        const ReportDocument document = printed("machine", 6);
+        QCOMPARE(document.pageCount(), 2);
+        const QStringList page2 = textsOn(parseDump(ReportTextDump::dump(document)), 2);
+        QCOMPARE(page2.mid(0, 5),
+                 QStringList({"Many parts, continued", "Parts", "Description", "Make", "Model"}));
+        const QString next = page2.value(5);
+        QVERIFY2(next.startsWith("Part "), qPrintable(next));
+        QVERIFY(textsOn(parseDump(ReportTextDump::dump(document)), 1)
+                    .contains(QStringLiteral("Part %1").arg(next.mid(5).toInt() - 1, 2, 10,
+                                                            QLatin1Char('0'))));
+        QVERIFY(page2.contains("Part 70"));
+        QCOMPARE(textsOn(parseDump(ReportTextDump::dump(document)), 1).count("Many parts"), 1);
+    }
+
+    // A form with no master prints its body once; it sets the statements of two datasets of
+    // its own and a label at run time.
+    void formWithoutMasterSetsQueriesAndLabel()
+    {
+        TwoListsForm form;
+        form.setQuery("qryDue", "SELECT \"Name\" FROM \"Computers\" WHERE \"ID\" = ?", {1});
+        form.setQuery("qryChecking",
+                      "SELECT \"Name\" FROM \"Computers\" WHERE \"Status\" = ? ORDER BY \"ID\"",
+                      {"Needs Checking"});
+        form.setLabel("labReportDescription", "Detailing all service records");
+        for (const auto& fault : QList<std::function<void()>>{
+                 [&] { form.setLabel("labNowhere", "x"); }, [&] { form.setMasterQuery("x"); },
+                 [&] { form.setQuery("qryNowhere", "x"); }}) {
+            QVERIFY_THROWS_EXCEPTION(AppError, fault());
+        }
+        form.print();
+        QCOMPARE(m_output->calls().size(), 1);
+        QStringList texts =
+            textsOn(parseDump(ReportTextDump::dump(m_output->calls().first().document)));
+        texts = texts.mid(0, texts.size() - 2); // the footer
+        QCOMPARE(texts, QStringList({"Two Lists", "Corvantis Lite", "Detailing all service records",
+                                     "Due", "Reception", "Checking", "Long notes"}));
+    }
+
     void missingRowPrintsBlankPage_data()
     {
         QTest::addColumn<QString>("sheet");
@@ -315,8 +487,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, sheet);
         const ReportDocument document = printed(sheet, 0);
-        QCOMPARE(document.pages.size(), 1);
-        QVERIFY(document.pages.first().items.isEmpty());
+        QCOMPARE(document.pageCount(), 1);
+        QVERIFY(document.page(0).items.isEmpty());
     }
 
     void modeChoosesDevice_data()

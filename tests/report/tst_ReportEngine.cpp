@@ -6,14 +6,19 @@
 #include "report/ReportEngine.h"
 #include "report/ReportPainter.h"
 #include "report/ReportPdf.h"
+#include "report/ReportPreviewDialog.h"
+#include "report/ReportRun.h"
 #include "report/ReportStyle.h"
 #include "report/ReportTextDump.h"
 
 #include <QImage>
+#include <QLabel>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 // The engine end to end: statements on a small SQLite database, the layout, and the output
 // through a recording service, a PDF file and a printer writing PDF.
@@ -55,6 +60,76 @@ void createFixture(QSqlDatabase& db)
         exec(db, QString::fromLatin1(sql));
 }
 
+// 1,100 machines (more than one batch of rows and one statement's keys), each with its own
+// part; vendors for every third machine, and a vendor view whose row 99, which no machine names,
+// fails when read.
+void createManyMachines(QSqlDatabase& db)
+{
+    for (const char* sql : {
+             "create table Computers (ID integer primary key, Name text, VendorID integer)",
+             "create table Components (ID integer primary key, ComputerID integer, "
+             "Description text)",
+             "create index PartMachine on Components (ComputerID)",
+             "create table VendorRows (ID integer primary key, Organisation text)",
+             "create view Vendors as select ID, case when ID = 99 then abs(-9223372036854775807 "
+             "- 1) else Organisation end as Organisation from VendorRows",
+         })
+        exec(db, QString::fromLatin1(sql));
+    db.transaction();
+    QSqlQuery machine(db);
+    machine.prepare("insert into Computers values (?, ?, ?)");
+    QSqlQuery part(db);
+    part.prepare("insert into Components (ComputerID, Description) values (?, ?)");
+    QSqlQuery vendor(db);
+    vendor.prepare("insert into VendorRows values (?, ?)");
+    // Parts go in in reverse, so their table order is not the machines' order.
+    for (int id = 1100; id >= 1; --id) {
+        machine.addBindValue(id);
+        machine.addBindValue(QStringLiteral("Machine %1").arg(id));
+        machine.addBindValue(id % 3 == 0 ? QVariant(1000 + id) : QVariant(-1));
+        machine.exec();
+        part.addBindValue(id);
+        part.addBindValue(QStringLiteral("Part of %1").arg(id));
+        part.exec();
+        if (id % 3 == 0) {
+            vendor.addBindValue(1000 + id);
+            vendor.addBindValue(QStringLiteral("Vendor %1").arg(1000 + id));
+            vendor.exec();
+        }
+    }
+    vendor.addBindValue(99);
+    vendor.addBindValue("never read");
+    vendor.exec();
+    db.commit();
+}
+
+// One line per machine, its vendor beside it, then its parts.
+ReportDefinition manyMachinesReport()
+{
+    ReportDefinition report;
+    report.title = "Many machines";
+    auto machines = DatasetDefinition::query("Machines", "select * from Computers order by ID");
+    machines.lookups = {{"Vendor", "VendorID", "Vendors", "ID", "Organisation"}};
+    auto parts =
+        DatasetDefinition::query("Parts", "select * from Components where ComputerID in ({keys}) "
+                                          "order by ComputerID, ID")
+            .detailOf("Machines", "ComputerID", "ID");
+    report.datasets = {machines, parts};
+    report.body.dataset = "Machines";
+    report.pageFooter = ReportStyle::pageFooterBand();
+    ReportSection list;
+    list.dataset = "Parts";
+    list.detail.height = 5;
+    list.detail.elements = {ReportElement::dataField(QRectF(10, 0, 100, 5), "Description")};
+    report.body.detail.height = 10;
+    report.body.detail.elements = {
+        ReportElement::dataField(QRectF(0, 0, 60, 5), "Name"),
+        ReportElement::dataField(QRectF(70, 0, 60, 5), "Vendor"),
+        ReportElement::child(QRectF(0, 5, 120, 5), list),
+    };
+    return report;
+}
+
 ReportSection listSection(const QString& dataset, const QString& heading, const QString& field)
 {
     ReportSection section;
@@ -74,29 +149,27 @@ ReportDefinition machineReport(const QString& leftOut = QStringLiteral("O'Brien'
     ReportDefinition report;
     report.title = "Machine Details";
 
-    auto vendors = DatasetDefinition::query("Vendors", "select ID, Organisation from Vendors");
-    auto products = DatasetDefinition::query("Products", "select * from SoftwareProducts");
     auto machines = DatasetDefinition::query(
         "Machines", "select * from Computers where Name <> ? order by ID", {leftOut});
     machines.dateFields = {"Purchase Date"};
     machines.lookups = {{"Vendor", "VendorID", "Vendors", "ID", "Organisation"}};
     auto parts = DatasetDefinition::query(
-                     "Parts", "select * from Components where ComputerID = ? order by ID")
+                     "Parts", "select * from Components where ComputerID in ({keys}) order by ID")
                      .detailOf("Machines", "ComputerID", "ID");
-    auto software =
-        DatasetDefinition::query("Software",
-                                 "select * from InstalledSoftware where ComputerID = ? order by ID")
-            .detailOf("Machines", "ComputerID", "ID");
-    software.lookups = {{"Publisher", "ProductID", "Products", "ProductID", "Publisher"},
-                        {"Product", "ProductID", "Products", "ProductID", "ProductName"},
-                        {"Version", "ProductID", "Products", "ProductID", "Version"}};
+    auto software = DatasetDefinition::query(
+                        "Software", "select * from InstalledSoftware where ComputerID in ({keys}) "
+                                    "order by ComputerID, ID")
+                        .detailOf("Machines", "ComputerID", "ID");
+    software.lookups = {{"Publisher", "ProductID", "SoftwareProducts", "ProductID", "Publisher"},
+                        {"Product", "ProductID", "SoftwareProducts", "ProductID", "ProductName"},
+                        {"Version", "ProductID", "SoftwareProducts", "ProductID", "Version"}};
     software.calculated = {{"Title", [](const RecordView& row) {
                                 QString text = row.text("Publisher") + " " + row.text("Product");
                                 if (!row.text("Version").isEmpty())
                                     text += " version " + row.text("Version");
                                 return QVariant(text + " on " + row.master()->text("Name"));
                             }}};
-    report.datasets = {vendors, products, machines, parts, software};
+    report.datasets = {machines, parts, software};
 
     const ReportFont label = ReportStyle::labelFont();
     const ReportFont value = ReportStyle::valueFont();
@@ -189,20 +262,96 @@ private Q_SLOTS:
         QCOMPARE(texts, expected);
     }
 
+    // Rows read in batches, details in one statement per batch of keys and lookups by key:
+    // every machine still gets its own part and vendor, in the order of the statement, and the
+    // vendor no machine names is never read.
+    void batchesKeepEachMastersOwnRows()
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "many");
+        db.setDatabaseName(m_dir.filePath("many.sqlite"));
+        QVERIFY(db.open());
+        createManyMachines(db);
+        const QStringList texts = textsOn(parseDump(ReportTextDump::dump(ReportEngine::build(
+            db, manyMachinesReport(), FixedWidthMeasurer(1, 5), fixedContext()))));
+        QStringList expected;
+        for (int id = 1; id <= 1100; ++id) {
+            expected.append(QStringLiteral("Machine %1").arg(id));
+            if (id % 3 == 0)
+                expected.append(QStringLiteral("Vendor %1").arg(1000 + id));
+            expected.append(QStringLiteral("Part of %1").arg(id));
+        }
+        QStringList body = texts;
+        body.removeIf([](const QString& text) {
+            return text.startsWith("Page ") || text == "3/5/24 2:30 PM";
+        });
+        QCOMPARE(body, expected);
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase("many");
+    }
+
+    // A long report shows its first pages before the rest is laid out: their page count reads
+    // "…" until the last page is known. The preview lays out the rest in steps while it is
+    // open, pages through what there is, and its Cancel stops the layout.
+    void pagesAreLaidOutAsAskedFor()
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "lazy");
+        db.setDatabaseName(m_dir.filePath("lazy.sqlite"));
+        QVERIFY(db.open());
+        createManyMachines(db);
+        {
+            const auto measurer = std::make_shared<FixedWidthMeasurer>(1, 5);
+            const ReportDocument document =
+                ReportEngine::start(db, manyMachinesReport(), measurer, fixedContext());
+            QVERIFY(!document.isComplete());
+            const int early = document.pagesReady();
+            QVERIFY(early > 0);
+            QVERIFY(ReportTextDump::dump(ReportDocument("", {}, {document.page(0)}))
+                        .contains("\"Page 1 of \u2026\""));
+            const int count = document.pageCount();
+            QVERIFY(document.isComplete() && count > early);
+            QVERIFY(ReportTextDump::dump(ReportDocument("", {}, {document.page(0)}))
+                        .contains(QStringLiteral("\"Page 1 of %1\"").arg(count)));
+
+            const ReportDocument previewed =
+                ReportEngine::start(db, manyMachinesReport(), measurer, fixedContext());
+            ReportPreviewDialog preview(previewed);
+            auto* status = preview.findChild<QLabel*>("labStatus");
+            QVERIFY(status->text().startsWith("Laying out page"));
+            preview.findChild<QToolButton*>("btnNext")->click();
+            QCOMPARE(preview.currentPage(), 1);
+            preview.findChild<QPushButton*>("btnCancelLayout")->click();
+            QVERIFY(previewed.isComplete() && previewed.isCancelled());
+            QVERIFY(!preview.layOutStep());
+            QVERIFY(previewed.pagesReady() < count);
+            QCOMPARE(status->text(),
+                     QStringLiteral("Stopped after %1 pages.").arg(previewed.pagesReady()));
+            preview.findChild<QToolButton*>("btnLast")->click();
+            QCOMPARE(preview.currentPage(), previewed.pagesReady() - 1);
+        }
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase("lazy");
+    }
+
     void fetchErrorsRaiseBeforeAnyOutput_data()
     {
         QTest::addColumn<QString>("dataset"); // the dataset whose statement is replaced
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("message");
         QTest::newRow("missing table") << "Parts"
-                                       << "select * from Nowhere"
+                                       << "select * from Nowhere where ComputerID in ({keys})"
                                        << "The report's data could not be read: ";
+        QTest::newRow("detail without its keys")
+            << "Parts"
+            << "select * from Components"
+            << "The report's dataset \"Parts\" has no place for its master's keys.";
         QTest::newRow("missing column") << "Machines"
                                         << "select Nope from Computers"
                                         << "The report's data could not be read: ";
         QTest::newRow("link field not read")
             << "Software"
-            << "select ID from InstalledSoftware where ComputerID = ?"
+            << "select ID from InstalledSoftware where ComputerID in ({keys})"
             << "The report's dataset \"Software\" has no field \"ComputerID\".";
         QTest::newRow("layout field not read")
             << "Machines"
@@ -264,14 +413,14 @@ private Q_SLOTS:
         QVERIFY2(!QImage(ReportStyle::logoPath()).isNull(), "the logo resource is missing");
         ReportDefinition report = machineReport("-");
         // A long note, so the report runs to a second page.
-        report.datasets[2].calculated = {
+        report.datasets[0].calculated = {
             {"Notes", [](const RecordView& row) {
                  return row.text("Name") == "Server" ? QString("Checked monthly. ").repeated(250)
                                                      : row.text("Notes");
              }}};
         const FontTextMeasurer measurer;
         const ReportDocument document = ReportEngine::build(m_db, report, measurer);
-        QCOMPARE(document.pages.size(), 2);
+        QCOMPARE(document.pageCount(), 2);
         const QString file = m_dir.filePath("machines.pdf");
         ReportPdf::write(document, file);
 
@@ -305,14 +454,14 @@ private Q_SLOTS:
     // from the cancel window stops the job.
     void printerPrintsTheChosenRangeAndStopsOnCancel()
     {
-        ReportDocument document;
-        document.title = "Three pages";
+        QList<ReportPage> pages;
         for (int page = 1; page <= 3; ++page) {
             PlacedItem item;
             item.rect = QRectF(20, 20, 100, 6);
             item.text = QStringLiteral("Sheet %1 of 3").arg(page);
-            document.pages.append(ReportPage{{item}});
+            pages.append(ReportPage{{item}});
         }
+        const ReportDocument document("Three pages", QSizeF(215.9, 279.4), pages);
         const QString file = m_dir.filePath("printer.pdf");
         {
             QPrinter printer(QPrinter::HighResolution);

@@ -2,6 +2,7 @@
 #include "TestMain.h"
 #include "core/AppError.h"
 #include "report/FixedWidthMeasurer.h"
+#include "report/FontTextMeasurer.h"
 #include "report/LineBreaker.h"
 #include "report/ReportData.h"
 #include "report/ReportDevice.h"
@@ -125,8 +126,8 @@ private Q_SLOTS:
         report.pageFooter = ReportStyle::pageFooterBand();
         const ReportDocument document =
             ReportLayout::layout(report, rowsOf({"Name"}, {}), measurer, fixedContext());
-        QCOMPARE(document.pages.size(), 1);
-        QVERIFY(document.pages.first().items.isEmpty());
+        QCOMPARE(document.pageCount(), 1);
+        QVERIFY(document.page(0).items.isEmpty());
     }
 
     void detailOnceWithoutMasterDataset()
@@ -381,10 +382,12 @@ private Q_SLOTS:
                                        {{"Workstation 12", "one two three four five six seven", 1},
                                         {"Line\nbreak", QString(), "False"}}));
 
-        // A field is cut at its width (10 characters) and printed on one line; a memo that
-        // does not stretch keeps the lines that fit its height.
-        QCOMPARE(textsOn(lines), QStringList({"Workstatio", "one two", "three four", "Below",
-                                              "Line break", "Below"}));
+        // A field wider than its element (10 characters) wraps, losing nothing, and its line
+        // breaks print as blanks; a memo that does not stretch keeps the lines that fit its
+        // height.
+        QCOMPARE(textsOn(lines), QStringList({"Workstatio", "one two", "n 12", "three four",
+                                              "Below", "Line break", "Below"}));
+        QCOMPARE(find(lines, "n 12").first().top, Margin + 5);
         QCOMPARE(find(lines, "Below").first().top, Margin + 12);
         QCOMPARE(find(lines, "Below").at(1).top, Margin + 20 + 12);
         QStringList boxes;
@@ -458,8 +461,6 @@ private Q_SLOTS:
 
     void lookupsAndCalculatedFieldsReadTheirRows()
     {
-        DatasetDefinition vendors;
-        vendors.name = "Vendors";
         DatasetDefinition rows;
         rows.name = "Rows";
         rows.dateFields = {"Bought"};
@@ -478,7 +479,7 @@ private Q_SLOTS:
                              }}};
         parts.filter = [](const RecordView& row) { return row.text("Description") != "Hidden"; };
         const ReportData data = ReportData::build(
-            {vendors, rows, parts},
+            {rows, parts},
             {{"Vendors", makeTable({"ID", "Organisation"}, {{3, "Acme"}, {4, "Bolt"}})},
              {"Rows",
               makeTable({"ID", "Name", "VendorID", "Bought"}, {{1, "Alpha", 4, "2023-12-01"},
@@ -502,6 +503,18 @@ private Q_SLOTS:
             underBeta.append(fitted.row(row).at(fitted.column("Where")).toString());
         QCOMPARE(underBeta, QStringList({"Disk installed on Beta", "Card installed on Beta"}));
         QVERIFY(data.rows("Parts", 2).isEmpty());
+    }
+
+    // Text is measured (and painted, with the same font) shaped: Arabic letters join, so a word
+    // is not as wide as its letters set apart.
+    void arabicIsShaped()
+    {
+        const FontTextMeasurer fonts;
+        const QString word = QStringLiteral("\u0633\u0644\u0627\u0645"); // salaam
+        double apart = 0;
+        for (const QChar letter : word)
+            apart += fonts.width(QString(letter), ReportFont());
+        QVERIFY(qAbs(fonts.width(word, ReportFont()) - apart) > 0.05);
     }
 
     void outputModes_data()

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "ReportDocument.h"
+
+#include <QDialog>
+#include <QImage>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QScrollArea;
+class QSpinBox;
+class QTimer;
+
+// The modal preview: one page at a time, painted when it is shown, while the rest of the report
+// is laid out in short steps between the window's events. The status line counts the pages
+// laid out so far; its Cancel stops the layout and keeps the pages there are. A failure while
+// laying out is shown as a message and ends the layout.
+class ReportPreviewDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // The document is shared with the caller, who keeps it alive while the dialog runs.
+    explicit ReportPreviewDialog(const ReportDocument& document, QWidget* parent = nullptr);
+
+    int currentPage() const { return m_page; } // from 0
+    void showPage(int index);
+    // Lays out one more step; false when there is nothing left to lay out.
+    bool layOutStep();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void updateStatus();
+    void render();
+
+    ReportDocument m_document;
+    int m_page = 0;
+    QScrollArea* m_scroll = nullptr;
+    QLabel* m_view = nullptr;
+    QSpinBox* m_pageBox = nullptr;
+    QLabel* m_countLabel = nullptr;
+    QLabel* m_status = nullptr;
+    QProgressBar* m_busy = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QTimer* m_timer = nullptr;
+};

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "PageStore.h"
+#include "ReportData.h"
+#include "ReportDefinition.h"
+#include "ReportDocument.h"
+#include "ReportFetcher.h"
+#include "ReportLayout.h"
+#include "TextMeasurer.h"
+
+#include <QSqlDatabase>
+#include <memory>
+#include <optional>
+
+// One report run that fetches and lays out its pages as they are asked for: a batch of the
+// body's rows at a time, finished pages kept compressed. It holds the connection (through
+// keepAlive) until the last page is laid out, an error ends it, or it is cancelled.
+class ReportRun : public PageSource
+{
+public:
+    // Rows of the body read and laid out per step.
+    static constexpr int BatchRows = 64;
+
+    // Prepares every statement and reads what is read in full, so a fault in a statement or the
+    // description throws AppError here. The connection must stay open while the run lasts;
+    // keepAlive is released with it.
+    ReportRun(const QSqlDatabase& database, ReportDefinition report,
+              std::shared_ptr<const TextMeasurer> measurer, const LayoutContext& context,
+              std::shared_ptr<void> keepAlive = {});
+    ~ReportRun() override;
+
+    bool layOutMore(int milliseconds) override;
+    bool isComplete() const override { return m_complete; }
+    int pagesReady() const override { return m_store.count(); }
+    ReportPage page(int index) const override;
+    void cancel() override;
+    bool isCancelled() const override { return m_cancelled; }
+
+private:
+    void step();
+    void end();
+
+    ReportDefinition m_report;
+    std::shared_ptr<const TextMeasurer> m_measurer;
+    LayoutContext m_context;
+    std::shared_ptr<void> m_keepAlive;
+    std::unique_ptr<ReportFetcher> m_fetcher;
+    ReportPager m_pager;
+    std::optional<ReportData> m_last;
+    PageStore m_store;
+    bool m_complete = false;
+    bool m_cancelled = false;
+};
