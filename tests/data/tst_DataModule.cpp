@@ -8,6 +8,7 @@
 #include "db/DatabaseConnection.h"
 #include "settings/SettingsStore.h"
 
+#include <QDateTime>
 #include <QDialog>
 #include <QFile>
 #include <QSignalSpy>
@@ -141,6 +142,11 @@ private Q_SLOTS:
         QTest::newRow("absent") << QString() << 4000;
         QTest::newRow("zero") << "0" << 3000;
         QTest::newRow("ten") << "10" << 13000;
+        // Bounded to [1 s, 1 h]: a zero interval spins a core, a negative one never ticks.
+        QTest::newRow("minus three") << "-3" << 1000;
+        QTest::newRow("minus ten") << "-10" << 1000;
+        QTest::newRow("a day") << "86400" << 3600000;
+        QTest::newRow("huge") << "2147483647" << 3600000;
     }
     void refreshInterval()
     {
@@ -297,6 +303,61 @@ private Q_SLOTS:
         QCOMPARE(mod.tblComputers->currentRow(), 2);
         QCOMPARE(names(*mod.tblInService, QStringLiteral("Technician")), QStringList{"T3"});
         QVERIFY(mod.RefreshTimer->isActive());
+    }
+
+    // A machine due from today on shows once the day changes, with no write to set it off.
+    void dayChangeRunsAPass()
+    {
+        ModuleFixture fx;
+        fx.machine(QStringLiteral("Alpha"), {{"Next Service", QDate(2024, 5, 10)}});
+        QDateTime now(QDate(2024, 5, 10), QTime(23, 59, 58));
+        TmodMain mod;
+        mod.setClock([&now] { return now.date(); });
+        mod.modMainCreate();
+        QVERIFY(mod.qryServiceDue->isEmpty());
+
+        now = now.addSecs(1); // still the same day: an idle tick
+        mod.RefreshTimerTimer();
+        QVERIFY(mod.qryServiceDue->isEmpty());
+
+        now = now.addSecs(2); // past midnight
+        mod.RefreshTimerTimer();
+        QCOMPARE(names(*mod.qryServiceDue), QStringList{"Alpha"});
+        QVERIFY(mod.RefreshTimer->isActive());
+    }
+
+    // A tick set off by another program's write never posts what the user is typing, in any
+    // editable dataset; the pass waits until the edit ends.
+    void tickWaitsForAnEdit_data()
+    {
+        QTest::addColumn<QString>("dataset");
+        QTest::newRow("a table") << "tblComputers";
+        QTest::newRow("the service check query") << "qryServiceCheck";
+        QTest::newRow("the service due query") << "qryServiceDue";
+    }
+    void tickWaitsForAnEdit()
+    {
+        QFETCH(QString, dataset);
+        ModuleFixture fx;
+        fx.machine(QStringLiteral("Alpha"), {{"Status", QStringLiteral("Needs Checking")},
+                                             {"Next Service", QDate(2020, 1, 1)}});
+        TmodMain mod;
+        mod.modMainCreate();
+        auto* ds = mod.findChild<Dataset*>(dataset);
+        QVERIFY(ds);
+        ds->edit();
+        ds->setValue(QStringLiteral("Name"), QStringLiteral("Half typ"));
+        fx.machine(QStringLiteral("Beta"));
+
+        mod.RefreshTimerTimer();
+        QCOMPARE(ds->state(), Dataset::State::Edit);
+        QCOMPARE(fx.value(QStringLiteral("SELECT Name FROM Computers WHERE ID = 1")).toString(),
+                 QStringLiteral("Alpha"));
+
+        ds->cancel();
+        mod.EnableRefresh();
+        mod.RefreshTimerTimer();
+        QCOMPARE(mod.tblComputers->rowCount(), 2);
     }
 
     void tickRunsOnlyWhenDue_data()
