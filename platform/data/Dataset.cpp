@@ -659,22 +659,45 @@ const DatasetField& Dataset::fieldAtColumn(int column) const
     throw AppError(QStringLiteral("No field at column %1.").arg(column));
 }
 
+namespace {
+// Text read from bytes that are not valid UTF-8 comes back with U+FFFD in their place; bound
+// again it no longer equals what is stored, so such a value is compared as read instead.
+bool readLossily(const QVariant& stored)
+{
+    return stored.typeId() == QMetaType::QString &&
+           stored.toString().contains(QChar::ReplacementCharacter);
+}
+
+const QString ConflictMessage = QStringLiteral(
+    "Your changes were not saved: another user has changed or deleted this row since it was "
+    "read. Cancel your changes and refresh to see the row as it is now.");
+} // namespace
+
 void Dataset::writeChanges(const QList<int>& columns, const QVariantList& newValues)
 {
     const QVariantList stored = storedValues(m_current);
     QStringList sets;
+    QStringList keyConditions;
+    QVariantList keyBinds;
     QStringList conditions;
     QVariantList binds = newValues;
+    QList<int> readBack;
     for (int column : columns)
         sets << SchemaBuilder::quoted(fieldAtColumn(column).name) + QLatin1String(" = ?");
     for (int column : m_layout.keyColumns) {
-        conditions << SchemaBuilder::quoted(fieldAtColumn(column).name) + QLatin1String(" = ?");
-        binds << stored.at(column);
+        keyConditions << SchemaBuilder::quoted(fieldAtColumn(column).name) + QLatin1String(" = ?");
+        keyBinds << stored.at(column);
     }
+    conditions = keyConditions;
+    binds += keyBinds;
     // The original of each written field must still be there: otherwise another user changed
     // it (or deleted the row) since it was read, and writing would lose their change. BINARY,
     // so a change of letter case also counts.
     for (int column : columns) {
+        if (readLossily(stored.at(column))) {
+            readBack << column;
+            continue;
+        }
         conditions << SchemaBuilder::quoted(fieldAtColumn(column).name) +
                           QLatin1String(" IS ? COLLATE BINARY");
         binds << stored.at(column);
@@ -684,6 +707,8 @@ void Dataset::writeChanges(const QList<int>& columns, const QVariantList& newVal
             .arg(SchemaBuilder::quoted(m_layout.writeTable), sets.join(QLatin1String(", ")),
                  conditions.join(QLatin1String(" AND ")));
     WriteTransaction transaction(m_database);
+    if (!readBack.isEmpty() && !unchangedSinceRead(readBack, stored, keyConditions, keyBinds))
+        throw AppError(ConflictMessage);
     QSqlQuery& update = statement(sql);
     try {
         execute(update, binds, QStringLiteral("Saving the row"));
@@ -694,10 +719,30 @@ void Dataset::writeChanges(const QList<int>& columns, const QVariantList& newVal
     const int changedRows = update.numRowsAffected();
     update.finish();
     if (changedRows != 1)
-        throw AppError(QStringLiteral(
-            "Your changes were not saved: another user has changed or deleted this row since "
-            "it was read. Cancel your changes and refresh to see the row as it is now."));
+        throw AppError(ConflictMessage);
     transaction.commit();
+}
+
+// Inside the write transaction, so nothing changes between this read and the write.
+bool Dataset::unchangedSinceRead(const QList<int>& columns, const QVariantList& stored,
+                                 const QStringList& keyConditions, const QVariantList& keyBinds)
+{
+    QStringList names;
+    for (int column : columns)
+        names << SchemaBuilder::quoted(fieldAtColumn(column).name);
+    QSqlQuery& read = statement(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                                    .arg(names.join(QLatin1String(", ")),
+                                         SchemaBuilder::quoted(m_layout.writeTable),
+                                         keyConditions.join(QLatin1String(" AND "))));
+    execute(read, keyBinds, QStringLiteral("Saving the row"));
+    const QList<QVariantList> rows = takeRows(read, int(columns.size()));
+    if (rows.size() != 1)
+        return false;
+    for (int i = 0; i < columns.size(); ++i) {
+        if (rows.first().at(i) != stored.at(columns.at(i)))
+            return false;
+    }
+    return true;
 }
 
 void Dataset::cancel()

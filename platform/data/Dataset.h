@@ -279,6 +279,8 @@ private:
     QVariant lookupFieldValue(int row, const DatasetField& f);
     QVariant calculatedValue(int row, const DatasetField& f);
     void writeChanges(const QList<int>& columns, const QVariantList& newValues);
+    bool unchangedSinceRead(const QList<int>& columns, const QVariantList& stored,
+                            const QStringList& keyConditions, const QVariantList& keyBinds);
     void connectLookupSources(bool connect);
     void releaseStatements();
 

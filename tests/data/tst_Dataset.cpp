@@ -347,6 +347,26 @@ private Q_SLOTS:
         QTest::newRow("not a date") << "Purchase Date" << QVariant(QStringLiteral("31/02/2020"))
                                     << "'31/02/2020' is not a valid date for field 'Purchase "
                                        "Date'.";
+        // Rounded, 3.7 would be stored as 4.
+        QTest::newRow("a fraction for a whole number")
+            << "VendorID" << QVariant(3.7)
+            << "'3.7' is not a valid whole number for field 'VendorID'.";
+        QTest::newRow("a date past the year 9999")
+            << "Purchase Date" << QVariant(QDate(10000, 1, 1))
+            << "Field 'Purchase Date': The date Sat Jan 1 10000 is outside the years 1 to 9999 "
+               "and cannot be stored.";
+        // 21 characters in 21 surrogate pairs: counted as characters, not UTF-16 units.
+        QTest::newRow("too long in characters")
+            << "Desk/User" << QVariant(QString::fromUtf8("\xF0\x9F\x98\x80").repeated(21))
+            << "Field 'Desk/User' can hold at most 20 characters.";
+        const QString broken = QStringLiteral("Field 'Notes' holds a character that cannot be "
+                                              "stored (a broken character or a NUL). Remove it "
+                                              "and try again.");
+        QTest::newRow("a lone surrogate")
+            << "Notes" << QVariant(QStringLiteral("X") + QChar(0xD800) + QStringLiteral("Y"))
+            << broken;
+        QTest::newRow("a NUL inside")
+            << "Notes" << QVariant(QStringLiteral("X") + QChar(0) + "Y") << broken;
     }
     void postRefusesValuesTheFieldCannotHold()
     {
@@ -365,6 +385,54 @@ private Q_SLOTS:
         QCOMPARE(errorOf([&] { ds->post(); }), message);
         QCOMPARE(ds->state(), Dataset::State::Edit);
         QCOMPARE(fx.fileBytes(), before);
+    }
+
+    // A field's size counts characters: a name of 31 emoji (62 UTF-16 units) in a 50-character
+    // field goes in and comes back whole, and editing another field of the row is not refused.
+    void emojiNameRoundTrip()
+    {
+        DataFixture fx;
+        const QString emoji = QString::fromUtf8("\xF0\x9F\x96\xA5").repeated(31);
+        fx.addComputer(emoji);
+        auto ds = machines(fx);
+        ds->open();
+        QCOMPARE(ds->value(QStringLiteral("Name")).toString(), emoji);
+        ds->edit();
+        ds->setValue(QStringLiteral("Notes"), QStringLiteral("Checked"));
+        ds->post();
+
+        const QString other = QString::fromUtf8("\xF0\x9F\x92\xBE").repeated(31);
+        ds->edit();
+        ds->setValue(QStringLiteral("Name"), other);
+        ds->post();
+        QCOMPARE(fx.value(QStringLiteral("SELECT Name FROM Computers")).toString(), other);
+        ds->refresh();
+        QCOMPARE(ds->value(QStringLiteral("Name")).toString(), other);
+    }
+
+    // Bytes that are not UTF-8, written by another program, read with U+FFFD in their place;
+    // the row can still be corrected, and another user's change is still caught.
+    void invalidUtf8CanBeCorrected()
+    {
+        DataFixture fx;
+        fx.addComputer(QStringLiteral("Alpha"));
+        fx.exec(QStringLiteral("UPDATE Computers SET Name = CAST(x'41ff42' AS TEXT)"));
+        auto ds = machines(fx);
+        ds->open();
+        QVERIFY(ds->value(QStringLiteral("Name")).toString().contains(QChar::ReplacementCharacter));
+        ds->edit();
+        ds->setValue(QStringLiteral("Name"), QStringLiteral("AB"));
+        ds->post();
+        QCOMPARE(fx.value(QStringLiteral("SELECT Name FROM Computers")).toString(),
+                 QStringLiteral("AB"));
+
+        fx.exec(QStringLiteral("UPDATE Computers SET Name = CAST(x'41ff42' AS TEXT)"));
+        ds->refresh();
+        ds->edit();
+        ds->setValue(QStringLiteral("Name"), QStringLiteral("Mine"));
+        fx.exec(QStringLiteral("UPDATE Computers SET Name = 'Theirs'"));
+        QVERIFY(errorOf([&] { ds->post(); }).contains(QLatin1String("another user")));
+        QCOMPARE(ds->state(), Dataset::State::Edit);
     }
 
     void movingAndRereadingPostFirst()
