@@ -145,6 +145,10 @@ Dataset::Layout TableDataset::describe()
     if (m_indexColumn >= 0)
         m_orderColumns << m_indexColumn;
     m_orderColumns << m_keyColumns;
+    QStringList terms;
+    for (int c : std::as_const(m_orderColumns))
+        terms << SchemaBuilder::orderTerm(m_table.fields.at(c));
+    m_order = KeysetOrder(terms);
     layout.keyColumns = m_keyColumns;
     layout.writeTable = m_table.name();
     return layout;
@@ -187,63 +191,13 @@ TableDataset::Sql TableDataset::rowsOfDataset() const
 
 QString TableDataset::orderBy(Direction direction) const
 {
-    QStringList terms;
-    for (int column : m_orderColumns) {
-        terms << SchemaBuilder::orderTerm(m_table.fields.at(column)) +
-                     (direction == Direction::Before ? QLatin1String(" DESC") : QLatin1String());
-    }
-    return QLatin1String(" ORDER BY ") + terms.join(QLatin1String(", "));
-}
-
-// Rows strictly after (or before) the position of `orderValues` in the order. NULL sorts first,
-// as in SQLite, so a NULL order value needs IS tests where a value takes a comparison.
-QString TableDataset::positionTerm(int term, const QVariantList& orderValues, Direction direction,
-                                   QVariantList& binds) const
-{
-    const QString t = SchemaBuilder::orderTerm(m_table.fields.at(m_orderColumns.at(term)));
-    const QVariant& value = orderValues.at(term);
-    const bool null = value.isNull();
-    QString strict;
-    if (direction == Direction::After) {
-        if (null) {
-            strict = t + QLatin1String(" IS NOT NULL");
-        } else {
-            strict = t + QLatin1String(" > ?");
-            binds << value;
-        }
-    } else {
-        if (null) {
-            strict = QStringLiteral("0");
-        } else {
-            strict =
-                QLatin1Char('(') + t + QLatin1String(" < ? OR ") + t + QLatin1String(" IS NULL)");
-            binds << value;
-        }
-    }
-    if (term == m_orderColumns.size() - 1)
-        return strict;
-    QString equal;
-    if (null) {
-        equal = t + QLatin1String(" IS NULL");
-    } else {
-        equal = t + QLatin1String(" = ?");
-        binds << value;
-    }
-    return QLatin1Char('(') + strict + QLatin1String(" OR (") + equal + QLatin1String(" AND ") +
-           positionTerm(term + 1, orderValues, direction, binds) + QLatin1String("))");
+    return m_order.orderBy(direction);
 }
 
 void TableDataset::addPosition(Sql& sql, const QVariantList& orderValues, Direction direction) const
 {
     QVariantList binds;
-    QString condition;
-    // A lower bound on the first term lets SQLite seek in the index instead of scanning.
-    if (direction == Direction::After && !orderValues.first().isNull()) {
-        condition = SchemaBuilder::orderTerm(m_table.fields.at(m_orderColumns.first())) +
-                    QLatin1String(" >= ? AND ");
-        binds << orderValues.first();
-    }
-    condition += positionTerm(0, orderValues, direction, binds);
+    const QString condition = m_order.position(orderValues, direction, binds);
     sql.add(condition, binds);
 }
 
