@@ -1060,6 +1060,7 @@ QList<QVariantList> Dataset::takeRows(QSqlQuery& query, int columns)
             row.append(query.value(c));
         rows.append(row);
     }
+    m_rowsRead += rows.size();
     query.finish();
     return rows;
 }

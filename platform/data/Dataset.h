@@ -136,6 +136,10 @@ public:
     // dataset re-reads or posts. Throws AppError on an engine error.
     QVariant lookupValue(const QString& keyField, const QVariant& key, const QString& resultField);
 
+    // Rows the engine has handed this dataset since it was made: what reading costs, for
+    // measuring a pass.
+    qint64 rowsRead() const { return m_rowsRead; }
+
     // Posts the pending edits of every detail dataset and then of this one.
     void checkBrowseMode();
 
@@ -237,8 +241,8 @@ protected:
     static void execute(QSqlQuery& query, const QVariantList& values, const QString& what);
     static void execute(QSqlQuery& query, const QVariantMap& values, const QString& what);
     // Reads every row of an executed statement, `columns` values each, then releases it so
-    // the connection holds no read snapshot.
-    static QList<QVariantList> takeRows(QSqlQuery& query, int columns);
+    // the connection holds no read snapshot. Counted in rowsRead().
+    QList<QVariantList> takeRows(QSqlQuery& query, int columns);
     // Posts, then reads again from the first row (a definition or master row changed).
     void rereadFromStart();
     // Posts, then reads again keeping the current row, as refresh() does but without its signal.
@@ -315,4 +319,5 @@ private:
     QList<QMetaObject::Connection> m_sourceConnections;
     QList<QPointer<Dataset>> m_details;
     Dataset* m_master = nullptr;
+    qint64 m_rowsRead = 0;
 };

@@ -6,6 +6,7 @@
 #include "data/QueryDataset.h"
 #include "data/TableDataset.h"
 #include "db/DatabaseConnection.h"
+#include "db/WriteTransaction.h"
 #include "settings/SettingsStore.h"
 
 #include <QDateTime>
@@ -358,6 +359,72 @@ private Q_SLOTS:
         mod.EnableRefresh();
         mod.RefreshTimerTimer();
         QCOMPARE(mod.tblComputers->rowCount(), 2);
+    }
+
+    // Two other programs change the spare parts while the user scrolls them: one adds parts
+    // that sort before the rows shown, the other removes parts already scrolled past. Every
+    // part shows once, in order: none twice, none missing.
+    void scrollingWhileOthersWriteShowsEachRowOnce()
+    {
+        ModuleFixture fx;
+        QStringList expected;
+        for (int i = 0; i < 40; ++i) {
+            expected << QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0'));
+            fx.insert(QStringLiteral("Components"),
+                      {{"ComputerID", -1}, {"Description", expected.last()}});
+        }
+        DatabaseConnection third(InventoryDatabase::filePath(fx.dir.path()));
+        TmodMain mod;
+        mod.modMainCreate();
+        mod.qryParts->close();
+        mod.qryParts->setBlockSize(4);
+        mod.qryParts->open();
+        QVERIFY(mod.qryParts->readsByKey());
+
+        QStringList seen;
+        for (int step = 0;; ++step) {
+            seen << mod.qryParts->value(QStringLiteral("Description")).toString();
+            if (step < 20)
+                fx.insert(QStringLiteral("Components"),
+                          {{"ComputerID", -2}, {"Description", QStringLiteral("New")}});
+            else
+                third.execute(QStringLiteral("DELETE FROM Components WHERE Description = ?"),
+                              {seen.at(step - 3)}, QStringLiteral("test"));
+            if (mod.qryParts->isLast())
+                break;
+            mod.qryParts->next();
+        }
+        QCOMPARE(seen, expected);
+    }
+
+    // When the current row of the due list leaves it (another program moved its service on),
+    // the pass reads what the visible rows cost, not the whole list, and lands on the row
+    // that took its place.
+    void passCostWhenTheCurrentRowLeaves()
+    {
+        ModuleFixture fx;
+        {
+            WriteTransaction transaction(*fx.other);
+            for (int i = 0; i < 2000; ++i)
+                fx.machine(QStringLiteral("M%1").arg(i, 4, 10, QLatin1Char('0')),
+                           {{"Next Service", QDate(2020, 1, 1)}});
+            transaction.commit();
+        }
+        TmodMain mod;
+        mod.modMainCreate();
+        QVERIFY(mod.qryServiceDue->readsByKey());
+        mod.qryServiceDue->moveTo(10);
+        const QVariant id = mod.qryServiceDue->value(QStringLiteral("ID"));
+        fx.other->execute(QStringLiteral("UPDATE Computers SET \"Next Service\" = ? WHERE ID = ?"),
+                          {QDate(2099, 1, 1), id}, QStringLiteral("test"));
+        const qint64 before = mod.qryServiceDue->rowsRead();
+
+        mod.RefreshTimerTimer();
+        const qint64 read = mod.qryServiceDue->rowsRead() - before;
+        QVERIFY2(read <= 3 * mod.qryServiceDue->blockSize(), qPrintable(QString::number(read)));
+        QCOMPARE(mod.qryServiceDue->value(QStringLiteral("Name")).toString(),
+                 QStringLiteral("M0011"));
+        QCOMPARE(mod.qryServiceDue->currentRow(), 10);
     }
 
     void tickRunsOnlyWhenDue_data()

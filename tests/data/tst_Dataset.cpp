@@ -120,23 +120,35 @@ private Q_SLOTS:
             return ids;
         };
 
-        auto parts = table(fx, DataFixture::components(), QStringLiteral("Computer"), blockSize);
-        parts->open();
-        parts->last();
-        QCOMPARE(parts->rowCount(), 300);
-        QCOMPARE(parts->currentRow(), 299);
-        QCOMPARE(parts->value(QStringLiteral("ID")).toString(), expected.last());
-        QCOMPARE(allRows(*parts), expected);
+        // A table by its index, and a query read by key in the same order.
+        auto table_ = table(fx, DataFixture::components(), QStringLiteral("Computer"), blockSize);
+        QueryDataset query;
+        query.setDatabase(fx.db);
+        query.setBlockSize(blockSize);
+        query.setTable(DataFixture::components(), false);
+        query.setSql(QStringLiteral("SELECT ID, ComputerID, Description FROM Components "
+                                    "WHERE Description = :What ORDER BY ComputerID, ID"));
+        query.setParameter(QStringLiteral(":What"), QStringLiteral("part"));
+        for (Dataset* parts :
+             {static_cast<Dataset*>(table_.get()), static_cast<Dataset*>(&query)}) {
+            parts->open();
+            parts->last();
+            QCOMPARE(parts->rowCount(), 300);
+            QCOMPARE(parts->currentRow(), 299);
+            QCOMPARE(parts->value(QStringLiteral("ID")).toString(), expected.last());
+            QCOMPARE(allRows(*parts), expected);
 
-        parts->first();
-        QVERIFY(parts->locate(QStringLiteral("ID"), expected.at(150).toInt()));
-        QCOMPARE(parts->currentRow(), 150);
-        parts->prior();
-        QCOMPARE(parts->value(QStringLiteral("ID")).toString(), expected.at(149));
-        parts->last();
-        QCOMPARE(allRows(*parts), expected);
-        parts->first();
-        QCOMPARE(parts->value(QStringLiteral("ID")).toString(), expected.first());
+            parts->first();
+            QVERIFY(parts->locate(QStringLiteral("ID"), expected.at(150).toInt()));
+            QCOMPARE(parts->currentRow(), 150);
+            parts->prior();
+            QCOMPARE(parts->value(QStringLiteral("ID")).toString(), expected.at(149));
+            parts->last();
+            QCOMPARE(allRows(*parts), expected);
+            parts->first();
+            QCOMPARE(parts->value(QStringLiteral("ID")).toString(), expected.first());
+        }
+        QVERIFY(query.readsByKey());
     }
 
     // Far down a large table, a re-read places the window afresh around the current row:
