@@ -12,7 +12,6 @@
 #include "ui/ErrorGuard.h"
 
 #include <QApplication>
-#include <QSqlDatabase>
 #include <QTimer>
 #include <algorithm>
 
@@ -105,7 +104,7 @@ TmodMain::~TmodMain()
         ErrorGuard::runQuietly(QStringLiteral("Closing %1").arg(dataset->objectName()),
                                [dataset] { dataset->close(); });
         if (!dataset->isActive())
-            dataset->setDatabase(QSqlDatabase());
+            dataset->setConnection(nullptr);
     }
     m_connection.reset();
     if (globalInstance == this)
@@ -225,12 +224,12 @@ void TmodMain::modMainCreate()
     // Run again (a repair reopens the data): pending edits are posted, not dropped.
     for (Dataset* dataset : std::as_const(m_datasets)) {
         dataset->close();
-        dataset->setDatabase(QSqlDatabase());
+        dataset->setConnection(nullptr);
     }
     m_connection.reset();
     m_connection = InventoryDatabase::open(directory);
     for (Dataset* dataset : std::as_const(m_datasets))
-        dataset->setDatabase(m_connection->database());
+        dataset->setConnection(m_connection.get());
     for (Dataset* dataset : std::as_const(m_datasets))
         dataset->open();
     RefreshTimer->setInterval(refreshIntervalMs(TfrmOptions::RefreshRate()));

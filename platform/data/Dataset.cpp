@@ -4,57 +4,21 @@
 
 #include "FieldValue.h"
 #include "core/AppError.h"
+#include "db/DatabaseConnection.h"
 #include "db/SchemaBuilder.h"
+#include "db/WriteTransaction.h"
 #include "ui/ErrorGuard.h"
 
-#include <QSqlError>
 #include <QSqlRecord>
 #include <QtDebug>
 
 namespace {
-QString engineText(const QSqlError& error)
-{
-    const QString text = error.databaseText();
-    return text.isEmpty() ? error.text() : text;
-}
-
 // Rows read per extra block while searching for a row; grows so a far row costs few reads.
 constexpr int MaxSearchBlock = 4096;
 
 // A window longer than this many blocks is placed afresh around the current row when it is
 // read again, rather than read again whole; and keeps this many blocks after that row.
 constexpr int WideWindow = 8;
-
-// A write transaction on a QSqlDatabase: BEGIN IMMEDIATE, so two programs writing at once wait
-// for each other instead of failing half-way; rolled back unless committed.
-class WriteTransaction
-{
-public:
-    explicit WriteTransaction(const QSqlDatabase& db) : m_db(db)
-    {
-        QSqlQuery begin(m_db);
-        if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
-            throw AppError(
-                QStringLiteral("Saving the row failed: %1").arg(engineText(begin.lastError())));
-    }
-    ~WriteTransaction()
-    {
-        if (!m_done)
-            QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
-    }
-    void commit()
-    {
-        QSqlQuery commit(m_db);
-        if (!commit.exec(QStringLiteral("COMMIT")))
-            throw AppError(
-                QStringLiteral("Saving the row failed: %1").arg(engineText(commit.lastError())));
-        m_done = true;
-    }
-
-private:
-    QSqlDatabase m_db;
-    bool m_done = false;
-};
 
 // Sets a flag for a scope: suppresses rowsAppended while the window is being rebuilt, since
 // grids hear rowsReplaced once it is done.
@@ -83,11 +47,11 @@ Dataset::~Dataset()
     releaseStatements();
 }
 
-void Dataset::setDatabase(const QSqlDatabase& database)
+void Dataset::setConnection(DatabaseConnection* connection)
 {
     if (isActive())
         throw AppError(QStringLiteral("Cannot change the connection of an open dataset."));
-    m_database = database;
+    m_connection = connection;
 }
 
 void Dataset::setBlockSize(int rows)
@@ -166,7 +130,7 @@ void Dataset::open()
     if (isActive())
         return;
     Q_EMIT beforeOpen();
-    if (!m_database.isOpen())
+    if (!m_connection || !m_connection->database().isOpen())
         throw AppError(QStringLiteral("The database is not open."));
     try {
         m_layout = describe();
@@ -706,7 +670,7 @@ void Dataset::writeChanges(const QList<int>& columns, const QVariantList& newVal
         QStringLiteral("UPDATE %1 SET %2 WHERE %3")
             .arg(SchemaBuilder::quoted(m_layout.writeTable), sets.join(QLatin1String(", ")),
                  conditions.join(QLatin1String(" AND ")));
-    WriteTransaction transaction(m_database);
+    WriteTransaction transaction(*m_connection);
     if (!readBack.isEmpty() && !unchangedSinceRead(readBack, stored, keyConditions, keyBinds))
         throw AppError(ConflictMessage);
     QSqlQuery& update = statement(sql);
@@ -1024,11 +988,8 @@ QSqlQuery& Dataset::statement(const QString& sql)
 {
     auto it = m_statements.find(sql);
     if (it == m_statements.end()) {
-        auto query = std::make_shared<QSqlQuery>(m_database);
-        query->setForwardOnly(true);
-        if (!query->prepare(sql))
-            throw AppError(
-                QStringLiteral("Reading the data failed: %1").arg(engineText(query->lastError())));
+        auto query = std::make_shared<QSqlQuery>(
+            m_connection->prepare(sql, QStringLiteral("Reading the data")));
         it = m_statements.insert(sql, query);
     }
     return **it;
@@ -1036,18 +997,16 @@ QSqlQuery& Dataset::statement(const QString& sql)
 
 void Dataset::execute(QSqlQuery& query, const QVariantList& values, const QString& what)
 {
-    for (int i = 0; i < values.size(); ++i)
-        query.bindValue(i, values.at(i));
-    if (!query.exec())
-        throw AppError(QStringLiteral("%1 failed: %2").arg(what, engineText(query.lastError())));
+    m_connection->run(query, values, what);
 }
 
 void Dataset::execute(QSqlQuery& query, const QVariantMap& values, const QString& what)
 {
     for (auto it = values.constBegin(); it != values.constEnd(); ++it)
-        query.bindValue(it.key(), it.value());
+        query.bindValue(it.key(), StoredValue::toStored(it.value()));
     if (!query.exec())
-        throw AppError(QStringLiteral("%1 failed: %2").arg(what, engineText(query.lastError())));
+        throw AppError(
+            QStringLiteral("%1 failed: %2").arg(what, DatabaseConnection::errorText(query)));
 }
 
 QList<QVariantList> Dataset::takeRows(QSqlQuery& query, int columns)

@@ -6,7 +6,6 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QVariant>
 #include <functional>
@@ -14,8 +13,10 @@
 #include <optional>
 
 // A dataset: the rows of one table (TableDataset) or one query (QueryDataset), read through a
-// QSqlDatabase connection that the owner opens, hands in, and keeps open while the dataset is
-// active. The owner closes (or destroys) its datasets before it closes the connection.
+// DatabaseConnection that the owner opens, hands in, and keeps open while the dataset is
+// active. The owner closes (or destroys) its datasets before it closes the connection. Every
+// value is bound through the connection's one conversion (StoredValue), and post() writes in
+// its WriteTransaction.
 //
 // Rows are read lazily, a block at a time, into a window of the order: rowCount() counts the
 // rows up to the end of the window, and the next block is read when the cursor or a grid
@@ -37,6 +38,8 @@
 // Errors are AppError carrying the user's message. Reading values (value(), valueAt()) never
 // throws: a failed read is logged and reads blank. Signals are emitted once the dataset is
 // consistent again; slots connected to them must not throw.
+class DatabaseConnection;
+
 class Dataset : public QObject
 {
     Q_OBJECT
@@ -53,9 +56,10 @@ public:
     // Drops a pending edit (owners post or cancel before they let a dataset go).
     ~Dataset() override;
 
-    // The connection the dataset reads and writes through; only while inactive.
-    void setDatabase(const QSqlDatabase& database);
-    QSqlDatabase database() const { return m_database; }
+    // The connection the dataset reads and writes through (not owned; null: none); only while
+    // inactive.
+    void setConnection(DatabaseConnection* connection);
+    DatabaseConnection* connection() const { return m_connection; }
 
     // Rows read per block (at least 1; 64 by default); only while inactive.
     void setBlockSize(int rows);
@@ -237,9 +241,10 @@ protected:
     // Helpers for subclasses.
     // A prepared statement for this SQL text, kept while the dataset is open. Throws AppError.
     QSqlQuery& statement(const QString& sql);
-    // Binds the values in order (named ones by name), executes; throws AppError naming `what`.
-    static void execute(QSqlQuery& query, const QVariantList& values, const QString& what);
-    static void execute(QSqlQuery& query, const QVariantMap& values, const QString& what);
+    // Binds the values in order (named ones by name) in their stored form, executes; throws
+    // AppError naming `what`.
+    void execute(QSqlQuery& query, const QVariantList& values, const QString& what);
+    void execute(QSqlQuery& query, const QVariantMap& values, const QString& what);
     // Reads every row of an executed statement, `columns` values each, then releases it so
     // the connection holds no read snapshot. Counted in rowsRead().
     QList<QVariantList> takeRows(QSqlQuery& query, int columns);
@@ -288,7 +293,7 @@ private:
     void connectLookupSources(bool connect);
     void releaseStatements();
 
-    QSqlDatabase m_database;
+    DatabaseConnection* m_connection = nullptr;
     int m_blockSize = 64;
     State m_state = State::Inactive;
 

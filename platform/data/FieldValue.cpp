@@ -57,27 +57,12 @@ QString FieldValue::displayText(const QVariant& typed)
     return typed.toString();
 }
 
+// The store's one conversion; its blanks (a null text, no date, NULL for a number) become the
+// datasets' one "no value".
 QVariant FieldValue::fromStorage(FieldType type, const QVariant& stored)
 {
-    if (isBlank(stored))
-        return {};
-    switch (type) {
-    case FieldType::Alpha:
-    case FieldType::Memo:
-        return stored.toString();
-    case FieldType::LongInteger:
-    case FieldType::Autoincrement:
-        return stored.toInt();
-    case FieldType::Date: {
-        const QDate date = stored.typeId() == QMetaType::QDate
-                               ? stored.toDate()
-                               : QDate::fromString(stored.toString(), Qt::ISODate);
-        return date.isValid() ? QVariant(date) : QVariant();
-    }
-    case FieldType::Logical:
-        return stored.toBool();
-    }
-    return stored;
+    const QVariant typed = StoredValue::fromStored(stored, type);
+    return isBlank(typed) ? QVariant() : typed;
 }
 
 QVariant FieldValue::normalise(FieldType type, const QVariant& value)

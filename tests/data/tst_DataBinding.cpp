@@ -24,7 +24,7 @@ namespace {
 std::unique_ptr<TableDataset> machines(DataFixture& fx, int blockSize = 64)
 {
     auto ds = std::make_unique<TableDataset>();
-    ds->setDatabase(fx.db);
+    ds->setConnection(fx.db.get());
     ds->setTable(DataFixture::computers());
     ds->setIndexName(QStringLiteral("ComputerName"));
     ds->setBlockSize(blockSize);
@@ -192,7 +192,7 @@ private Q_SLOTS:
         fx.addService(1, false);
         fx.addService(2, true);
         TableDataset jobs;
-        jobs.setDatabase(fx.db);
+        jobs.setConnection(fx.db.get());
         jobs.setTable(DataFixture::service());
         QCheckBox box;
         FieldLink::bind(&box, &jobs, QStringLiteral("Done"));
@@ -268,7 +268,7 @@ private Q_SLOTS:
         DataFixture fx;
         fx.addVendor(QStringLiteral("Acme"));
         auto vendors = std::make_unique<TableDataset>();
-        vendors->setDatabase(fx.db);
+        vendors->setConnection(fx.db.get());
         vendors->setTable(DataFixture::vendors());
         auto ds = machines(fx);
         ds->addLookupField({QStringLiteral("VendorName"), QStringLiteral("VendorID"), vendors.get(),

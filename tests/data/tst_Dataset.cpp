@@ -2,6 +2,7 @@
 #include "TestHelpers.h"
 #include "TestMain.h"
 #include "core/AppError.h"
+#include "data/FieldValue.h"
 #include "data/QueryDataset.h"
 #include "data/TableDataset.h"
 
@@ -15,7 +16,7 @@ std::unique_ptr<TableDataset> table(DataFixture& fx, const TableDef& def,
                                     const QString& index = QString(), int blockSize = 64)
 {
     auto ds = std::make_unique<TableDataset>();
-    ds->setDatabase(fx.db);
+    ds->setConnection(fx.db.get());
     ds->setTable(def);
     ds->setIndexName(index);
     ds->setBlockSize(blockSize);
@@ -123,7 +124,7 @@ private Q_SLOTS:
         // A table by its index, and a query read by key in the same order.
         auto table_ = table(fx, DataFixture::components(), QStringLiteral("Computer"), blockSize);
         QueryDataset query;
-        query.setDatabase(fx.db);
+        query.setConnection(fx.db.get());
         query.setBlockSize(blockSize);
         query.setTable(DataFixture::components(), false);
         query.setSql(QStringLiteral("SELECT ID, ComputerID, Description FROM Components "
@@ -447,6 +448,34 @@ private Q_SLOTS:
         QCOMPARE(ds->state(), Dataset::State::Edit);
     }
 
+    // Datasets read stored values by the store's one conversion: the same NULL rule for every
+    // type (a NULL flag is false, as the libraries read it), blanks as no value.
+    void readsByTheStoresConversion_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QVariant>("typed");
+        const auto t = [](FieldType type) { return int(type); };
+        QTest::newRow("NULL flag") << t(FieldType::Logical) << QVariant() << QVariant(false);
+        QTest::newRow("set flag") << t(FieldType::Logical) << QVariant(1) << QVariant(true);
+        QTest::newRow("NULL number") << t(FieldType::LongInteger) << QVariant() << QVariant();
+        QTest::newRow("NULL text") << t(FieldType::Alpha) << QVariant() << QVariant();
+        QTest::newRow("date") << t(FieldType::Date) << QVariant(QStringLiteral("2024-02-29"))
+                              << QVariant(QDate(2024, 2, 29));
+        QTest::newRow("not a date")
+            << t(FieldType::Date) << QVariant(QStringLiteral("junk")) << QVariant();
+    }
+    void readsByTheStoresConversion()
+    {
+        QFETCH(int, type);
+        QFETCH(QVariant, stored);
+        QFETCH(QVariant, typed);
+        const QVariant read = FieldValue::fromStorage(FieldType(type), stored);
+        QCOMPARE(read.isValid(), typed.isValid());
+        if (typed.isValid())
+            QCOMPARE(read, typed);
+    }
+
     void movingAndRereadingPostFirst()
     {
         DataFixture fx;
@@ -686,7 +715,7 @@ private Q_SLOTS:
         QVERIFY(!errorOf([&] { ds->setValue(QStringLiteral("ID"), 5); }).isEmpty());
 
         QueryDataset names;
-        names.setDatabase(fx.db);
+        names.setConnection(fx.db.get());
         names.setSql(QStringLiteral("SELECT Name FROM Computers"));
         names.open();
         QVERIFY(!names.canModify());
@@ -704,7 +733,7 @@ private Q_SLOTS:
         fx.addComputer(QStringLiteral("O'Brien'); DROP TABLE Computers; --"),
                        {QString(), QString(), -1, QStringLiteral("2023-01-01")});
         QueryDataset due;
-        due.setDatabase(fx.db);
+        due.setConnection(fx.db.get());
         due.setBlockSize(1);
         due.setTable(DataFixture::computers(), true);
         due.setSql(QStringLiteral("SELECT ID, Name, \"Purchase Date\" FROM Computers "
