@@ -312,7 +312,13 @@ QList<QVariantList> TableDataset::readValues(const QList<QVariantList>& keys)
     QList<int> all;
     for (int i = 0; i < m_table.fields.size(); ++i)
         all << i;
-    QHash<QString, QVariantList> found;
+    // The rows come back in the table's order, not the keys'; matched by key. A one-column
+    // key of whole numbers (every table's) is matched as a number, not as text.
+    const FieldType keyType = m_table.fields.at(m_keyColumns.first()).type;
+    const bool numericKey = m_keyColumns.size() == 1 && (keyType == FieldType::Autoincrement ||
+                                                         keyType == FieldType::LongInteger);
+    QHash<qlonglong, QVariantList> byNumber;
+    QHash<QString, QVariantList> byText;
     for (int start = 0; start < keys.size(); start += blockSize()) {
         const QList<QVariantList> part = keys.mid(start, blockSize());
         QVariantList binds;
@@ -321,16 +327,22 @@ QList<QVariantList> TableDataset::readValues(const QList<QVariantList>& keys)
             statement(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
                           .arg(columnList(all), SchemaBuilder::quoted(m_table.name()), condition));
         execute(query, binds, QStringLiteral("Reading %1").arg(m_table.name()));
-        for (const QVariantList& row : takeRows(query, int(all.size()))) {
+        for (QVariantList& row : takeRows(query, int(all.size()))) {
+            if (numericKey) {
+                byNumber.insert(row.at(m_keyColumns.first()).toLongLong(), std::move(row));
+                continue;
+            }
             QVariantList key;
             for (int column : std::as_const(m_keyColumns))
                 key << row.at(column);
-            found.insert(keyText(key), row);
+            byText.insert(keyText(key), std::move(row));
         }
     }
     QList<QVariantList> values;
+    values.reserve(keys.size());
     for (const QVariantList& key : keys)
-        values << found.value(keyText(key));
+        values << (numericKey ? byNumber.value(key.first().toLongLong())
+                              : byText.value(keyText(key)));
     return values;
 }
 
