@@ -5,6 +5,7 @@
 #include "FieldValue.h"
 #include "core/AppError.h"
 #include "db/DatabaseConnection.h"
+#include "db/RowStatement.h"
 #include "db/SchemaBuilder.h"
 #include "db/WriteTransaction.h"
 #include "ui/ErrorGuard.h"
@@ -183,6 +184,12 @@ void Dataset::announceReread(bool scrolled, bool rereadDetails)
 
 const DatasetField* Dataset::field(const QString& name) const
 {
+    // Grids and links ask with the field's own name, which shares its text: found by address
+    // before the name is hashed.
+    for (const DatasetField& f : m_fields) {
+        if (f.name.constData() == name.constData() && f.name.size() == name.size())
+            return &f;
+    }
     const auto it = m_fieldIndex.constFind(name);
     return it == m_fieldIndex.constEnd() ? nullptr : &m_fields.at(*it);
 }
@@ -673,15 +680,9 @@ void Dataset::writeChanges(const QList<int>& columns, const QVariantList& newVal
     WriteTransaction transaction(*m_connection);
     if (!readBack.isEmpty() && !unchangedSinceRead(readBack, stored, keyConditions, keyBinds))
         throw AppError(ConflictMessage);
-    QSqlQuery& update = statement(sql);
-    try {
-        execute(update, binds, QStringLiteral("Saving the row"));
-    } catch (const AppError&) {
-        update.finish();
-        throw;
-    }
-    const int changedRows = update.numRowsAffected();
-    update.finish();
+    RowStatement& update = statement(sql);
+    update.bind(binds);
+    const int changedRows = update.execute(QStringLiteral("Saving the row"));
     if (changedRows != 1)
         throw AppError(ConflictMessage);
     transaction.commit();
@@ -694,12 +695,11 @@ bool Dataset::unchangedSinceRead(const QList<int>& columns, const QVariantList& 
     QStringList names;
     for (int column : columns)
         names << SchemaBuilder::quoted(fieldAtColumn(column).name);
-    QSqlQuery& read = statement(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                                    .arg(names.join(QLatin1String(", ")),
-                                         SchemaBuilder::quoted(m_layout.writeTable),
-                                         keyConditions.join(QLatin1String(" AND "))));
-    execute(read, keyBinds, QStringLiteral("Saving the row"));
-    const QList<QVariantList> rows = takeRows(read, int(columns.size()));
+    const QList<QVariantList> rows = selectRows(
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+            .arg(names.join(QLatin1String(", ")), SchemaBuilder::quoted(m_layout.writeTable),
+                 keyConditions.join(QLatin1String(" AND "))),
+        keyBinds, QStringLiteral("Saving the row"));
     if (rows.size() != 1)
         return false;
     for (int i = 0; i < columns.size(); ++i) {
@@ -984,43 +984,34 @@ void Dataset::notifyDetails(bool reread)
     }
 }
 
-QSqlQuery& Dataset::statement(const QString& sql)
+RowStatement& Dataset::statement(const QString& sql)
 {
     auto it = m_statements.find(sql);
     if (it == m_statements.end()) {
-        auto query = std::make_shared<QSqlQuery>(
-            m_connection->prepare(sql, QStringLiteral("Reading the data")));
-        it = m_statements.insert(sql, query);
+        auto prepared =
+            std::make_shared<RowStatement>(*m_connection, sql, QStringLiteral("Reading the data"));
+        it = m_statements.insert(sql, prepared);
     }
     return **it;
 }
 
-void Dataset::execute(QSqlQuery& query, const QVariantList& values, const QString& what)
+QList<QVariantList> Dataset::selectRows(const QString& sql, const QVariantList& values,
+                                        const QString& what)
 {
-    m_connection->run(query, values, what);
-}
-
-void Dataset::execute(QSqlQuery& query, const QVariantMap& values, const QString& what)
-{
-    for (auto it = values.constBegin(); it != values.constEnd(); ++it)
-        query.bindValue(it.key(), StoredValue::toStored(it.value()));
-    if (!query.exec())
-        throw AppError(
-            QStringLiteral("%1 failed: %2").arg(what, DatabaseConnection::errorText(query)));
-}
-
-QList<QVariantList> Dataset::takeRows(QSqlQuery& query, int columns)
-{
-    QList<QVariantList> rows;
-    while (query.next()) {
-        QVariantList row;
-        row.reserve(columns);
-        for (int c = 0; c < columns; ++c)
-            row.append(query.value(c));
-        rows.append(row);
-    }
+    RowStatement& prepared = statement(sql);
+    prepared.bind(values);
+    const QList<QVariantList> rows = prepared.rows(what);
     m_rowsRead += rows.size();
-    query.finish();
+    return rows;
+}
+
+QList<QVariantList> Dataset::selectRows(const QString& sql, const QVariantMap& values,
+                                        const QString& what)
+{
+    RowStatement& prepared = statement(sql);
+    prepared.bind(values);
+    const QList<QVariantList> rows = prepared.rows(what);
+    m_rowsRead += rows.size();
     return rows;
 }
 

@@ -6,7 +6,6 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QSqlQuery>
 #include <QVariant>
 #include <functional>
 #include <memory>
@@ -39,6 +38,7 @@
 // throws: a failed read is logged and reads blank. Signals are emitted once the dataset is
 // consistent again; slots connected to them must not throw.
 class DatabaseConnection;
+class RowStatement;
 
 class Dataset : public QObject
 {
@@ -239,15 +239,16 @@ protected:
     virtual void masterChanged(bool reread) { Q_UNUSED(reread) }
 
     // Helpers for subclasses.
-    // A prepared statement for this SQL text, kept while the dataset is open. Throws AppError.
-    QSqlQuery& statement(const QString& sql);
-    // Binds the values in order (named ones by name) in their stored form, executes; throws
-    // AppError naming `what`.
-    void execute(QSqlQuery& query, const QVariantList& values, const QString& what);
-    void execute(QSqlQuery& query, const QVariantMap& values, const QString& what);
-    // Reads every row of an executed statement, `columns` values each, then releases it so
-    // the connection holds no read snapshot. Counted in rowsRead().
-    QList<QVariantList> takeRows(QSqlQuery& query, int columns);
+    // A statement prepared once for this SQL text and kept while the dataset is open, on the
+    // connection's own handle (RowStatement). Throws AppError.
+    RowStatement& statement(const QString& sql);
+    // Runs the statement with the values bound (in order, or named ones by name) in their
+    // stored form, and returns every row; no read snapshot stays open. Throws AppError naming
+    // `what`. Counted in rowsRead().
+    QList<QVariantList> selectRows(const QString& sql, const QVariantList& values,
+                                   const QString& what);
+    QList<QVariantList> selectRows(const QString& sql, const QVariantMap& values,
+                                   const QString& what);
     // Posts, then reads again from the first row (a definition or master row changed).
     void rereadFromStart();
     // Posts, then reads again keeping the current row, as refresh() does but without its signal.
@@ -319,7 +320,7 @@ private:
     int m_current = -1;
     QVariantList m_pending; // typed values of the current row while editing
 
-    QHash<QString, std::shared_ptr<QSqlQuery>> m_statements;
+    QHash<QString, std::shared_ptr<RowStatement>> m_statements;
     QHash<QString, std::optional<QVariantList>> m_lookupCache;
     QList<QMetaObject::Connection> m_sourceConnections;
     QList<QPointer<Dataset>> m_details;

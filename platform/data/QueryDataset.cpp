@@ -1,10 +1,10 @@
 #include "QueryDataset.h"
 
 #include "core/AppError.h"
+#include "db/RowStatement.h"
 #include "db/SchemaBuilder.h"
 
 #include <QRegularExpression>
-#include <QSqlRecord>
 #include <algorithm>
 
 namespace {
@@ -22,6 +22,16 @@ const QRegularExpression
     OrderTerm(QStringLiteral("^(\"(?:[^\"]|\"\")+\"|[A-Za-z_][A-Za-z0-9_]*)(\\s+COLLATE\\s+NOCASE)?"
                              "(?:\\s+ASC)?$"),
               QRegularExpression::CaseInsensitiveOption);
+
+// A result column by name, as SQL compares names: without regard to letter case.
+int columnIndex(const QStringList& columns, const QString& name)
+{
+    for (int i = 0; i < columns.size(); ++i) {
+        if (columns.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
 
 QString unquoted(const QString& identifier)
 {
@@ -64,11 +74,7 @@ QList<QVariantList> QueryDataset::run(int limit, int offset)
     QVariantMap values = m_parameters;
     values.insert(LimitName, limit);
     values.insert(OffsetName, offset);
-    QSqlQuery& query = statement(blockSql());
-    execute(query, values, QStringLiteral("Running the query"));
-    if (m_columnCount == 0)
-        m_columnCount = query.record().count();
-    return takeRows(query, m_columnCount);
+    return selectRows(blockSql(), values, QStringLiteral("Running the query"));
 }
 
 QList<QVariantList> QueryDataset::runKeyed(const QString& sql, const QVariantList& binds,
@@ -77,9 +83,8 @@ QList<QVariantList> QueryDataset::runKeyed(const QString& sql, const QVariantLis
     QVariantMap values = m_parameters;
     for (int i = 0; i < binds.size(); ++i)
         values.insert(QLatin1Char(':') + PlacePrefix + QString::number(i), binds.at(i));
-    QSqlQuery& query = statement(sql);
-    execute(query, values, QStringLiteral("Running the query"));
-    return takeRows(query, columns);
+    Q_UNUSED(columns)
+    return selectRows(sql, values, QStringLiteral("Running the query"));
 }
 
 Dataset::Layout QueryDataset::describe()
@@ -90,16 +95,15 @@ Dataset::Layout QueryDataset::describe()
     QVariantMap values = m_parameters;
     values.insert(LimitName, 0);
     values.insert(OffsetName, 0);
-    QSqlQuery& query = statement(blockSql());
-    execute(query, values, QStringLiteral("Running the query"));
-    const QSqlRecord record = query.record();
-    query.finish();
-    m_columnCount = record.count();
+    // Run once, so a wrong parameter or table fails the open, not the first read.
+    selectRows(blockSql(), values, QStringLiteral("Running the query"));
+    const QStringList record = statement(blockSql()).columnNames();
+    m_columnCount = int(record.size());
 
     Layout layout;
-    for (int i = 0; i < record.count(); ++i) {
+    for (int i = 0; i < record.size(); ++i) {
         DatasetField f;
-        f.name = record.fieldName(i);
+        f.name = record.at(i);
         f.type = FieldType::Memo;
         f.readOnly = true;
         f.column = i;
@@ -116,7 +120,7 @@ Dataset::Layout QueryDataset::describe()
     m_keyColumns.clear();
     if (m_table) {
         for (const QString& key : std::as_const(m_table->primaryKey)) {
-            const int column = record.indexOf(key);
+            const int column = columnIndex(record, key);
             if (column < 0) {
                 m_keyColumns.clear();
                 break;
@@ -136,7 +140,7 @@ Dataset::Layout QueryDataset::describe()
 
 // Reads by key only when the order is total (it ends with the key) and every term can be
 // compared from the row's own values; otherwise by offset.
-void QueryDataset::planKeysetReads(const QSqlRecord& record)
+void QueryDataset::planKeysetReads(const QStringList& record)
 {
     m_order = KeysetOrder();
     m_orderColumns.clear();
@@ -149,11 +153,11 @@ void QueryDataset::planKeysetReads(const QSqlRecord& record)
     const QString list = m_sql.mid(clause.capturedEnd());
     for (const QString& text : list.split(QLatin1Char(','))) {
         const QRegularExpressionMatch term = OrderTerm.match(text.trimmed());
-        const int column = term.hasMatch() ? record.indexOf(unquoted(term.captured(1))) : -1;
+        const int column = term.hasMatch() ? columnIndex(record, unquoted(term.captured(1))) : -1;
         if (column < 0)
             return;
         columns << column;
-        terms << SchemaBuilder::quoted(record.fieldName(column)) +
+        terms << SchemaBuilder::quoted(record.at(column)) +
                      (term.captured(2).isEmpty() ? QString() : QStringLiteral(" COLLATE NOCASE"));
     }
     if (columns.size() < m_keyColumns.size() ||

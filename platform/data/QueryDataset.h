@@ -4,7 +4,6 @@
 #include "KeysetOrder.h"
 #include "db/TableDef.h"
 
-#include <QSqlRecord>
 #include <QVariantMap>
 #include <optional>
 
@@ -60,7 +59,7 @@ protected:
 
 private:
     using Direction = KeysetOrder::Direction;
-    void planKeysetReads(const QSqlRecord& record);
+    void planKeysetReads(const QStringList& record);
     QString blockSql() const;
     QList<QVariantList> run(int limit, int offset);
     QList<QVariantList> runKeyed(const QString& sql, const QVariantList& binds, int columns);

@@ -221,22 +221,39 @@ void TableDataset::restartReading()
     m_link = m_linked ? linkValue() : QVariant();
 }
 
+// A block of one read (opening, scrolling on, reading back) is shown next, so its values come
+// with its keys in one statement; longer reads (re-reads, searches) take only the keys.
 Dataset::Block TableDataset::readKeys(const Sql& sql, Direction direction, int limit)
 {
     Block block;
     QVariantList binds = sql.binds;
     binds << limit;
-    QSqlQuery& query = statement(selectKeys(sql, direction, QStringLiteral("?")));
-    execute(query, binds, QStringLiteral("Reading %1").arg(m_table.name()));
-    QList<QVariantList> rows = takeRows(query, int(m_orderColumns.size()));
+    const bool withValues = limit > 0 && limit <= blockSize();
+    QString select = selectKeys(sql, direction, QStringLiteral("?"));
+    if (withValues)
+        select.replace(0, select.indexOf(QLatin1String(" FROM ")),
+                       QLatin1String("SELECT ") + columnList(allColumns()));
+    QList<QVariantList> rows =
+        selectRows(select, binds, QStringLiteral("Reading %1").arg(m_table.name()));
     if (direction == Direction::Before)
         std::reverse(rows.begin(), rows.end());
-    const qsizetype keyStart = m_orderColumns.size() - m_keyColumns.size();
-    for (const QVariantList& row : std::as_const(rows))
-        block.keys << row.mid(keyStart);
-    block.places = rows;
+    for (const QVariantList& row : std::as_const(rows)) {
+        const QVariantList place = withValues ? orderValuesOf(row) : row;
+        block.keys << place.mid(m_orderColumns.size() - m_keyColumns.size());
+        block.places << place;
+    }
+    if (withValues)
+        block.values = rows;
     block.atEnd = limit < 0 || rows.size() < limit;
     return block;
+}
+
+QList<int> TableDataset::allColumns() const
+{
+    QList<int> all;
+    for (int i = 0; i < m_table.fields.size(); ++i)
+        all << i;
+    return all;
 }
 
 Dataset::Block TableDataset::readAfter(const QVariantList& place, int limit)
@@ -271,10 +288,10 @@ int TableDataset::countBefore(const QVariantList& place)
     Sql sql = rowsOfDataset();
     if (!place.isEmpty())
         addPosition(sql, place, Direction::Before);
-    QSqlQuery& query = statement(QStringLiteral("SELECT count(*) FROM %1%2")
-                                     .arg(SchemaBuilder::quoted(m_table.name()), sql.where()));
-    execute(query, sql.binds, QStringLiteral("Counting %1").arg(m_table.name()));
-    const QList<QVariantList> rows = takeRows(query, 1);
+    const QList<QVariantList> rows =
+        selectRows(QStringLiteral("SELECT count(*) FROM %1%2")
+                       .arg(SchemaBuilder::quoted(m_table.name()), sql.where()),
+                   sql.binds, QStringLiteral("Counting %1").arg(m_table.name()));
     return rows.isEmpty() ? 0 : rows.first().first().toInt();
 }
 
@@ -323,11 +340,11 @@ QList<QVariantList> TableDataset::readValues(const QList<QVariantList>& keys)
         const QList<QVariantList> part = keys.mid(start, blockSize());
         QVariantList binds;
         const QString condition = keyCondition(blockSize(), binds, part);
-        QSqlQuery& query =
-            statement(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                          .arg(columnList(all), SchemaBuilder::quoted(m_table.name()), condition));
-        execute(query, binds, QStringLiteral("Reading %1").arg(m_table.name()));
-        for (QVariantList& row : takeRows(query, int(all.size()))) {
+        QList<QVariantList> rows =
+            selectRows(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                           .arg(columnList(all), SchemaBuilder::quoted(m_table.name()), condition),
+                       binds, QStringLiteral("Reading %1").arg(m_table.name()));
+        for (QVariantList& row : rows) {
             if (numericKey) {
                 byNumber.insert(row.at(m_keyColumns.first()).toLongLong(), std::move(row));
                 continue;
@@ -353,10 +370,10 @@ bool TableDataset::holdsKey(const QVariantList& key)
     Sql sql = rowsOfDataset();
     QVariantList binds;
     sql.add(keyCondition(1, binds, {key}), binds);
-    QSqlQuery& query = statement(QStringLiteral("SELECT 1 FROM %1%2 LIMIT 1")
-                                     .arg(SchemaBuilder::quoted(m_table.name()), sql.where()));
-    execute(query, sql.binds, QStringLiteral("Reading %1").arg(m_table.name()));
-    return !takeRows(query, 1).isEmpty();
+    return !selectRows(QStringLiteral("SELECT 1 FROM %1%2 LIMIT 1")
+                           .arg(SchemaBuilder::quoted(m_table.name()), sql.where()),
+                       sql.binds, QStringLiteral("Reading %1").arg(m_table.name()))
+                .isEmpty();
 }
 
 QVariantList TableDataset::orderValuesOf(const QVariantList& stored) const
@@ -369,9 +386,9 @@ QVariantList TableDataset::orderValuesOf(const QVariantList& stored) const
 
 std::optional<QVariantList> TableDataset::firstKey(const Sql& sql, Direction direction)
 {
-    QSqlQuery& query = statement(selectKeys(sql, direction, QStringLiteral("1")));
-    execute(query, sql.binds, QStringLiteral("Reading %1").arg(m_table.name()));
-    const QList<QVariantList> rows = takeRows(query, int(m_orderColumns.size()));
+    const QList<QVariantList> rows =
+        selectRows(selectKeys(sql, direction, QStringLiteral("1")), sql.binds,
+                   QStringLiteral("Reading %1").arg(m_table.name()));
     if (rows.isEmpty())
         return std::nullopt;
     return rows.first().mid(m_orderColumns.size() - m_keyColumns.size());
@@ -411,11 +428,11 @@ std::optional<QVariantList> TableDataset::storedRowWhere(const DatasetField& fie
         all << i;
     Sql sql = rowsOfDataset();
     sql.add(SchemaBuilder::quoted(field.name) + QLatin1String(" = ?"), {bindable});
-    QSqlQuery& query = statement(QStringLiteral("SELECT %1 FROM %2%3%4 LIMIT 1")
-                                     .arg(columnList(all), SchemaBuilder::quoted(m_table.name()),
-                                          sql.where(), orderBy(Direction::After)));
-    execute(query, sql.binds, QStringLiteral("Reading %1").arg(m_table.name()));
-    const QList<QVariantList> rows = takeRows(query, int(all.size()));
+    const QList<QVariantList> rows =
+        selectRows(QStringLiteral("SELECT %1 FROM %2%3%4 LIMIT 1")
+                       .arg(columnList(all), SchemaBuilder::quoted(m_table.name()), sql.where(),
+                            orderBy(Direction::After)),
+                   sql.binds, QStringLiteral("Reading %1").arg(m_table.name()));
     if (rows.isEmpty())
         return std::nullopt;
     return rows.first();

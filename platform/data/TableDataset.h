@@ -75,6 +75,7 @@ private:
     QString columnList(const QList<int>& columns) const;
     QString selectKeys(const Sql& sql, Direction direction, const QString& limit) const;
     Block readKeys(const Sql& sql, Direction direction, int limit);
+    QList<int> allColumns() const;
     bool noRows() const { return m_linked && m_link.isNull(); }
     QString keyCondition(int keys, QVariantList& binds, const QList<QVariantList>& values) const;
     QVariant linkValue() const;
