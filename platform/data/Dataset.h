@@ -19,8 +19,9 @@
 //
 // Rows are read lazily, a block at a time, into a window of the order: rowCount() counts the
 // rows up to the end of the window, and the next block is read when the cursor or a grid
-// reaches it. Tables read only the keys of the window; the values of a row are read, with its
-// block, when something shows the row. A table's window may start deep in the order (after
+// reaches it. A block read on its own (opening, scrolling on or back) comes with its values;
+// longer reads (a re-read, a search) take only the keys, and the values of a row are read,
+// with its block, when something shows the row. A table's window may start deep in the order (after
 // last(), a re-read or a search far down): the rows before it are counted by SQLite and read
 // when the cursor or a grid goes back to them. So opening, moving to either end, finding a row
 // and re-reading cost a few blocks, whatever the size of the table. A query's window always

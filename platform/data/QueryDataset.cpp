@@ -77,13 +77,11 @@ QList<QVariantList> QueryDataset::run(int limit, int offset)
     return selectRows(blockSql(), values, QStringLiteral("Running the query"));
 }
 
-QList<QVariantList> QueryDataset::runKeyed(const QString& sql, const QVariantList& binds,
-                                           int columns)
+QList<QVariantList> QueryDataset::runKeyed(const QString& sql, const QVariantList& binds)
 {
     QVariantMap values = m_parameters;
     for (int i = 0; i < binds.size(); ++i)
         values.insert(QLatin1Char(':') + PlacePrefix + QString::number(i), binds.at(i));
-    Q_UNUSED(columns)
     return selectRows(sql, values, QStringLiteral("Running the query"));
 }
 
@@ -211,7 +209,7 @@ Dataset::Block QueryDataset::readKeyed(const QVariantList& place, Direction dire
     binds << limit;
     const QString sql = QStringLiteral("SELECT * FROM (%1)%2%3 LIMIT %4")
                             .arg(m_unordered, where, m_order.orderBy(direction), limitName);
-    QList<QVariantList> rows = runKeyed(sql, binds, m_columnCount);
+    QList<QVariantList> rows = runKeyed(sql, binds);
     if (direction == Direction::Before)
         std::reverse(rows.begin(), rows.end());
     Block block = blockOf(rows, 0);
@@ -245,7 +243,7 @@ int QueryDataset::countBefore(const QVariantList& place)
                                           : QLatin1String(" WHERE ") +
                                                 m_order.position(place, Direction::Before, binds);
     const QList<QVariantList> rows =
-        runKeyed(QStringLiteral("SELECT count(*) FROM (%1)%2").arg(m_unordered, where), binds, 1);
+        runKeyed(QStringLiteral("SELECT count(*) FROM (%1)%2").arg(m_unordered, where), binds);
     return rows.isEmpty() ? 0 : rows.first().first().toInt();
 }
 
@@ -268,9 +266,8 @@ QList<QVariantList> QueryDataset::readValues(const QList<QVariantList>& keys)
     for (const QVariantList& key : keys) {
         QVariantList binds;
         const QString condition = keyCondition(key, binds);
-        const QList<QVariantList> rows =
-            runKeyed(QStringLiteral("SELECT * FROM (%1) WHERE %2").arg(m_unordered, condition),
-                     binds, m_columnCount);
+        const QList<QVariantList> rows = runKeyed(
+            QStringLiteral("SELECT * FROM (%1) WHERE %2").arg(m_unordered, condition), binds);
         values << (rows.isEmpty() ? QVariantList() : rows.first());
     }
     return values;
@@ -284,7 +281,7 @@ bool QueryDataset::holdsKey(const QVariantList& key)
     const QString condition = keyCondition(key, binds);
     return !runKeyed(
                 QStringLiteral("SELECT 1 FROM (%1) WHERE %2 LIMIT 1").arg(m_unordered, condition),
-                binds, 1)
+                binds)
                 .isEmpty();
 }
 

@@ -62,7 +62,7 @@ private:
     void planKeysetReads(const QStringList& record);
     QString blockSql() const;
     QList<QVariantList> run(int limit, int offset);
-    QList<QVariantList> runKeyed(const QString& sql, const QVariantList& binds, int columns);
+    QList<QVariantList> runKeyed(const QString& sql, const QVariantList& binds);
     Block blockOf(const QList<QVariantList>& rows, int offset) const;
     Block readKeyed(const QVariantList& place, Direction direction, int limit);
     QString keyCondition(const QVariantList& key, QVariantList& binds) const;

@@ -209,10 +209,11 @@ QString TableDataset::columnList(const QList<int>& columns) const
     return names.join(QLatin1String(", "));
 }
 
-QString TableDataset::selectKeys(const Sql& sql, Direction direction, const QString& limit) const
+QString TableDataset::selectKeys(const Sql& sql, Direction direction, const QString& limit,
+                                 const QList<int>& columns) const
 {
     return QStringLiteral("SELECT %1 FROM %2%3%4 LIMIT %5")
-        .arg(columnList(m_orderColumns), SchemaBuilder::quoted(m_table.name()), sql.where(),
+        .arg(columnList(columns), SchemaBuilder::quoted(m_table.name()), sql.where(),
              orderBy(direction), limit);
 }
 
@@ -229,12 +230,9 @@ Dataset::Block TableDataset::readKeys(const Sql& sql, Direction direction, int l
     QVariantList binds = sql.binds;
     binds << limit;
     const bool withValues = limit > 0 && limit <= blockSize();
-    QString select = selectKeys(sql, direction, QStringLiteral("?"));
-    if (withValues)
-        select.replace(0, select.indexOf(QLatin1String(" FROM ")),
-                       QLatin1String("SELECT ") + columnList(allColumns()));
-    QList<QVariantList> rows =
-        selectRows(select, binds, QStringLiteral("Reading %1").arg(m_table.name()));
+    QList<QVariantList> rows = selectRows(
+        selectKeys(sql, direction, QStringLiteral("?"), withValues ? allColumns() : m_orderColumns),
+        binds, QStringLiteral("Reading %1").arg(m_table.name()));
     if (direction == Direction::Before)
         std::reverse(rows.begin(), rows.end());
     for (const QVariantList& row : std::as_const(rows)) {
@@ -387,7 +385,7 @@ QVariantList TableDataset::orderValuesOf(const QVariantList& stored) const
 std::optional<QVariantList> TableDataset::firstKey(const Sql& sql, Direction direction)
 {
     const QList<QVariantList> rows =
-        selectRows(selectKeys(sql, direction, QStringLiteral("1")), sql.binds,
+        selectRows(selectKeys(sql, direction, QStringLiteral("1"), m_orderColumns), sql.binds,
                    QStringLiteral("Reading %1").arg(m_table.name()));
     if (rows.isEmpty())
         return std::nullopt;

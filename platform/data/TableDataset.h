@@ -73,7 +73,9 @@ private:
     void addPosition(Sql& sql, const QVariantList& orderValues, Direction direction) const;
     QString orderBy(Direction direction) const;
     QString columnList(const QList<int>& columns) const;
-    QString selectKeys(const Sql& sql, Direction direction, const QString& limit) const;
+    // Columns (the order terms, or every column) of the rows in order after the conditions.
+    QString selectKeys(const Sql& sql, Direction direction, const QString& limit,
+                       const QList<int>& columns) const;
     Block readKeys(const Sql& sql, Direction direction, int limit);
     QList<int> allColumns() const;
     bool noRows() const { return m_linked && m_link.isNull(); }
