@@ -16,7 +16,9 @@
 //                 it (its next service into the future), with the rows that pass read
 //   page read     100-row pages of the machines in name order, every field of every row,
 //                 through the dataset layer and through bare SQLite (a prepared keyset
-//                 statement, each column read as text); per page, and their ratio
+//                 statement, each column read as text); per page, and their ratio. The same
+//                 pages through a bare QSqlQuery are shown too: Qt's driver alone costs more
+//                 than the dataset layer, which reads through SQLite's handle.
 #include "Data.h"
 #include "InventoryDatabase.h"
 #include "TableDefinitions.h"
