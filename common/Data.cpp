@@ -12,8 +12,8 @@
 #include "ui/ErrorGuard.h"
 
 #include <QApplication>
-#include <QSqlDatabase>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 TmodMain* globalInstance = nullptr;
@@ -104,7 +104,7 @@ TmodMain::~TmodMain()
         ErrorGuard::runQuietly(QStringLiteral("Closing %1").arg(dataset->objectName()),
                                [dataset] { dataset->close(); });
         if (!dataset->isActive())
-            dataset->setDatabase(QSqlDatabase());
+            dataset->setConnection(nullptr);
     }
     m_connection.reset();
     if (globalInstance == this)
@@ -224,16 +224,17 @@ void TmodMain::modMainCreate()
     // Run again (a repair reopens the data): pending edits are posted, not dropped.
     for (Dataset* dataset : std::as_const(m_datasets)) {
         dataset->close();
-        dataset->setDatabase(QSqlDatabase());
+        dataset->setConnection(nullptr);
     }
     m_connection.reset();
     m_connection = InventoryDatabase::open(directory);
     for (Dataset* dataset : std::as_const(m_datasets))
-        dataset->setDatabase(m_connection->database());
+        dataset->setConnection(m_connection.get());
     for (Dataset* dataset : std::as_const(m_datasets))
         dataset->open();
-    RefreshTimer->setInterval((TfrmOptions::RefreshRate() + 3) * 1000);
+    RefreshTimer->setInterval(refreshIntervalMs(TfrmOptions::RefreshRate()));
     m_seenDataVersion = m_connection->dataVersion();
+    m_seenDay = m_today();
     m_lastRefresh = QTime::currentTime();
     RefreshTimer->start();
 }
@@ -241,6 +242,22 @@ void TmodMain::modMainCreate()
 void TmodMain::DisableRefresh()
 {
     RefreshTimer->stop();
+}
+
+int TmodMain::refreshIntervalMs(int refreshRate)
+{
+    // In 64 bits: a huge setting must not wrap round to a negative interval.
+    const qint64 ms = (qint64(refreshRate) + 3) * 1000;
+    return int(std::clamp<qint64>(ms, MinRefreshIntervalMs, MaxRefreshIntervalMs));
+}
+
+bool TmodMain::noDatasetEditing() const
+{
+    for (const Dataset* dataset : m_datasets) {
+        if (dataset->state() == Dataset::State::Edit)
+            return false;
+    }
+    return true;
 }
 
 bool TmodMain::editableDatasetsInBrowse() const
@@ -262,9 +279,13 @@ void TmodMain::EnableRefresh()
 
 bool TmodMain::refreshIsDue()
 {
-    if (!m_connection || QApplication::activeModalWidget() || !editableDatasetsInBrowse())
+    // The pass re-reads, and a re-read posts: with any edit open (the service queries' too) it
+    // waits, so nothing the user typed is saved without a command of theirs.
+    if (!m_connection || QApplication::activeModalWidget() || !editableDatasetsInBrowse() ||
+        !noDatasetEditing())
         return false;
-    return m_connection->dataVersion() != m_seenDataVersion;
+    // A new day changes what is due even when no row changed.
+    return m_connection->dataVersion() != m_seenDataVersion || m_today() != m_seenDay;
 }
 
 void TmodMain::RefreshTimerTimer()
@@ -280,6 +301,7 @@ void TmodMain::refreshPass()
     RefreshTimer->stop();
     // Changes committed while the pass runs bump the version again, so the next tick sees them.
     const int version = m_connection->dataVersion();
+    const QDate day = m_today();
     for (Dataset* dataset : std::as_const(m_datasets)) {
         // A master's refresh re-reads its details; the service queries follow below.
         if (dataset == tblComponents || dataset == tblMedia || dataset == tblInstallations ||
@@ -292,6 +314,7 @@ void TmodMain::refreshPass()
     qryServiceDue->refresh();
     qryServiceCheck->refresh();
     m_seenDataVersion = version;
+    m_seenDay = day;
     m_lastRefresh = QTime::currentTime();
     RefreshTimer->start();
 }

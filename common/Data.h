@@ -22,10 +22,12 @@ class QTimer;
 // The components below keep the names windows know them by; they are owned by the module and
 // live as long as it does. The module owns the connection its datasets read through.
 //
-// Refresh timer: ticks every ("Refresh Rate" + 3) seconds while enabled. A tick re-reads the
-// datasets (keeping every grid's current row) only when another program or user has changed
-// the database since the last pass, no dataset is being edited and no modal dialog is open;
-// an idle tick costs one look at SQLite's data version. Editing a dataset stops the timer;
+// Refresh timer: ticks every ("Refresh Rate" + 3) seconds while enabled, kept between 1 s and
+// 1 hour (a setting of -3 or below would spin or stop the timer; a huge one would wrap round).
+// A tick re-reads the datasets (keeping every grid's current row) only when another program or
+// user has changed the database, or the day has changed, since the last pass, and no dataset
+// (the read-mostly queries included) is being edited and no modal dialog is open; an idle tick
+// costs one look at SQLite's data version. Editing a dataset stops the timer;
 // posting or cancelling starts it again once no editable dataset is in edit state.
 class TmodMain : public QObject
 {
@@ -54,6 +56,11 @@ public:
     // The timer's tick: the refresh pass when the gate above lets it. Errors are logged as
     // warnings and swallowed; a pass that fails leaves the timer off until EnableRefresh.
     void RefreshTimerTimer();
+    // The timer's interval in milliseconds for a "Refresh Rate" setting, within the bounds
+    // above.
+    static int refreshIntervalMs(int refreshRate);
+    static constexpr int MinRefreshIntervalMs = 1000;
+    static constexpr int MaxRefreshIntervalMs = 3600 * 1000;
     // Sets qryServiceDue's "Today" to today's date (bound to its opening).
     void qryServiceDueBeforeOpen();
     // "ItemDescription" of a service row: the part's description followed directly by the
@@ -107,6 +114,7 @@ private:
     bool refreshIsDue();
     void refreshPass();
     bool editableDatasetsInBrowse() const;
+    bool noDatasetEditing() const;
 
     std::unique_ptr<DatabaseConnection> m_connection;
     QList<Dataset*> m_datasets;         // creation order
@@ -115,4 +123,5 @@ private:
     QString m_helpFile;
     QTime m_lastRefresh;
     int m_seenDataVersion = 0;
+    QDate m_seenDay; // "today" at the last pass
 };

@@ -56,7 +56,7 @@ RecordDialog::RecordDialog(const RecordDialogSpec& spec, Mode mode, QWidget* par
 
     if (mode == Mode::Edit) {
         m_row = std::make_unique<TableDataset>();
-        m_row->setDatabase(database().database());
+        m_row->setConnection(&database());
         m_row->setTable(InventoryTable(m_spec.table));
     }
     const bool hasVendorBox =

@@ -4,57 +4,22 @@
 
 #include "FieldValue.h"
 #include "core/AppError.h"
+#include "db/DatabaseConnection.h"
+#include "db/RowStatement.h"
 #include "db/SchemaBuilder.h"
+#include "db/WriteTransaction.h"
 #include "ui/ErrorGuard.h"
 
-#include <QSqlError>
 #include <QSqlRecord>
 #include <QtDebug>
 
 namespace {
-QString engineText(const QSqlError& error)
-{
-    const QString text = error.databaseText();
-    return text.isEmpty() ? error.text() : text;
-}
-
 // Rows read per extra block while searching for a row; grows so a far row costs few reads.
 constexpr int MaxSearchBlock = 4096;
 
 // A window longer than this many blocks is placed afresh around the current row when it is
 // read again, rather than read again whole; and keeps this many blocks after that row.
 constexpr int WideWindow = 8;
-
-// A write transaction on a QSqlDatabase: BEGIN IMMEDIATE, so two programs writing at once wait
-// for each other instead of failing half-way; rolled back unless committed.
-class WriteTransaction
-{
-public:
-    explicit WriteTransaction(const QSqlDatabase& db) : m_db(db)
-    {
-        QSqlQuery begin(m_db);
-        if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
-            throw AppError(
-                QStringLiteral("Saving the row failed: %1").arg(engineText(begin.lastError())));
-    }
-    ~WriteTransaction()
-    {
-        if (!m_done)
-            QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
-    }
-    void commit()
-    {
-        QSqlQuery commit(m_db);
-        if (!commit.exec(QStringLiteral("COMMIT")))
-            throw AppError(
-                QStringLiteral("Saving the row failed: %1").arg(engineText(commit.lastError())));
-        m_done = true;
-    }
-
-private:
-    QSqlDatabase m_db;
-    bool m_done = false;
-};
 
 // Sets a flag for a scope: suppresses rowsAppended while the window is being rebuilt, since
 // grids hear rowsReplaced once it is done.
@@ -83,11 +48,11 @@ Dataset::~Dataset()
     releaseStatements();
 }
 
-void Dataset::setDatabase(const QSqlDatabase& database)
+void Dataset::setConnection(DatabaseConnection* connection)
 {
     if (isActive())
         throw AppError(QStringLiteral("Cannot change the connection of an open dataset."));
-    m_database = database;
+    m_connection = connection;
 }
 
 void Dataset::setBlockSize(int rows)
@@ -166,7 +131,7 @@ void Dataset::open()
     if (isActive())
         return;
     Q_EMIT beforeOpen();
-    if (!m_database.isOpen())
+    if (!m_connection || !m_connection->database().isOpen())
         throw AppError(QStringLiteral("The database is not open."));
     try {
         m_layout = describe();
@@ -219,6 +184,12 @@ void Dataset::announceReread(bool scrolled, bool rereadDetails)
 
 const DatasetField* Dataset::field(const QString& name) const
 {
+    // Grids and links ask with the field's own name, which shares its text: found by address
+    // before the name is hashed.
+    for (const DatasetField& f : m_fields) {
+        if (f.name.constData() == name.constData() && f.name.size() == name.size())
+            return &f;
+    }
     const auto it = m_fieldIndex.constFind(name);
     return it == m_fieldIndex.constEnd() ? nullptr : &m_fields.at(*it);
 }
@@ -659,22 +630,45 @@ const DatasetField& Dataset::fieldAtColumn(int column) const
     throw AppError(QStringLiteral("No field at column %1.").arg(column));
 }
 
+namespace {
+// Text read from bytes that are not valid UTF-8 comes back with U+FFFD in their place; bound
+// again it no longer equals what is stored, so such a value is compared as read instead.
+bool readLossily(const QVariant& stored)
+{
+    return stored.typeId() == QMetaType::QString &&
+           stored.toString().contains(QChar::ReplacementCharacter);
+}
+
+const QString ConflictMessage = QStringLiteral(
+    "Your changes were not saved: another user has changed or deleted this row since it was "
+    "read. Cancel your changes and refresh to see the row as it is now.");
+} // namespace
+
 void Dataset::writeChanges(const QList<int>& columns, const QVariantList& newValues)
 {
     const QVariantList stored = storedValues(m_current);
     QStringList sets;
+    QStringList keyConditions;
+    QVariantList keyBinds;
     QStringList conditions;
     QVariantList binds = newValues;
+    QList<int> readBack;
     for (int column : columns)
         sets << SchemaBuilder::quoted(fieldAtColumn(column).name) + QLatin1String(" = ?");
     for (int column : m_layout.keyColumns) {
-        conditions << SchemaBuilder::quoted(fieldAtColumn(column).name) + QLatin1String(" = ?");
-        binds << stored.at(column);
+        keyConditions << SchemaBuilder::quoted(fieldAtColumn(column).name) + QLatin1String(" = ?");
+        keyBinds << stored.at(column);
     }
+    conditions = keyConditions;
+    binds += keyBinds;
     // The original of each written field must still be there: otherwise another user changed
     // it (or deleted the row) since it was read, and writing would lose their change. BINARY,
     // so a change of letter case also counts.
     for (int column : columns) {
+        if (readLossily(stored.at(column))) {
+            readBack << column;
+            continue;
+        }
         conditions << SchemaBuilder::quoted(fieldAtColumn(column).name) +
                           QLatin1String(" IS ? COLLATE BINARY");
         binds << stored.at(column);
@@ -683,21 +677,36 @@ void Dataset::writeChanges(const QList<int>& columns, const QVariantList& newVal
         QStringLiteral("UPDATE %1 SET %2 WHERE %3")
             .arg(SchemaBuilder::quoted(m_layout.writeTable), sets.join(QLatin1String(", ")),
                  conditions.join(QLatin1String(" AND ")));
-    WriteTransaction transaction(m_database);
-    QSqlQuery& update = statement(sql);
-    try {
-        execute(update, binds, QStringLiteral("Saving the row"));
-    } catch (const AppError&) {
-        update.finish();
-        throw;
-    }
-    const int changedRows = update.numRowsAffected();
-    update.finish();
+    WriteTransaction transaction(*m_connection);
+    if (!readBack.isEmpty() && !unchangedSinceRead(readBack, stored, keyConditions, keyBinds))
+        throw AppError(ConflictMessage);
+    RowStatement& update = statement(sql);
+    update.bind(binds);
+    const int changedRows = update.execute(QStringLiteral("Saving the row"));
     if (changedRows != 1)
-        throw AppError(QStringLiteral(
-            "Your changes were not saved: another user has changed or deleted this row since "
-            "it was read. Cancel your changes and refresh to see the row as it is now."));
+        throw AppError(ConflictMessage);
     transaction.commit();
+}
+
+// Inside the write transaction, so nothing changes between this read and the write.
+bool Dataset::unchangedSinceRead(const QList<int>& columns, const QVariantList& stored,
+                                 const QStringList& keyConditions, const QVariantList& keyBinds)
+{
+    QStringList names;
+    for (int column : columns)
+        names << SchemaBuilder::quoted(fieldAtColumn(column).name);
+    const QList<QVariantList> rows = selectRows(
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+            .arg(names.join(QLatin1String(", ")), SchemaBuilder::quoted(m_layout.writeTable),
+                 keyConditions.join(QLatin1String(" AND "))),
+        keyBinds, QStringLiteral("Saving the row"));
+    if (rows.size() != 1)
+        return false;
+    for (int i = 0; i < columns.size(); ++i) {
+        if (rows.first().at(i) != stored.at(columns.at(i)))
+            return false;
+    }
+    return true;
 }
 
 void Dataset::cancel()
@@ -975,47 +984,34 @@ void Dataset::notifyDetails(bool reread)
     }
 }
 
-QSqlQuery& Dataset::statement(const QString& sql)
+RowStatement& Dataset::statement(const QString& sql)
 {
     auto it = m_statements.find(sql);
     if (it == m_statements.end()) {
-        auto query = std::make_shared<QSqlQuery>(m_database);
-        query->setForwardOnly(true);
-        if (!query->prepare(sql))
-            throw AppError(
-                QStringLiteral("Reading the data failed: %1").arg(engineText(query->lastError())));
-        it = m_statements.insert(sql, query);
+        auto prepared =
+            std::make_shared<RowStatement>(*m_connection, sql, QStringLiteral("Reading the data"));
+        it = m_statements.insert(sql, prepared);
     }
     return **it;
 }
 
-void Dataset::execute(QSqlQuery& query, const QVariantList& values, const QString& what)
+QList<QVariantList> Dataset::selectRows(const QString& sql, const QVariantList& values,
+                                        const QString& what)
 {
-    for (int i = 0; i < values.size(); ++i)
-        query.bindValue(i, values.at(i));
-    if (!query.exec())
-        throw AppError(QStringLiteral("%1 failed: %2").arg(what, engineText(query.lastError())));
+    RowStatement& prepared = statement(sql);
+    prepared.bind(values);
+    const QList<QVariantList> rows = prepared.rows(what);
+    m_rowsRead += rows.size();
+    return rows;
 }
 
-void Dataset::execute(QSqlQuery& query, const QVariantMap& values, const QString& what)
+QList<QVariantList> Dataset::selectRows(const QString& sql, const QVariantMap& values,
+                                        const QString& what)
 {
-    for (auto it = values.constBegin(); it != values.constEnd(); ++it)
-        query.bindValue(it.key(), it.value());
-    if (!query.exec())
-        throw AppError(QStringLiteral("%1 failed: %2").arg(what, engineText(query.lastError())));
-}
-
-QList<QVariantList> Dataset::takeRows(QSqlQuery& query, int columns)
-{
-    QList<QVariantList> rows;
-    while (query.next()) {
-        QVariantList row;
-        row.reserve(columns);
-        for (int c = 0; c < columns; ++c)
-            row.append(query.value(c));
-        rows.append(row);
-    }
-    query.finish();
+    RowStatement& prepared = statement(sql);
+    prepared.bind(values);
+    const QList<QVariantList> rows = prepared.rows(what);
+    m_rowsRead += rows.size();
     return rows;
 }
 

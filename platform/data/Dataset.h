@@ -6,21 +6,22 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QVariant>
 #include <functional>
 #include <memory>
 #include <optional>
 
 // A dataset: the rows of one table (TableDataset) or one query (QueryDataset), read through a
-// QSqlDatabase connection that the owner opens, hands in, and keeps open while the dataset is
-// active. The owner closes (or destroys) its datasets before it closes the connection.
+// DatabaseConnection that the owner opens, hands in, and keeps open while the dataset is
+// active. The owner closes (or destroys) its datasets before it closes the connection. Every
+// value is bound through the connection's one conversion (StoredValue), and post() writes in
+// its WriteTransaction.
 //
 // Rows are read lazily, a block at a time, into a window of the order: rowCount() counts the
 // rows up to the end of the window, and the next block is read when the cursor or a grid
-// reaches it. Tables read only the keys of the window; the values of a row are read, with its
-// block, when something shows the row. A table's window may start deep in the order (after
+// reaches it. A block read on its own (opening, scrolling on or back) comes with its values;
+// longer reads (a re-read, a search) take only the keys, and the values of a row are read,
+// with its block, when something shows the row. A table's window may start deep in the order (after
 // last(), a re-read or a search far down): the rows before it are counted by SQLite and read
 // when the cursor or a grid goes back to them. So opening, moving to either end, finding a row
 // and re-reading cost a few blocks, whatever the size of the table. A query's window always
@@ -37,6 +38,9 @@
 // Errors are AppError carrying the user's message. Reading values (value(), valueAt()) never
 // throws: a failed read is logged and reads blank. Signals are emitted once the dataset is
 // consistent again; slots connected to them must not throw.
+class DatabaseConnection;
+class RowStatement;
+
 class Dataset : public QObject
 {
     Q_OBJECT
@@ -53,9 +57,10 @@ public:
     // Drops a pending edit (owners post or cancel before they let a dataset go).
     ~Dataset() override;
 
-    // The connection the dataset reads and writes through; only while inactive.
-    void setDatabase(const QSqlDatabase& database);
-    QSqlDatabase database() const { return m_database; }
+    // The connection the dataset reads and writes through (not owned; null: none); only while
+    // inactive.
+    void setConnection(DatabaseConnection* connection);
+    DatabaseConnection* connection() const { return m_connection; }
 
     // Rows read per block (at least 1; 64 by default); only while inactive.
     void setBlockSize(int rows);
@@ -135,6 +140,10 @@ public:
     // lookup fields of other datasets; blank for a blank key or no such row. Cached until this
     // dataset re-reads or posts. Throws AppError on an engine error.
     QVariant lookupValue(const QString& keyField, const QVariant& key, const QString& resultField);
+
+    // Rows the engine has handed this dataset since it was made: what reading costs, for
+    // measuring a pass.
+    qint64 rowsRead() const { return m_rowsRead; }
 
     // Posts the pending edits of every detail dataset and then of this one.
     void checkBrowseMode();
@@ -231,14 +240,16 @@ protected:
     virtual void masterChanged(bool reread) { Q_UNUSED(reread) }
 
     // Helpers for subclasses.
-    // A prepared statement for this SQL text, kept while the dataset is open. Throws AppError.
-    QSqlQuery& statement(const QString& sql);
-    // Binds the values in order (named ones by name), executes; throws AppError naming `what`.
-    static void execute(QSqlQuery& query, const QVariantList& values, const QString& what);
-    static void execute(QSqlQuery& query, const QVariantMap& values, const QString& what);
-    // Reads every row of an executed statement, `columns` values each, then releases it so
-    // the connection holds no read snapshot.
-    static QList<QVariantList> takeRows(QSqlQuery& query, int columns);
+    // A statement prepared once for this SQL text and kept while the dataset is open, on the
+    // connection's own handle (RowStatement). Throws AppError.
+    RowStatement& statement(const QString& sql);
+    // Runs the statement with the values bound (in order, or named ones by name) in their
+    // stored form, and returns every row; no read snapshot stays open. Throws AppError naming
+    // `what`. Counted in rowsRead().
+    QList<QVariantList> selectRows(const QString& sql, const QVariantList& values,
+                                   const QString& what);
+    QList<QVariantList> selectRows(const QString& sql, const QVariantMap& values,
+                                   const QString& what);
     // Posts, then reads again from the first row (a definition or master row changed).
     void rereadFromStart();
     // Posts, then reads again keeping the current row, as refresh() does but without its signal.
@@ -279,10 +290,12 @@ private:
     QVariant lookupFieldValue(int row, const DatasetField& f);
     QVariant calculatedValue(int row, const DatasetField& f);
     void writeChanges(const QList<int>& columns, const QVariantList& newValues);
+    bool unchangedSinceRead(const QList<int>& columns, const QVariantList& stored,
+                            const QStringList& keyConditions, const QVariantList& keyBinds);
     void connectLookupSources(bool connect);
     void releaseStatements();
 
-    QSqlDatabase m_database;
+    DatabaseConnection* m_connection = nullptr;
     int m_blockSize = 64;
     State m_state = State::Inactive;
 
@@ -308,9 +321,10 @@ private:
     int m_current = -1;
     QVariantList m_pending; // typed values of the current row while editing
 
-    QHash<QString, std::shared_ptr<QSqlQuery>> m_statements;
+    QHash<QString, std::shared_ptr<RowStatement>> m_statements;
     QHash<QString, std::optional<QVariantList>> m_lookupCache;
     QList<QMetaObject::Connection> m_sourceConnections;
     QList<QPointer<Dataset>> m_details;
     Dataset* m_master = nullptr;
+    qint64 m_rowsRead = 0;
 };

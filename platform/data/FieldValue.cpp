@@ -2,6 +2,7 @@
 
 #include "core/AppError.h"
 #include "db/StoredValue.h"
+#include "db/TextRule.h"
 
 #include <QDate>
 #include <QLocale>
@@ -18,6 +19,21 @@ bool isText(FieldType type)
 bool isInteger(FieldType type)
 {
     return type == FieldType::LongInteger || type == FieldType::Autoincrement;
+}
+
+// Text as every path stores it: well formed, and no longer than the field in characters.
+QString checkedText(const FieldDef& field, const QString& text)
+{
+    if (!TextRule::isWellFormed(text))
+        throw AppError(QStringLiteral("Field '%1' holds a character that cannot be stored (a "
+                                      "broken character or a NUL). Remove it and try again.")
+                           .arg(field.name));
+    if (field.type == FieldType::Alpha && field.size > 0 &&
+        TextRule::characterCount(text) > field.size)
+        throw AppError(QStringLiteral("Field '%1' can hold at most %2 characters.")
+                           .arg(field.name)
+                           .arg(field.size));
+    return text;
 }
 
 QString fourDigitYearFormat()
@@ -41,27 +57,12 @@ QString FieldValue::displayText(const QVariant& typed)
     return typed.toString();
 }
 
+// The store's one conversion; its blanks (a null text, no date, NULL for a number) become the
+// datasets' one "no value".
 QVariant FieldValue::fromStorage(FieldType type, const QVariant& stored)
 {
-    if (isBlank(stored))
-        return {};
-    switch (type) {
-    case FieldType::Alpha:
-    case FieldType::Memo:
-        return stored.toString();
-    case FieldType::LongInteger:
-    case FieldType::Autoincrement:
-        return stored.toInt();
-    case FieldType::Date: {
-        const QDate date = stored.typeId() == QMetaType::QDate
-                               ? stored.toDate()
-                               : QDate::fromString(stored.toString(), Qt::ISODate);
-        return date.isValid() ? QVariant(date) : QVariant();
-    }
-    case FieldType::Logical:
-        return stored.toBool();
-    }
-    return stored;
+    const QVariant typed = StoredValue::fromStored(stored, type);
+    return isBlank(typed) ? QVariant() : typed;
 }
 
 QVariant FieldValue::normalise(FieldType type, const QVariant& value)
@@ -71,6 +72,12 @@ QVariant FieldValue::normalise(FieldType type, const QVariant& value)
     if (isText(type))
         return value.toString();
     if (isInteger(type)) {
+        // A fraction is kept as given, so toBindable() refuses it instead of rounding 3.7 to 4.
+        if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
+            const double d = value.toDouble();
+            if (d != double(qlonglong(d)))
+                return value;
+        }
         bool ok = false;
         const qlonglong number = value.toLongLong(&ok);
         if (ok && number >= std::numeric_limits<int>::min() &&
@@ -95,13 +102,8 @@ QVariant FieldValue::toBindable(const FieldDef& field, const QVariant& normalise
         return {};
     switch (field.type) {
     case FieldType::Alpha:
-        if (field.size > 0 && normalised.toString().size() > field.size)
-            throw AppError(QStringLiteral("Field '%1' can hold at most %2 characters.")
-                               .arg(field.name)
-                               .arg(field.size));
-        return normalised.toString();
     case FieldType::Memo:
-        return normalised.toString();
+        return checkedText(field, normalised.toString());
     case FieldType::LongInteger:
     case FieldType::Autoincrement:
         if (normalised.typeId() != QMetaType::Int)
@@ -112,7 +114,11 @@ QVariant FieldValue::toBindable(const FieldDef& field, const QVariant& normalise
         if (normalised.typeId() != QMetaType::QDate)
             throw AppError(QStringLiteral("'%1' is not a valid date for field '%2'.")
                                .arg(normalised.toString(), field.name));
-        StoredValue::toStored(normalised); // refuses a date the store cannot write
+        try {
+            StoredValue::toStored(normalised); // refuses a date the store cannot write
+        } catch (const AppError& e) {
+            throw AppError(QStringLiteral("Field '%1': %2").arg(field.name, e.message()));
+        }
         return normalised;
     case FieldType::Logical:
         return normalised.toBool();

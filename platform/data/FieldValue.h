@@ -12,7 +12,9 @@
 // alike. Stored values are what Qt's SQLite driver returns (QString, qlonglong, null).
 namespace FieldValue {
 
-// The typed value of a stored one. Text that is not a valid ISO date reads as no date.
+// The typed value of a stored one, by the store's conversion (StoredValue::fromStored), with
+// its blanks as no value. Text that is not a valid ISO date reads as no date; a NULL Logical
+// reads as false, as the store has it.
 QVariant fromStorage(FieldType type, const QVariant& stored);
 
 // What an editor or a caller handed in, normalised without losing anything: empty text and

@@ -1,12 +1,45 @@
 #include "QueryDataset.h"
 
 #include "core/AppError.h"
+#include "db/RowStatement.h"
+#include "db/SchemaBuilder.h"
 
-#include <QSqlRecord>
+#include <QRegularExpression>
+#include <algorithm>
 
 namespace {
 const QString LimitName = QStringLiteral(":corvantisBlockLimit");
 const QString OffsetName = QStringLiteral(":corvantisBlockOffset");
+// Values of keyset conditions are bound as ":corvantisAt0", ":corvantisAt1", ...
+const QString PlacePrefix = QStringLiteral("corvantisAt");
+
+// "ORDER BY" and what follows, at the end of a statement.
+const QRegularExpression OrderClause(QStringLiteral("\\bORDER\\s+BY\\b(?!.*\\bORDER\\s+BY\\b)"),
+                                     QRegularExpression::CaseInsensitiveOption |
+                                         QRegularExpression::DotMatchesEverythingOption);
+// One ascending order term: a column name, plain or quoted, optionally compared without case.
+const QRegularExpression
+    OrderTerm(QStringLiteral("^(\"(?:[^\"]|\"\")+\"|[A-Za-z_][A-Za-z0-9_]*)(\\s+COLLATE\\s+NOCASE)?"
+                             "(?:\\s+ASC)?$"),
+              QRegularExpression::CaseInsensitiveOption);
+
+// A result column by name, as SQL compares names: without regard to letter case.
+int columnIndex(const QStringList& columns, const QString& name)
+{
+    for (int i = 0; i < columns.size(); ++i) {
+        if (columns.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+QString unquoted(const QString& identifier)
+{
+    if (!identifier.startsWith(QLatin1Char('"')))
+        return identifier;
+    return identifier.mid(1, identifier.size() - 2)
+        .replace(QLatin1String("\"\""), QLatin1String("\""));
+}
 } // namespace
 
 QueryDataset::QueryDataset(QObject* parent) : Dataset(parent) {}
@@ -41,11 +74,15 @@ QList<QVariantList> QueryDataset::run(int limit, int offset)
     QVariantMap values = m_parameters;
     values.insert(LimitName, limit);
     values.insert(OffsetName, offset);
-    QSqlQuery& query = statement(blockSql());
-    execute(query, values, QStringLiteral("Running the query"));
-    if (m_columnCount == 0)
-        m_columnCount = query.record().count();
-    return takeRows(query, m_columnCount);
+    return selectRows(blockSql(), values, QStringLiteral("Running the query"));
+}
+
+QList<QVariantList> QueryDataset::runKeyed(const QString& sql, const QVariantList& binds)
+{
+    QVariantMap values = m_parameters;
+    for (int i = 0; i < binds.size(); ++i)
+        values.insert(QLatin1Char(':') + PlacePrefix + QString::number(i), binds.at(i));
+    return selectRows(sql, values, QStringLiteral("Running the query"));
 }
 
 Dataset::Layout QueryDataset::describe()
@@ -56,16 +93,15 @@ Dataset::Layout QueryDataset::describe()
     QVariantMap values = m_parameters;
     values.insert(LimitName, 0);
     values.insert(OffsetName, 0);
-    QSqlQuery& query = statement(blockSql());
-    execute(query, values, QStringLiteral("Running the query"));
-    const QSqlRecord record = query.record();
-    query.finish();
-    m_columnCount = record.count();
+    // Run once, so a wrong parameter or table fails the open, not the first read.
+    selectRows(blockSql(), values, QStringLiteral("Running the query"));
+    const QStringList record = statement(blockSql()).columnNames();
+    m_columnCount = int(record.size());
 
     Layout layout;
-    for (int i = 0; i < record.count(); ++i) {
+    for (int i = 0; i < record.size(); ++i) {
         DatasetField f;
-        f.name = record.fieldName(i);
+        f.name = record.at(i);
         f.type = FieldType::Memo;
         f.readOnly = true;
         f.column = i;
@@ -82,7 +118,7 @@ Dataset::Layout QueryDataset::describe()
     m_keyColumns.clear();
     if (m_table) {
         for (const QString& key : std::as_const(m_table->primaryKey)) {
-            const int column = record.indexOf(key);
+            const int column = columnIndex(record, key);
             if (column < 0) {
                 m_keyColumns.clear();
                 break;
@@ -96,21 +132,168 @@ Dataset::Layout QueryDataset::describe()
     layout.keyColumns = m_keyColumns;
     if (m_editable)
         layout.writeTable = m_table->name();
+    planKeysetReads(record);
     return layout;
+}
+
+// Reads by key only when the order is total (it ends with the key) and every term can be
+// compared from the row's own values; otherwise by offset.
+void QueryDataset::planKeysetReads(const QStringList& record)
+{
+    m_order = KeysetOrder();
+    m_orderColumns.clear();
+    m_unordered.clear();
+    const QRegularExpressionMatch clause = OrderClause.match(m_sql);
+    if (m_keyColumns.isEmpty() || !clause.hasMatch())
+        return;
+    QStringList terms;
+    QList<int> columns;
+    const QString list = m_sql.mid(clause.capturedEnd());
+    for (const QString& text : list.split(QLatin1Char(','))) {
+        const QRegularExpressionMatch term = OrderTerm.match(text.trimmed());
+        const int column = term.hasMatch() ? columnIndex(record, unquoted(term.captured(1))) : -1;
+        if (column < 0)
+            return;
+        columns << column;
+        terms << SchemaBuilder::quoted(record.at(column)) +
+                     (term.captured(2).isEmpty() ? QString() : QStringLiteral(" COLLATE NOCASE"));
+    }
+    if (columns.size() < m_keyColumns.size() ||
+        columns.mid(columns.size() - m_keyColumns.size()) != m_keyColumns)
+        return;
+    m_orderColumns = columns;
+    m_order = KeysetOrder(terms, PlacePrefix);
+    m_unordered = m_sql.left(clause.capturedStart()).trimmed();
+}
+
+Dataset::Block QueryDataset::blockOf(const QList<QVariantList>& rows, int offset) const
+{
+    Block block;
+    block.values = rows;
+    for (int i = 0; i < rows.size(); ++i) {
+        block.keys << keyOf(rows.at(i));
+        block.places << (readsByKey() ? QVariantList(placeOfRow(rows.at(i)))
+                                      : QVariantList{offset + i});
+    }
+    return block;
+}
+
+QVariantList QueryDataset::keyOf(const QVariantList& stored) const
+{
+    QVariantList key;
+    for (int column : m_keyColumns)
+        key << stored.value(column);
+    return key;
+}
+
+QVariantList QueryDataset::placeOfRow(const QVariantList& stored) const
+{
+    QVariantList place;
+    for (int column : m_orderColumns)
+        place << stored.value(column);
+    return place;
+}
+
+QVariantList QueryDataset::placeOf(const QVariantList& stored)
+{
+    return placeOfRow(stored);
+}
+
+Dataset::Block QueryDataset::readKeyed(const QVariantList& place, Direction direction, int limit)
+{
+    QVariantList binds;
+    const QString where =
+        place.isEmpty() ? QString()
+                        : QLatin1String(" WHERE ") + m_order.position(place, direction, binds);
+    const QString limitName = m_order.placeholder(binds);
+    binds << limit;
+    const QString sql = QStringLiteral("SELECT * FROM (%1)%2%3 LIMIT %4")
+                            .arg(m_unordered, where, m_order.orderBy(direction), limitName);
+    QList<QVariantList> rows = runKeyed(sql, binds);
+    if (direction == Direction::Before)
+        std::reverse(rows.begin(), rows.end());
+    Block block = blockOf(rows, 0);
+    block.atEnd = direction == Direction::After && (limit < 0 || rows.size() < limit);
+    return block;
 }
 
 Dataset::Block QueryDataset::readAfter(const QVariantList& place, int limit)
 {
+    if (readsByKey())
+        return readKeyed(place, Direction::After, limit);
     const int offset = place.isEmpty() ? 0 : place.first().toInt() + 1;
-    Block block;
-    block.values = run(limit, offset);
-    for (int i = 0; i < block.values.size(); ++i) {
-        QVariantList key;
-        for (int column : std::as_const(m_keyColumns))
-            key << block.values.at(i).at(column);
-        block.keys << key;
-        block.places << QVariantList{offset + i};
-    }
+    Block block = blockOf(run(limit, offset), offset);
     block.atEnd = limit < 0 || block.values.size() < limit;
     return block;
+}
+
+Dataset::Block QueryDataset::readBefore(const QVariantList& place, int limit)
+{
+    if (!readsByKey() || limit == 0)
+        return {};
+    return readKeyed(place, Direction::Before, limit);
+}
+
+int QueryDataset::countBefore(const QVariantList& place)
+{
+    if (!readsByKey())
+        return 0;
+    QVariantList binds;
+    const QString where = place.isEmpty() ? QString()
+                                          : QLatin1String(" WHERE ") +
+                                                m_order.position(place, Direction::Before, binds);
+    const QList<QVariantList> rows =
+        runKeyed(QStringLiteral("SELECT count(*) FROM (%1)%2").arg(m_unordered, where), binds);
+    return rows.isEmpty() ? 0 : rows.first().first().toInt();
+}
+
+QString QueryDataset::keyCondition(const QVariantList& key, QVariantList& binds) const
+{
+    QStringList terms;
+    for (int i = 0; i < m_keyColumns.size(); ++i) {
+        terms << SchemaBuilder::quoted(fields().at(m_keyColumns.at(i)).name) +
+                     QLatin1String(" = ") + m_order.placeholder(binds);
+        binds << key.value(i);
+    }
+    return terms.join(QLatin1String(" AND "));
+}
+
+QList<QVariantList> QueryDataset::readValues(const QList<QVariantList>& keys)
+{
+    QList<QVariantList> values;
+    if (!readsByKey())
+        return values;
+    for (const QVariantList& key : keys) {
+        QVariantList binds;
+        const QString condition = keyCondition(key, binds);
+        const QList<QVariantList> rows = runKeyed(
+            QStringLiteral("SELECT * FROM (%1) WHERE %2").arg(m_unordered, condition), binds);
+        values << (rows.isEmpty() ? QVariantList() : rows.first());
+    }
+    return values;
+}
+
+bool QueryDataset::holdsKey(const QVariantList& key)
+{
+    if (!readsByKey())
+        return true;
+    QVariantList binds;
+    const QString condition = keyCondition(key, binds);
+    return !runKeyed(
+                QStringLiteral("SELECT 1 FROM (%1) WHERE %2 LIMIT 1").arg(m_unordered, condition),
+                binds)
+                .isEmpty();
+}
+
+std::optional<QVariantList> QueryDataset::neighbourKey(const QVariantList& goneValues)
+{
+    if (!readsByKey())
+        return std::nullopt;
+    const QVariantList place = placeOfRow(goneValues);
+    for (Direction direction : {Direction::After, Direction::Before}) {
+        const Block block = readKeyed(place, direction, 1);
+        if (!block.keys.isEmpty())
+            return block.keys.first();
+    }
+    return std::nullopt;
 }

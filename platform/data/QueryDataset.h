@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Dataset.h"
+#include "KeysetOrder.h"
 #include "db/TableDef.h"
 
 #include <QVariantMap>
@@ -13,6 +14,14 @@
 // flags; other columns read as text and cannot be written. An editable query writes its
 // changed fields back into that table by the table's primary key, which it must select; it
 // keeps the current row across re-reads by that key whenever the key is selected.
+//
+// Reading by key: when the statement ends in "ORDER BY" terms that are selected columns
+// (each optionally "COLLATE NOCASE", none DESC) and the last terms are the table's primary
+// key, the query is read by keyset as a table is (see KeysetOrder): each block continues after
+// the place of the last row read, so rows another program adds or removes meanwhile are
+// neither read twice nor skipped, and re-reading around the current row, or finding where a
+// row that left the query was, costs a few blocks whatever the query's size. Any other
+// statement is read by offset, in blocks from its first row.
 class QueryDataset : public Dataset
 {
     Q_OBJECT
@@ -33,19 +42,40 @@ public:
     // The table that types the columns; editable: post() writes into it. Only while inactive.
     void setTable(const TableDef& table, bool editable);
 
+    // Whether the open query reads by key (see above).
+    bool readsByKey() const { return !m_order.isEmpty(); }
+
 protected:
     Layout describe() override;
-    // A row's place is its offset in the result.
+    // A row's place is its offset in the result, or its order values when read by key.
     Block readAfter(const QVariantList& place, int limit) override;
+    bool canPosition() const override { return readsByKey(); }
+    Block readBefore(const QVariantList& place, int limit) override;
+    int countBefore(const QVariantList& place) override;
+    QVariantList placeOf(const QVariantList& stored) override;
+    QList<QVariantList> readValues(const QList<QVariantList>& keys) override;
+    bool holdsKey(const QVariantList& key) override;
+    std::optional<QVariantList> neighbourKey(const QVariantList& goneValues) override;
 
 private:
+    using Direction = KeysetOrder::Direction;
+    void planKeysetReads(const QStringList& record);
     QString blockSql() const;
     QList<QVariantList> run(int limit, int offset);
+    QList<QVariantList> runKeyed(const QString& sql, const QVariantList& binds);
+    Block blockOf(const QList<QVariantList>& rows, int offset) const;
+    Block readKeyed(const QVariantList& place, Direction direction, int limit);
+    QString keyCondition(const QVariantList& key, QVariantList& binds) const;
+    QVariantList keyOf(const QVariantList& stored) const;
+    QVariantList placeOfRow(const QVariantList& stored) const;
 
     QString m_sql;
+    QString m_unordered; // the statement without its ORDER BY, when read by key
     QVariantMap m_parameters;
     std::optional<TableDef> m_table;
     bool m_editable = false;
     QList<int> m_keyColumns;
+    QList<int> m_orderColumns; // selected columns of the order terms, when read by key
+    KeysetOrder m_order;       // empty: read by offset
     int m_columnCount = 0;
 };

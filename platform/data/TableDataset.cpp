@@ -145,6 +145,10 @@ Dataset::Layout TableDataset::describe()
     if (m_indexColumn >= 0)
         m_orderColumns << m_indexColumn;
     m_orderColumns << m_keyColumns;
+    QStringList terms;
+    for (int c : std::as_const(m_orderColumns))
+        terms << SchemaBuilder::orderTerm(m_table.fields.at(c));
+    m_order = KeysetOrder(terms);
     layout.keyColumns = m_keyColumns;
     layout.writeTable = m_table.name();
     return layout;
@@ -187,63 +191,13 @@ TableDataset::Sql TableDataset::rowsOfDataset() const
 
 QString TableDataset::orderBy(Direction direction) const
 {
-    QStringList terms;
-    for (int column : m_orderColumns) {
-        terms << SchemaBuilder::orderTerm(m_table.fields.at(column)) +
-                     (direction == Direction::Before ? QLatin1String(" DESC") : QLatin1String());
-    }
-    return QLatin1String(" ORDER BY ") + terms.join(QLatin1String(", "));
-}
-
-// Rows strictly after (or before) the position of `orderValues` in the order. NULL sorts first,
-// as in SQLite, so a NULL order value needs IS tests where a value takes a comparison.
-QString TableDataset::positionTerm(int term, const QVariantList& orderValues, Direction direction,
-                                   QVariantList& binds) const
-{
-    const QString t = SchemaBuilder::orderTerm(m_table.fields.at(m_orderColumns.at(term)));
-    const QVariant& value = orderValues.at(term);
-    const bool null = value.isNull();
-    QString strict;
-    if (direction == Direction::After) {
-        if (null) {
-            strict = t + QLatin1String(" IS NOT NULL");
-        } else {
-            strict = t + QLatin1String(" > ?");
-            binds << value;
-        }
-    } else {
-        if (null) {
-            strict = QStringLiteral("0");
-        } else {
-            strict =
-                QLatin1Char('(') + t + QLatin1String(" < ? OR ") + t + QLatin1String(" IS NULL)");
-            binds << value;
-        }
-    }
-    if (term == m_orderColumns.size() - 1)
-        return strict;
-    QString equal;
-    if (null) {
-        equal = t + QLatin1String(" IS NULL");
-    } else {
-        equal = t + QLatin1String(" = ?");
-        binds << value;
-    }
-    return QLatin1Char('(') + strict + QLatin1String(" OR (") + equal + QLatin1String(" AND ") +
-           positionTerm(term + 1, orderValues, direction, binds) + QLatin1String("))");
+    return m_order.orderBy(direction);
 }
 
 void TableDataset::addPosition(Sql& sql, const QVariantList& orderValues, Direction direction) const
 {
     QVariantList binds;
-    QString condition;
-    // A lower bound on the first term lets SQLite seek in the index instead of scanning.
-    if (direction == Direction::After && !orderValues.first().isNull()) {
-        condition = SchemaBuilder::orderTerm(m_table.fields.at(m_orderColumns.first())) +
-                    QLatin1String(" >= ? AND ");
-        binds << orderValues.first();
-    }
-    condition += positionTerm(0, orderValues, direction, binds);
+    const QString condition = m_order.position(orderValues, direction, binds);
     sql.add(condition, binds);
 }
 
@@ -255,10 +209,11 @@ QString TableDataset::columnList(const QList<int>& columns) const
     return names.join(QLatin1String(", "));
 }
 
-QString TableDataset::selectKeys(const Sql& sql, Direction direction, const QString& limit) const
+QString TableDataset::selectKeys(const Sql& sql, Direction direction, const QString& limit,
+                                 const QList<int>& columns) const
 {
     return QStringLiteral("SELECT %1 FROM %2%3%4 LIMIT %5")
-        .arg(columnList(m_orderColumns), SchemaBuilder::quoted(m_table.name()), sql.where(),
+        .arg(columnList(columns), SchemaBuilder::quoted(m_table.name()), sql.where(),
              orderBy(direction), limit);
 }
 
@@ -267,22 +222,36 @@ void TableDataset::restartReading()
     m_link = m_linked ? linkValue() : QVariant();
 }
 
+// A block of one read (opening, scrolling on, reading back) is shown next, so its values come
+// with its keys in one statement; longer reads (re-reads, searches) take only the keys.
 Dataset::Block TableDataset::readKeys(const Sql& sql, Direction direction, int limit)
 {
     Block block;
     QVariantList binds = sql.binds;
     binds << limit;
-    QSqlQuery& query = statement(selectKeys(sql, direction, QStringLiteral("?")));
-    execute(query, binds, QStringLiteral("Reading %1").arg(m_table.name()));
-    QList<QVariantList> rows = takeRows(query, int(m_orderColumns.size()));
+    const bool withValues = limit > 0 && limit <= blockSize();
+    QList<QVariantList> rows = selectRows(
+        selectKeys(sql, direction, QStringLiteral("?"), withValues ? allColumns() : m_orderColumns),
+        binds, QStringLiteral("Reading %1").arg(m_table.name()));
     if (direction == Direction::Before)
         std::reverse(rows.begin(), rows.end());
-    const qsizetype keyStart = m_orderColumns.size() - m_keyColumns.size();
-    for (const QVariantList& row : std::as_const(rows))
-        block.keys << row.mid(keyStart);
-    block.places = rows;
+    for (const QVariantList& row : std::as_const(rows)) {
+        const QVariantList place = withValues ? orderValuesOf(row) : row;
+        block.keys << place.mid(m_orderColumns.size() - m_keyColumns.size());
+        block.places << place;
+    }
+    if (withValues)
+        block.values = rows;
     block.atEnd = limit < 0 || rows.size() < limit;
     return block;
+}
+
+QList<int> TableDataset::allColumns() const
+{
+    QList<int> all;
+    for (int i = 0; i < m_table.fields.size(); ++i)
+        all << i;
+    return all;
 }
 
 Dataset::Block TableDataset::readAfter(const QVariantList& place, int limit)
@@ -317,10 +286,10 @@ int TableDataset::countBefore(const QVariantList& place)
     Sql sql = rowsOfDataset();
     if (!place.isEmpty())
         addPosition(sql, place, Direction::Before);
-    QSqlQuery& query = statement(QStringLiteral("SELECT count(*) FROM %1%2")
-                                     .arg(SchemaBuilder::quoted(m_table.name()), sql.where()));
-    execute(query, sql.binds, QStringLiteral("Counting %1").arg(m_table.name()));
-    const QList<QVariantList> rows = takeRows(query, 1);
+    const QList<QVariantList> rows =
+        selectRows(QStringLiteral("SELECT count(*) FROM %1%2")
+                       .arg(SchemaBuilder::quoted(m_table.name()), sql.where()),
+                   sql.binds, QStringLiteral("Counting %1").arg(m_table.name()));
     return rows.isEmpty() ? 0 : rows.first().first().toInt();
 }
 
@@ -358,25 +327,37 @@ QList<QVariantList> TableDataset::readValues(const QList<QVariantList>& keys)
     QList<int> all;
     for (int i = 0; i < m_table.fields.size(); ++i)
         all << i;
-    QHash<QString, QVariantList> found;
+    // The rows come back in the table's order, not the keys'; matched by key. A one-column
+    // key of whole numbers (every table's) is matched as a number, not as text.
+    const FieldType keyType = m_table.fields.at(m_keyColumns.first()).type;
+    const bool numericKey = m_keyColumns.size() == 1 && (keyType == FieldType::Autoincrement ||
+                                                         keyType == FieldType::LongInteger);
+    QHash<qlonglong, QVariantList> byNumber;
+    QHash<QString, QVariantList> byText;
     for (int start = 0; start < keys.size(); start += blockSize()) {
         const QList<QVariantList> part = keys.mid(start, blockSize());
         QVariantList binds;
         const QString condition = keyCondition(blockSize(), binds, part);
-        QSqlQuery& query =
-            statement(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                          .arg(columnList(all), SchemaBuilder::quoted(m_table.name()), condition));
-        execute(query, binds, QStringLiteral("Reading %1").arg(m_table.name()));
-        for (const QVariantList& row : takeRows(query, int(all.size()))) {
+        QList<QVariantList> rows =
+            selectRows(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                           .arg(columnList(all), SchemaBuilder::quoted(m_table.name()), condition),
+                       binds, QStringLiteral("Reading %1").arg(m_table.name()));
+        for (QVariantList& row : rows) {
+            if (numericKey) {
+                byNumber.insert(row.at(m_keyColumns.first()).toLongLong(), std::move(row));
+                continue;
+            }
             QVariantList key;
             for (int column : std::as_const(m_keyColumns))
                 key << row.at(column);
-            found.insert(keyText(key), row);
+            byText.insert(keyText(key), std::move(row));
         }
     }
     QList<QVariantList> values;
+    values.reserve(keys.size());
     for (const QVariantList& key : keys)
-        values << found.value(keyText(key));
+        values << (numericKey ? byNumber.value(key.first().toLongLong())
+                              : byText.value(keyText(key)));
     return values;
 }
 
@@ -387,10 +368,10 @@ bool TableDataset::holdsKey(const QVariantList& key)
     Sql sql = rowsOfDataset();
     QVariantList binds;
     sql.add(keyCondition(1, binds, {key}), binds);
-    QSqlQuery& query = statement(QStringLiteral("SELECT 1 FROM %1%2 LIMIT 1")
-                                     .arg(SchemaBuilder::quoted(m_table.name()), sql.where()));
-    execute(query, sql.binds, QStringLiteral("Reading %1").arg(m_table.name()));
-    return !takeRows(query, 1).isEmpty();
+    return !selectRows(QStringLiteral("SELECT 1 FROM %1%2 LIMIT 1")
+                           .arg(SchemaBuilder::quoted(m_table.name()), sql.where()),
+                       sql.binds, QStringLiteral("Reading %1").arg(m_table.name()))
+                .isEmpty();
 }
 
 QVariantList TableDataset::orderValuesOf(const QVariantList& stored) const
@@ -403,9 +384,9 @@ QVariantList TableDataset::orderValuesOf(const QVariantList& stored) const
 
 std::optional<QVariantList> TableDataset::firstKey(const Sql& sql, Direction direction)
 {
-    QSqlQuery& query = statement(selectKeys(sql, direction, QStringLiteral("1")));
-    execute(query, sql.binds, QStringLiteral("Reading %1").arg(m_table.name()));
-    const QList<QVariantList> rows = takeRows(query, int(m_orderColumns.size()));
+    const QList<QVariantList> rows =
+        selectRows(selectKeys(sql, direction, QStringLiteral("1"), m_orderColumns), sql.binds,
+                   QStringLiteral("Reading %1").arg(m_table.name()));
     if (rows.isEmpty())
         return std::nullopt;
     return rows.first().mid(m_orderColumns.size() - m_keyColumns.size());
@@ -445,11 +426,11 @@ std::optional<QVariantList> TableDataset::storedRowWhere(const DatasetField& fie
         all << i;
     Sql sql = rowsOfDataset();
     sql.add(SchemaBuilder::quoted(field.name) + QLatin1String(" = ?"), {bindable});
-    QSqlQuery& query = statement(QStringLiteral("SELECT %1 FROM %2%3%4 LIMIT 1")
-                                     .arg(columnList(all), SchemaBuilder::quoted(m_table.name()),
-                                          sql.where(), orderBy(Direction::After)));
-    execute(query, sql.binds, QStringLiteral("Reading %1").arg(m_table.name()));
-    const QList<QVariantList> rows = takeRows(query, int(all.size()));
+    const QList<QVariantList> rows =
+        selectRows(QStringLiteral("SELECT %1 FROM %2%3%4 LIMIT 1")
+                       .arg(columnList(all), SchemaBuilder::quoted(m_table.name()), sql.where(),
+                            orderBy(Direction::After)),
+                   sql.binds, QStringLiteral("Reading %1").arg(m_table.name()));
     if (rows.isEmpty())
         return std::nullopt;
     return rows.first();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Dataset.h"
+#include "KeysetOrder.h"
 #include "db/TableDef.h"
 
 // The rows of one table in the order of one of its indexes, optionally narrowed by a filter
@@ -66,20 +67,17 @@ private:
         void add(const QString& condition, const QVariantList& values = {});
         QString where() const;
     };
-    enum class Direction
-    {
-        After,
-        Before
-    };
+    using Direction = KeysetOrder::Direction;
 
     Sql rowsOfDataset() const;
     void addPosition(Sql& sql, const QVariantList& orderValues, Direction direction) const;
-    QString positionTerm(int term, const QVariantList& orderValues, Direction direction,
-                         QVariantList& binds) const;
     QString orderBy(Direction direction) const;
     QString columnList(const QList<int>& columns) const;
-    QString selectKeys(const Sql& sql, Direction direction, const QString& limit) const;
+    // Columns (the order terms, or every column) of the rows in order after the conditions.
+    QString selectKeys(const Sql& sql, Direction direction, const QString& limit,
+                       const QList<int>& columns) const;
     Block readKeys(const Sql& sql, Direction direction, int limit);
+    QList<int> allColumns() const;
     bool noRows() const { return m_linked && m_link.isNull(); }
     QString keyCondition(int keys, QVariantList& binds, const QList<QVariantList>& values) const;
     QVariant linkValue() const;
@@ -95,6 +93,7 @@ private:
     // Set at open: column numbers of the order terms (index field, then primary key) and of
     // the primary key; the index field's column, or -1.
     QList<int> m_orderColumns;
+    KeysetOrder m_order;
     QList<int> m_keyColumns;
     int m_indexColumn = -1;
     QVariant m_link; // the master's link value the rows were read for

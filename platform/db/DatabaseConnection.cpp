@@ -147,3 +147,12 @@ void DatabaseConnection::fail(const QString& what, const QString& sqliteText) co
 {
     throw AppError(QStringLiteral("%1 failed: %2").arg(what, sqliteText));
 }
+
+sqlite3* DatabaseConnection::handle()
+{
+    const QVariant handle = m_db.driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        return *static_cast<sqlite3* const*>(handle.constData());
+    fail(QStringLiteral("Reading the database \"%1\"").arg(m_filePath),
+         QStringLiteral("no SQLite handle"));
+}

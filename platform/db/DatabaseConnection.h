@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariantList>
 
+struct sqlite3;
+
 // The one owner of a handle on a SQLite database file.
 //
 // Contract:
@@ -66,6 +68,9 @@ public:
     // The rowid of the last row this connection inserted (the new key of an Autoincrement
     // table).
     qint64 lastInsertId();
+
+    // SQLite's own handle beneath the Qt connection, for RowStatement; owned by the connection.
+    sqlite3* handle();
 
     // The error text SQLite gives for the last failure on this query ("" if none).
     static QString errorText(const QSqlQuery& query);

@@ -34,13 +34,29 @@ QString fileOf(void* handle)
     return QFileInfo(QFile::decodeName(map->l_name)).absoluteFilePath();
 }
 
-// An empty or relative entry in LD_LIBRARY_PATH makes the system loader look in the current
-// directory; what it found there is refused, as a planted library would be.
-bool inCurrentDirectory(const QString& file)
+// Folders a library may come from, in order: the program folder, then the absolute entries of
+// LD_LIBRARY_PATH. An empty or relative entry would make the system loader look in the current
+// directory, so it is skipped; the path is resolved here and dlopen only ever gets a full path,
+// so no library is mapped (and its constructors run) before it is known to be allowed.
+QStringList searchFolders()
 {
-    const QString folder = QFileInfo(file).canonicalPath();
-    return !folder.isEmpty() && folder == QDir::current().canonicalPath() &&
-           folder != QDir(ProgramFolder::path()).canonicalPath();
+    QStringList folders{ProgramFolder::path()};
+    const QString loaderPath = qEnvironmentVariable("LD_LIBRARY_PATH");
+    for (const QString& entry : loaderPath.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        if (QDir::isAbsolutePath(entry))
+            folders << entry;
+    }
+    return folders;
+}
+
+QString resolve(const QString& bareName)
+{
+    for (const QString& folder : searchFolders()) {
+        const QFileInfo file(QDir(folder).filePath(bareName));
+        if (file.isFile())
+            return file.absoluteFilePath();
+    }
+    return {};
 }
 
 } // namespace
@@ -51,23 +67,18 @@ LoadedLibrary::LoadedLibrary(const QString& bareName)
         bareName == QLatin1String(".") || bareName == QLatin1String(".."))
         failLoad(bareName, EINVAL, QStringLiteral("not a bare file name"));
 
-    const QString inProgramFolder = QDir(ProgramFolder::path()).filePath(bareName);
-    const bool local = QFileInfo(inProgramFolder).isFile();
-    // A name without a slash makes dlopen search the loader path; a path loads that file.
-    const QByteArray request = QFile::encodeName(local ? inProgramFolder : bareName);
+    const QString file = resolve(bareName);
+    if (file.isEmpty())
+        failLoad(bareName, ENOENT, QStringLiteral("not in the program folder or the loader path"));
 
     errno = 0;
-    m_handle = dlopen(request.constData(), RTLD_NOW | RTLD_LOCAL);
+    m_handle = dlopen(QFile::encodeName(file).constData(), RTLD_NOW | RTLD_LOCAL);
     const int code = errno;
     if (!m_handle)
         failLoad(bareName, code, dlerrorText());
-
     m_path = fileOf(m_handle);
-    if (!local && inCurrentDirectory(m_path)) {
-        unload();
-        failLoad(bareName, ENOENT,
-                 QStringLiteral("found only in the current directory: ") + m_path);
-    }
+    if (m_path.isEmpty())
+        m_path = file;
 }
 
 LoadedLibrary::~LoadedLibrary()

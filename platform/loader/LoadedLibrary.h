@@ -3,9 +3,10 @@
 #include <QString>
 
 // A shared library loaded by its bare file name ("Orrindel.so") and unloaded when the object
-// goes. The search order is the program folder (ProgramFolder::path()), then the system's
-// loader path (LD_LIBRARY_PATH, the callers' RUNPATH, the loader cache, the system folders);
-// a library found in the current directory is never loaded.
+// goes. The file is looked for in the program folder (ProgramFolder::path()), then in the
+// absolute entries of LD_LIBRARY_PATH, in that order, and only the file found is loaded.
+// Nothing else is searched: not the current directory (an empty or relative loader-path
+// entry is skipped), not the loader cache or the system folders.
 //
 // Failures raise AppError with the codes the record library callers show:
 //   "[LoadLibrary Fail] GetLastError reports: <n>"

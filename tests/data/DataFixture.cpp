@@ -51,21 +51,18 @@ DataFixture::DataFixture()
 {
     m_file = m_dir.filePath(QStringLiteral("Corvantis.sqlite"));
     const int n = ++connectionCount;
-    m_dbName = QStringLiteral("fixture-db-%1").arg(n);
     m_otherName = QStringLiteral("fixture-other-%1").arg(n);
-    db = connect(m_file, m_dbName);
     other = connect(m_file, m_otherName);
     for (const char* statement : Schema)
         exec(QString::fromLatin1(statement));
+    db = std::make_unique<DatabaseConnection>(m_file);
 }
 
 DataFixture::~DataFixture()
 {
-    db.close();
+    db.reset();
     other.close();
-    db = QSqlDatabase();
     other = QSqlDatabase();
-    QSqlDatabase::removeDatabase(m_dbName);
     QSqlDatabase::removeDatabase(m_otherName);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/DatabaseConnection.h"
 #include "db/TableDef.h"
 
 #include <QByteArray>
@@ -7,6 +8,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QVariant>
+#include <memory>
 
 // A small database made by hand for the dataset tests: machines (ordered by a case-blind name
 // index), vendors, parts linked to machines, and service jobs with a Done flag; with the table
@@ -21,7 +23,7 @@ public:
     DataFixture();
     ~DataFixture();
 
-    QSqlDatabase db;
+    std::unique_ptr<DatabaseConnection> db; // the datasets' connection
     QSqlDatabase other;
 
     static TableDef computers();
@@ -48,6 +50,5 @@ public:
 private:
     QTemporaryDir m_dir;
     QString m_file;
-    QString m_dbName;
     QString m_otherName;
 };

@@ -24,7 +24,7 @@ namespace {
 std::unique_ptr<TableDataset> machines(DataFixture& fx, int blockSize = 64)
 {
     auto ds = std::make_unique<TableDataset>();
-    ds->setDatabase(fx.db);
+    ds->setConnection(fx.db.get());
     ds->setTable(DataFixture::computers());
     ds->setIndexName(QStringLiteral("ComputerName"));
     ds->setBlockSize(blockSize);
@@ -192,7 +192,7 @@ private Q_SLOTS:
         fx.addService(1, false);
         fx.addService(2, true);
         TableDataset jobs;
-        jobs.setDatabase(fx.db);
+        jobs.setConnection(fx.db.get());
         jobs.setTable(DataFixture::service());
         QCheckBox box;
         FieldLink::bind(&box, &jobs, QStringLiteral("Done"));
@@ -268,7 +268,7 @@ private Q_SLOTS:
         DataFixture fx;
         fx.addVendor(QStringLiteral("Acme"));
         auto vendors = std::make_unique<TableDataset>();
-        vendors->setDatabase(fx.db);
+        vendors->setConnection(fx.db.get());
         vendors->setTable(DataFixture::vendors());
         auto ds = machines(fx);
         ds->addLookupField({QStringLiteral("VendorName"), QStringLiteral("VendorID"), vendors.get(),
@@ -283,7 +283,6 @@ private Q_SLOTS:
         QVERIFY(name.isReadOnly()); // no row
         fx.addComputer(QStringLiteral("Alpha"), {QString(), QString(), 1});
         ds->refresh();
-        QCOMPARE(desk.maxLength(), 20);
         QVERIFY(!desk.isReadOnly());
         QVERIFY(id.isReadOnly());
         QVERIFY(vendor.isReadOnly());
@@ -294,6 +293,29 @@ private Q_SLOTS:
         ds->edit();
         ds->setValue(QStringLiteral("VendorID"), 2);
         QCOMPARE(vendor.text(), QString());
+    }
+
+    // An editor counts its field's size in characters: a full field of emoji shows whole, never
+    // cut inside a character, and typing past the size is refused.
+    void editorLimitCountsCharacters()
+    {
+        DataFixture fx;
+        const QString full = QString::fromUtf8("\xF0\x9F\x98\x80").repeated(20);
+        fx.addComputer(QStringLiteral("Alpha"), {QString(), full});
+        auto ds = machines(fx);
+        QLineEdit desk;
+        FieldLink::bind(&desk, ds.get(), QStringLiteral("Desk/User"));
+        ds->open();
+        QCOMPARE(desk.text(), full);
+        desk.setFocus();
+        desk.end(false);
+        QTest::keyClick(&desk, Qt::Key_X);
+        QCOMPARE(desk.text(), full);
+        QCOMPARE(ds->state(), Dataset::State::Browse);
+
+        desk.backspace(); // removes the whole last character
+        QTest::keyClick(&desk, Qt::Key_X);
+        QCOMPARE(ds->value(QStringLiteral("Desk/User")).toString(), full.chopped(2) + "x");
     }
 
     // The grid reads the first block at open and more only as it scrolls.

@@ -6,8 +6,10 @@
 #include "data/QueryDataset.h"
 #include "data/TableDataset.h"
 #include "db/DatabaseConnection.h"
+#include "db/WriteTransaction.h"
 #include "settings/SettingsStore.h"
 
+#include <QDateTime>
 #include <QDialog>
 #include <QFile>
 #include <QSignalSpy>
@@ -141,6 +143,11 @@ private Q_SLOTS:
         QTest::newRow("absent") << QString() << 4000;
         QTest::newRow("zero") << "0" << 3000;
         QTest::newRow("ten") << "10" << 13000;
+        // Bounded to [1 s, 1 h]: a zero interval spins a core, a negative one never ticks.
+        QTest::newRow("minus three") << "-3" << 1000;
+        QTest::newRow("minus ten") << "-10" << 1000;
+        QTest::newRow("a day") << "86400" << 3600000;
+        QTest::newRow("huge") << "2147483647" << 3600000;
     }
     void refreshInterval()
     {
@@ -297,6 +304,127 @@ private Q_SLOTS:
         QCOMPARE(mod.tblComputers->currentRow(), 2);
         QCOMPARE(names(*mod.tblInService, QStringLiteral("Technician")), QStringList{"T3"});
         QVERIFY(mod.RefreshTimer->isActive());
+    }
+
+    // A machine due from today on shows once the day changes, with no write to set it off.
+    void dayChangeRunsAPass()
+    {
+        ModuleFixture fx;
+        fx.machine(QStringLiteral("Alpha"), {{"Next Service", QDate(2024, 5, 10)}});
+        QDateTime now(QDate(2024, 5, 10), QTime(23, 59, 58));
+        TmodMain mod;
+        mod.setClock([&now] { return now.date(); });
+        mod.modMainCreate();
+        QVERIFY(mod.qryServiceDue->isEmpty());
+
+        now = now.addSecs(1); // still the same day: an idle tick
+        mod.RefreshTimerTimer();
+        QVERIFY(mod.qryServiceDue->isEmpty());
+
+        now = now.addSecs(2); // past midnight
+        mod.RefreshTimerTimer();
+        QCOMPARE(names(*mod.qryServiceDue), QStringList{"Alpha"});
+        QVERIFY(mod.RefreshTimer->isActive());
+    }
+
+    // A tick set off by another program's write never posts what the user is typing, in any
+    // editable dataset; the pass waits until the edit ends.
+    void tickWaitsForAnEdit_data()
+    {
+        QTest::addColumn<QString>("dataset");
+        QTest::newRow("a table") << "tblComputers";
+        QTest::newRow("the service check query") << "qryServiceCheck";
+        QTest::newRow("the service due query") << "qryServiceDue";
+    }
+    void tickWaitsForAnEdit()
+    {
+        QFETCH(QString, dataset);
+        ModuleFixture fx;
+        fx.machine(QStringLiteral("Alpha"), {{"Status", QStringLiteral("Needs Checking")},
+                                             {"Next Service", QDate(2020, 1, 1)}});
+        TmodMain mod;
+        mod.modMainCreate();
+        auto* ds = mod.findChild<Dataset*>(dataset);
+        QVERIFY(ds);
+        ds->edit();
+        ds->setValue(QStringLiteral("Name"), QStringLiteral("Half typ"));
+        fx.machine(QStringLiteral("Beta"));
+
+        mod.RefreshTimerTimer();
+        QCOMPARE(ds->state(), Dataset::State::Edit);
+        QCOMPARE(fx.value(QStringLiteral("SELECT Name FROM Computers WHERE ID = 1")).toString(),
+                 QStringLiteral("Alpha"));
+
+        ds->cancel();
+        mod.EnableRefresh();
+        mod.RefreshTimerTimer();
+        QCOMPARE(mod.tblComputers->rowCount(), 2);
+    }
+
+    // Two other programs change the spare parts while the user scrolls them: one adds parts
+    // that sort before the rows shown, the other removes parts already scrolled past. Every
+    // part shows once, in order: none twice, none missing.
+    void scrollingWhileOthersWriteShowsEachRowOnce()
+    {
+        ModuleFixture fx;
+        QStringList expected;
+        for (int i = 0; i < 40; ++i) {
+            expected << QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0'));
+            fx.insert(QStringLiteral("Components"),
+                      {{"ComputerID", -1}, {"Description", expected.last()}});
+        }
+        DatabaseConnection third(InventoryDatabase::filePath(fx.dir.path()));
+        TmodMain mod;
+        mod.modMainCreate();
+        mod.qryParts->close();
+        mod.qryParts->setBlockSize(4);
+        mod.qryParts->open();
+        QVERIFY(mod.qryParts->readsByKey());
+
+        QStringList seen;
+        for (int step = 0;; ++step) {
+            seen << mod.qryParts->value(QStringLiteral("Description")).toString();
+            if (step < 20)
+                fx.insert(QStringLiteral("Components"),
+                          {{"ComputerID", -2}, {"Description", QStringLiteral("New")}});
+            else
+                third.execute(QStringLiteral("DELETE FROM Components WHERE Description = ?"),
+                              {seen.at(step - 3)}, QStringLiteral("test"));
+            if (mod.qryParts->isLast())
+                break;
+            mod.qryParts->next();
+        }
+        QCOMPARE(seen, expected);
+    }
+
+    // When the current row of the due list leaves it (another program moved its service on),
+    // the pass reads what the visible rows cost, not the whole list, and lands on the row
+    // that took its place.
+    void passCostWhenTheCurrentRowLeaves()
+    {
+        ModuleFixture fx;
+        {
+            WriteTransaction transaction(*fx.other);
+            for (int i = 0; i < 2000; ++i)
+                fx.machine(QStringLiteral("M%1").arg(i, 4, 10, QLatin1Char('0')),
+                           {{"Next Service", QDate(2020, 1, 1)}});
+            transaction.commit();
+        }
+        TmodMain mod;
+        mod.modMainCreate();
+        QVERIFY(mod.qryServiceDue->readsByKey());
+        mod.qryServiceDue->moveTo(10);
+        const QVariant id = mod.qryServiceDue->value(QStringLiteral("ID"));
+        fx.other->execute(QStringLiteral("UPDATE Computers SET \"Next Service\" = ? WHERE ID = ?"),
+                          {QDate(2099, 1, 1), id}, QStringLiteral("test"));
+        const qint64 before = mod.qryServiceDue->rowsRead();
+
+        mod.RefreshTimerTimer();
+        const qint64 read = mod.qryServiceDue->rowsRead() - before;
+        QVERIFY2(read <= 3 * mod.qryServiceDue->blockSize(), qPrintable(QString::number(read)));
+        QCOMPARE(mod.qryServiceDue->value(QStringLiteral("Name")).toString(),
+                 QStringLiteral("M0011"));
+        QCOMPARE(mod.qryServiceDue->currentRow(), 10);
     }
 
     void tickRunsOnlyWhenDue_data()

@@ -2,6 +2,7 @@
 #include "TestHelpers.h"
 #include "TestMain.h"
 #include "core/AppError.h"
+#include "data/FieldValue.h"
 #include "data/QueryDataset.h"
 #include "data/TableDataset.h"
 
@@ -15,7 +16,7 @@ std::unique_ptr<TableDataset> table(DataFixture& fx, const TableDef& def,
                                     const QString& index = QString(), int blockSize = 64)
 {
     auto ds = std::make_unique<TableDataset>();
-    ds->setDatabase(fx.db);
+    ds->setConnection(fx.db.get());
     ds->setTable(def);
     ds->setIndexName(index);
     ds->setBlockSize(blockSize);
@@ -120,23 +121,35 @@ private Q_SLOTS:
             return ids;
         };
 
-        auto parts = table(fx, DataFixture::components(), QStringLiteral("Computer"), blockSize);
-        parts->open();
-        parts->last();
-        QCOMPARE(parts->rowCount(), 300);
-        QCOMPARE(parts->currentRow(), 299);
-        QCOMPARE(parts->value(QStringLiteral("ID")).toString(), expected.last());
-        QCOMPARE(allRows(*parts), expected);
+        // A table by its index, and a query read by key in the same order.
+        auto table_ = table(fx, DataFixture::components(), QStringLiteral("Computer"), blockSize);
+        QueryDataset query;
+        query.setConnection(fx.db.get());
+        query.setBlockSize(blockSize);
+        query.setTable(DataFixture::components(), false);
+        query.setSql(QStringLiteral("SELECT ID, ComputerID, Description FROM Components "
+                                    "WHERE Description = :What ORDER BY ComputerID, ID"));
+        query.setParameter(QStringLiteral(":What"), QStringLiteral("part"));
+        for (Dataset* parts :
+             {static_cast<Dataset*>(table_.get()), static_cast<Dataset*>(&query)}) {
+            parts->open();
+            parts->last();
+            QCOMPARE(parts->rowCount(), 300);
+            QCOMPARE(parts->currentRow(), 299);
+            QCOMPARE(parts->value(QStringLiteral("ID")).toString(), expected.last());
+            QCOMPARE(allRows(*parts), expected);
 
-        parts->first();
-        QVERIFY(parts->locate(QStringLiteral("ID"), expected.at(150).toInt()));
-        QCOMPARE(parts->currentRow(), 150);
-        parts->prior();
-        QCOMPARE(parts->value(QStringLiteral("ID")).toString(), expected.at(149));
-        parts->last();
-        QCOMPARE(allRows(*parts), expected);
-        parts->first();
-        QCOMPARE(parts->value(QStringLiteral("ID")).toString(), expected.first());
+            parts->first();
+            QVERIFY(parts->locate(QStringLiteral("ID"), expected.at(150).toInt()));
+            QCOMPARE(parts->currentRow(), 150);
+            parts->prior();
+            QCOMPARE(parts->value(QStringLiteral("ID")).toString(), expected.at(149));
+            parts->last();
+            QCOMPARE(allRows(*parts), expected);
+            parts->first();
+            QCOMPARE(parts->value(QStringLiteral("ID")).toString(), expected.first());
+        }
+        QVERIFY(query.readsByKey());
     }
 
     // Far down a large table, a re-read places the window afresh around the current row:
@@ -347,6 +360,26 @@ private Q_SLOTS:
         QTest::newRow("not a date") << "Purchase Date" << QVariant(QStringLiteral("31/02/2020"))
                                     << "'31/02/2020' is not a valid date for field 'Purchase "
                                        "Date'.";
+        // Rounded, 3.7 would be stored as 4.
+        QTest::newRow("a fraction for a whole number")
+            << "VendorID" << QVariant(3.7)
+            << "'3.7' is not a valid whole number for field 'VendorID'.";
+        QTest::newRow("a date past the year 9999")
+            << "Purchase Date" << QVariant(QDate(10000, 1, 1))
+            << "Field 'Purchase Date': The date Sat Jan 1 10000 is outside the years 1 to 9999 "
+               "and cannot be stored.";
+        // 21 characters in 21 surrogate pairs: counted as characters, not UTF-16 units.
+        QTest::newRow("too long in characters")
+            << "Desk/User" << QVariant(QString::fromUtf8("\xF0\x9F\x98\x80").repeated(21))
+            << "Field 'Desk/User' can hold at most 20 characters.";
+        const QString broken = QStringLiteral("Field 'Notes' holds a character that cannot be "
+                                              "stored (a broken character or a NUL). Remove it "
+                                              "and try again.");
+        QTest::newRow("a lone surrogate")
+            << "Notes" << QVariant(QStringLiteral("X") + QChar(0xD800) + QStringLiteral("Y"))
+            << broken;
+        QTest::newRow("a NUL inside")
+            << "Notes" << QVariant(QStringLiteral("X") + QChar(0) + "Y") << broken;
     }
     void postRefusesValuesTheFieldCannotHold()
     {
@@ -365,6 +398,82 @@ private Q_SLOTS:
         QCOMPARE(errorOf([&] { ds->post(); }), message);
         QCOMPARE(ds->state(), Dataset::State::Edit);
         QCOMPARE(fx.fileBytes(), before);
+    }
+
+    // A field's size counts characters: a name of 31 emoji (62 UTF-16 units) in a 50-character
+    // field goes in and comes back whole, and editing another field of the row is not refused.
+    void emojiNameRoundTrip()
+    {
+        DataFixture fx;
+        const QString emoji = QString::fromUtf8("\xF0\x9F\x96\xA5").repeated(31);
+        fx.addComputer(emoji);
+        auto ds = machines(fx);
+        ds->open();
+        QCOMPARE(ds->value(QStringLiteral("Name")).toString(), emoji);
+        ds->edit();
+        ds->setValue(QStringLiteral("Notes"), QStringLiteral("Checked"));
+        ds->post();
+
+        const QString other = QString::fromUtf8("\xF0\x9F\x92\xBE").repeated(31);
+        ds->edit();
+        ds->setValue(QStringLiteral("Name"), other);
+        ds->post();
+        QCOMPARE(fx.value(QStringLiteral("SELECT Name FROM Computers")).toString(), other);
+        ds->refresh();
+        QCOMPARE(ds->value(QStringLiteral("Name")).toString(), other);
+    }
+
+    // Bytes that are not UTF-8, written by another program, read with U+FFFD in their place;
+    // the row can still be corrected, and another user's change is still caught.
+    void invalidUtf8CanBeCorrected()
+    {
+        DataFixture fx;
+        fx.addComputer(QStringLiteral("Alpha"));
+        fx.exec(QStringLiteral("UPDATE Computers SET Name = CAST(x'41ff42' AS TEXT)"));
+        auto ds = machines(fx);
+        ds->open();
+        QVERIFY(ds->value(QStringLiteral("Name")).toString().contains(QChar::ReplacementCharacter));
+        ds->edit();
+        ds->setValue(QStringLiteral("Name"), QStringLiteral("AB"));
+        ds->post();
+        QCOMPARE(fx.value(QStringLiteral("SELECT Name FROM Computers")).toString(),
+                 QStringLiteral("AB"));
+
+        fx.exec(QStringLiteral("UPDATE Computers SET Name = CAST(x'41ff42' AS TEXT)"));
+        ds->refresh();
+        ds->edit();
+        ds->setValue(QStringLiteral("Name"), QStringLiteral("Mine"));
+        fx.exec(QStringLiteral("UPDATE Computers SET Name = 'Theirs'"));
+        QVERIFY(errorOf([&] { ds->post(); }).contains(QLatin1String("another user")));
+        QCOMPARE(ds->state(), Dataset::State::Edit);
+    }
+
+    // Datasets read stored values by the store's one conversion: the same NULL rule for every
+    // type (a NULL flag is false, as the libraries read it), blanks as no value.
+    void readsByTheStoresConversion_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QVariant>("typed");
+        const auto t = [](FieldType type) { return int(type); };
+        QTest::newRow("NULL flag") << t(FieldType::Logical) << QVariant() << QVariant(false);
+        QTest::newRow("set flag") << t(FieldType::Logical) << QVariant(1) << QVariant(true);
+        QTest::newRow("NULL number") << t(FieldType::LongInteger) << QVariant() << QVariant();
+        QTest::newRow("NULL text") << t(FieldType::Alpha) << QVariant() << QVariant();
+        QTest::newRow("date") << t(FieldType::Date) << QVariant(QStringLiteral("2024-02-29"))
+                              << QVariant(QDate(2024, 2, 29));
+        QTest::newRow("not a date")
+            << t(FieldType::Date) << QVariant(QStringLiteral("junk")) << QVariant();
+    }
+    void readsByTheStoresConversion()
+    {
+        QFETCH(int, type);
+        QFETCH(QVariant, stored);
+        QFETCH(QVariant, typed);
+        const QVariant read = FieldValue::fromStorage(FieldType(type), stored);
+        QCOMPARE(read.isValid(), typed.isValid());
+        if (typed.isValid())
+            QCOMPARE(read, typed);
     }
 
     void movingAndRereadingPostFirst()
@@ -606,7 +715,7 @@ private Q_SLOTS:
         QVERIFY(!errorOf([&] { ds->setValue(QStringLiteral("ID"), 5); }).isEmpty());
 
         QueryDataset names;
-        names.setDatabase(fx.db);
+        names.setConnection(fx.db.get());
         names.setSql(QStringLiteral("SELECT Name FROM Computers"));
         names.open();
         QVERIFY(!names.canModify());
@@ -624,7 +733,7 @@ private Q_SLOTS:
         fx.addComputer(QStringLiteral("O'Brien'); DROP TABLE Computers; --"),
                        {QString(), QString(), -1, QStringLiteral("2023-01-01")});
         QueryDataset due;
-        due.setDatabase(fx.db);
+        due.setConnection(fx.db.get());
         due.setBlockSize(1);
         due.setTable(DataFixture::computers(), true);
         due.setSql(QStringLiteral("SELECT ID, Name, \"Purchase Date\" FROM Computers "

@@ -107,14 +107,32 @@ private Q_SLOTS:
         QVERIFY2(procFail.match(error).hasMatch(), qPrintable(error));
     }
 
+    // The planted copy's constructor must never run: refusing it after loading is too late.
     void libraryInTheCurrentDirectoryIsNotLoaded()
     {
         const QString planted = QStringLiteral("PlantedProbe.so");
         plantProbe(m_current->path(), planted);
+        qunsetenv("LOADER_PROBE_RAN");
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Cannot load")));
         const QString error = errorOf([&] { LoadedLibrary library(planted); });
         QVERIFY2(loadFail.match(error).hasMatch(), qPrintable(error));
+        QVERIFY(!qEnvironmentVariableIsSet("LOADER_PROBE_RAN"));
         QVERIFY(!stillLoaded(QDir(m_current->path()).filePath(planted)));
+    }
+
+    void relativeLoaderPathEntryIsSkipped()
+    {
+        const QString planted = QStringLiteral("PlantedProbe.so");
+        QVERIFY(QDir(m_current->path()).mkpath(QStringLiteral("sub")));
+        plantProbe(QDir(m_current->path()).filePath(QStringLiteral("sub")), planted);
+        const QByteArray original = qgetenv("LD_LIBRARY_PATH");
+        qputenv("LD_LIBRARY_PATH", "sub:" + original);
+        qunsetenv("LOADER_PROBE_RAN");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Cannot load")));
+        const QString error = errorOf([&] { LoadedLibrary library(planted); });
+        qputenv("LD_LIBRARY_PATH", original);
+        QVERIFY2(loadFail.match(error).hasMatch(), qPrintable(error));
+        QVERIFY(!qEnvironmentVariableIsSet("LOADER_PROBE_RAN"));
     }
 
     void fallsBackToTheLoaderPath()

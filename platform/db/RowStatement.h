@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
+
+class DatabaseConnection;
+struct sqlite3;
+struct sqlite3_stmt;
+
+// A statement prepared once on a connection's SQLite handle and run many times, for readers
+// that go through many rows (the datasets): rows come straight from SQLite, without Qt's
+// per-row record. Values are bound as DatabaseConnection binds them, after
+// StoredValue::toStored().
+//
+// Rows read as: INTEGER -> qlonglong, REAL -> double, TEXT -> QString (bytes that are not valid
+// UTF-8 read as U+FFFD), BLOB -> QByteArray, NULL -> an invalid QVariant.
+//
+// Every failure throws AppError "<what> failed: <SQLite's text>". The connection must outlive
+// the statement; not copyable.
+class RowStatement
+{
+public:
+    RowStatement(DatabaseConnection& connection, const QString& sql, const QString& what);
+    ~RowStatement();
+    RowStatement(const RowStatement&) = delete;
+    RowStatement& operator=(const RowStatement&) = delete;
+
+    // Binds by position (1, 2, ...), or by name (":Today"; names the statement lacks are
+    // skipped). Earlier bindings are cleared first.
+    void bind(const QVariantList& values);
+    void bind(const QVariantMap& values);
+
+    // Runs the statement and reads every row, then resets it, so no read snapshot stays open.
+    QList<QVariantList> rows(const QString& what);
+    // Runs a statement that returns no rows; the number of rows it changed.
+    int execute(const QString& what);
+
+    int columnCount() const;
+    QStringList columnNames() const;
+
+private:
+    void bindOne(int index, const QVariant& value);
+    [[noreturn]] void fail(const QString& what);
+
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_statement = nullptr;
+};
