@@ -1,6 +1,8 @@
 #include "DetailPanel.h"
 
+#include "FieldDescriptor.h"
 #include "core/AppError.h"
+#include "data/Dataset.h"
 #include "data/EditorAdapter.h"
 #include "data/FieldLink.h"
 #include "data/FieldValue.h"
@@ -34,7 +36,10 @@ public:
     }
     void setValue(const QVariant& value) override
     {
-        const QString text = FieldValue::displayText(value);
+        // Dates as the date boxes show them.
+        const QString text = value.typeId() == QMetaType::QDate && value.toDate().isValid()
+                                 ? value.toDate().toString(DateBox::standardFormat())
+                                 : FieldValue::displayText(value);
         if (auto* label = qobject_cast<QLabel*>(m_widget))
             label->setText(text);
         else if (auto* memo = static_cast<QPlainTextEdit*>(m_widget); memo->toPlainText() != text)
@@ -79,6 +84,12 @@ DetailPanel::DetailPanel(const QString& name, Dataset* dataset, const QList<Fiel
         if (f.editor == Editor::Notes || f.editor == Editor::DisplayNotes)
             stretched = editor;
     }
+    // Typed text that names no row is refused with the list's own words before the row is
+    // written, and the edit stays for the user to correct.
+    connect(dataset, &Dataset::beforePost, this, [this] {
+        for (LookupBox* box : std::as_const(m_lookups))
+            box->id();
+    });
     setStretchBorder(8);
     // Our controls are taller than the designed ones; never squeeze them over each other.
     const int needed = form->minimumSize().height() + stretchBorder();
@@ -122,6 +133,8 @@ QWidget* DetailPanel::makeEditor(const Field& f, QAbstractItemModel* vendorList)
                                LookupBox::columnNamed(vendorList, QStringLiteral("Organisation")),
                                Qt::EditRole);
         vendor->setTypingAllowed(true);
+        vendor->setNoMatchMessage(VendorLookup().noMatchMessage + QStringLiteral("."));
+        m_lookups << vendor;
         editor = vendor;
         break;
     }

@@ -6,6 +6,7 @@
 #include <QList>
 
 class Dataset;
+class LookupBox;
 class QAbstractItemModel;
 class QToolButton;
 
@@ -56,4 +57,5 @@ private:
 
     Dataset* m_dataset;
     QHash<QString, QWidget*> m_editors;
+    QList<LookupBox*> m_lookups;
 };

@@ -20,3 +20,11 @@ void ObjectMember::fromValue(double& m, const QVariant& v)
     const QDate date = v.toDate();
     m = DateToDouble(date.isValid() ? std::optional<QDate>(date) : std::nullopt);
 }
+
+const LookupDescriptor& VendorLookup()
+{
+    static const LookupDescriptor vendors{
+        QStringLiteral("Vendors"), QStringLiteral("ID"), QStringLiteral("Organisation"),
+        QStringLiteral("There is no vendor '%1'. Choose a vendor from the list")};
+    return vendors;
+}

@@ -18,6 +18,19 @@
 // QString for texts and memos, QDate for dates (an invalid QDate is no date), int for keys
 // (-1 is none) and whole numbers, bool for check boxes.
 
+// A keyed drop-down's list: rows of `table` keyed by `keyColumn` (an integer, -1 for none),
+// showing `shownColumn`. noMatchMessage refuses typed text that names no row; %1 is the text.
+struct LookupDescriptor
+{
+    QString table;
+    QString keyColumn;
+    QString shownColumn;
+    QString noMatchMessage;
+};
+
+// The vendors, by organisation: the vendor boxes of every form.
+const LookupDescriptor& VendorLookup();
+
 enum class FieldKind
 {
     Text,    // one-line text box (QLineEdit); QString

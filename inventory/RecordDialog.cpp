@@ -25,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QSqlQuery>
 #include <QStandardItemModel>
@@ -130,7 +131,8 @@ void RecordDialog::buildWindow()
         auto* button = new QPushButton(caption);
         button->setObjectName(QLatin1String(name));
         button->setAutoDefault(false);
-        button->setMinimumWidth(80);
+        // Full width while there is room; narrower rather than cut off at the least width.
+        button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         buttons->addWidget(button);
         return button;
     };
@@ -187,9 +189,11 @@ QWidget* RecordDialog::buildControl(const FieldDescriptor& field)
     case FieldKind::Vendor: {
         auto* vendor = new LookupBox;
         vendor->setTypingAllowed(field.has(TypingAllowed));
-        vendor->setNoMatchMessage(QStringLiteral("There is no vendor '%1'. Choose a vendor from "
-                                                 "the list, or add one with the button beside "
-                                                 "the box."));
+        vendor->setNoMatchMessage(VendorLookup().noMatchMessage +
+                                  (field.button.isEmpty()
+                                       ? QStringLiteral(".")
+                                       : QStringLiteral(", or add one with the button beside "
+                                                        "the box.")));
         input = vendor;
         break;
     }
@@ -366,8 +370,11 @@ QVariant RecordDialog::read(const FieldDescriptor& field) const
             return static_cast<QPlainTextEdit*>(input)->toPlainText();
         case FieldKind::Date:
             return static_cast<DateBox*>(input)->date().value_or(QDate());
-        case FieldKind::Vendor:
-            return static_cast<LookupBox*>(input)->id();
+        case FieldKind::Vendor: {
+            auto* box = static_cast<LookupBox*>(input);
+            // A new record's blank box is no vendor, whatever key the caller's object held.
+            return m_mode == Mode::New && box->isBlank() ? -1 : box->id();
+        }
         case FieldKind::Combo:
             return static_cast<QComboBox*>(input)->currentText();
         case FieldKind::Check:
@@ -519,6 +526,22 @@ void RecordDialog::cancel()
     if (m_row)
         m_row->cancel();
     done(QDialog::Rejected);
+}
+
+void RecordDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous() || m_focusedOnce)
+        return;
+    m_focusedOnce = true;
+    // What the user types first goes into the first field.
+    for (const FieldDescriptor& field : m_spec.fields) {
+        QWidget* input = control(field.control);
+        if (input && input->isEnabled() && (input->focusPolicy() & Qt::TabFocus)) {
+            input->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 void RecordDialog::reject()

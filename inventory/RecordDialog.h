@@ -111,6 +111,9 @@ public:
     void reject() override;
 
 protected:
+    // The first show puts the focus on the first field that takes it.
+    void showEvent(QShowEvent* event) override;
+
     // New mode: store the values (in the order of the dialog's fields). Raise AppError to keep the
     // dialog open.
     virtual void store(const FieldValues& values);
@@ -141,4 +144,5 @@ private:
     std::unique_ptr<TableDataset> m_row; // Edit mode; goes before the connection
     QStandardItemModel* m_vendors = nullptr;
     TStretchScroll* m_scroll = nullptr;
+    bool m_focusedOnce = false;
 };
