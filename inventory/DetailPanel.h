@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FieldDescriptor.h"
 #include "StretchScroll.h"
 
 #include <QHash>
@@ -54,6 +55,7 @@ public:
 
 private:
     QWidget* makeEditor(const Field& field, QAbstractItemModel* vendorList);
+    FieldDescriptor descriptor(const Field& field) const;
 
     Dataset* m_dataset;
     QHash<QString, QWidget*> m_editors;

@@ -1,5 +1,6 @@
 #include "RecordDialog.h"
 
+#include "FormControls.h"
 #include "InventoryDatabase.h"
 #include "StretchScroll.h"
 #include "TableDefinitions.h"
@@ -95,14 +96,9 @@ void RecordDialog::buildWindow()
     for (const FieldDescriptor& field : m_spec.fields) {
         QWidget* input = buildControl(field);
         if (field.kind != FieldKind::Check) {
-            auto* label = new QLabel(field.label);
-            label->setObjectName(QStringLiteral("lbl") + field.control);
-            label->setBuddy(input);
             const bool tall = field.kind == FieldKind::Memo;
-            grid->addWidget(label, row, 0,
+            grid->addWidget(FormControls::label(field, input), row, 0,
                             tall ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignLeft | Qt::AlignVCenter);
-            if (tall)
-                label->setContentsMargins(0, 4, 0, 0);
         }
         grid->addWidget(withButton(field, input), row, 1);
         ++row;
@@ -113,7 +109,7 @@ void RecordDialog::buildWindow()
     for (const FieldDescriptor& field : m_spec.fields) {
         QWidget* memo = control(field.control);
         if (field.kind == FieldKind::Memo && memo != stretched)
-            memo->setFixedHeight(memo->fontMetrics().lineSpacing() * 4 + 12);
+            memo->setFixedHeight(FormControls::memoHeight(memo, 4));
     }
     // The Part-sized minimum would cut into Qt's taller rows: the range is at least what the
     // rows need with the memo at its least height.
@@ -157,69 +153,12 @@ void RecordDialog::buildWindow()
 
 QWidget* RecordDialog::buildControl(const FieldDescriptor& field)
 {
-    QWidget* input = nullptr;
-    switch (field.kind) {
-    case FieldKind::Text:
-    case FieldKind::Suggest: {
-        QLineEdit* edit = field.kind == FieldKind::Text ? new QLineEdit : new SuggestBox;
-        if (field.has(LimitToColumn) && !m_spec.table.isEmpty()) {
-            if (const FieldDef* def = InventoryTable(m_spec.table).field(field.column))
-                edit->setMaxLength(def->size);
-        }
-        edit->setReadOnly(field.has(ReadOnly));
-        input = edit;
-        break;
+    int maxLength = 0;
+    if (field.has(LimitToColumn) && !m_spec.table.isEmpty()) {
+        if (const FieldDef* def = InventoryTable(m_spec.table).field(field.column))
+            maxLength = def->size;
     }
-    case FieldKind::Memo: {
-        auto* memo = new QPlainTextEdit;
-        memo->setTabChangesFocus(true);
-        memo->setMinimumHeight(memo->fontMetrics().lineSpacing() * 3 + 12);
-        input = memo;
-        break;
-    }
-    case FieldKind::Date: {
-        auto* date = new DateBox;
-        date->setDefaultToday(field.has(DefaultToday));
-        date->setMaximumWidth(date->sizeHint().width() + 40);
-        input = date;
-        break;
-    }
-    case FieldKind::Lookup: {
-        if (!field.lookup)
-            throw AppError(QStringLiteral("No list for %1.").arg(field.control));
-        auto* box = new LookupBox;
-        box->setTypingAllowed(field.has(TypingAllowed));
-        const bool adds = !field.button.isEmpty() && field.lookup->addRow;
-        box->setNoMatchMessage(field.lookup->noMatchMessage +
-                               (adds ? QStringLiteral(", or add one with the button beside "
-                                                      "the box.")
-                                     : QStringLiteral(".")));
-        input = box;
-        break;
-    }
-    case FieldKind::Combo: {
-        auto* combo = new QComboBox;
-        combo->setEditable(true);
-        combo->setInsertPolicy(QComboBox::NoInsert);
-        combo->addItems(field.items);
-        combo->setCurrentIndex(-1);
-        input = combo;
-        break;
-    }
-    case FieldKind::Check:
-        input = new QCheckBox(field.label);
-        break;
-    case FieldKind::Spin: {
-        auto* spin = new QSpinBox;
-        spin->setRange(field.minimum, field.maximum);
-        input = spin;
-        break;
-    }
-    }
-    input->setObjectName(field.control);
-    if (field.has(ReadOnly))
-        input->setFocusPolicy(Qt::ClickFocus);
-    return input;
+    return FormControls::create(field, maxLength);
 }
 
 QWidget* RecordDialog::withButton(const FieldDescriptor& field, QWidget* input)
