@@ -1,6 +1,9 @@
 #include "DetailPanel.h"
 
+#include "FieldDescriptor.h"
+#include "FormControls.h"
 #include "core/AppError.h"
+#include "data/Dataset.h"
 #include "data/EditorAdapter.h"
 #include "data/FieldLink.h"
 #include "data/FieldValue.h"
@@ -17,7 +20,6 @@
 
 namespace {
 constexpr int MemoLines = 3;
-constexpr int NotesMinLines = 3;
 
 // Shows a field in a label or a read-only memo: never editable, never reports a change, so a
 // read-only panel cannot start an edit whatever the dataset allows.
@@ -34,7 +36,10 @@ public:
     }
     void setValue(const QVariant& value) override
     {
-        const QString text = FieldValue::displayText(value);
+        // Dates as the date boxes show them.
+        const QString text = value.typeId() == QMetaType::QDate && value.toDate().isValid()
+                                 ? value.toDate().toString(DateBox::standardFormat())
+                                 : FieldValue::displayText(value);
         if (auto* label = qobject_cast<QLabel*>(m_widget))
             label->setText(text);
         else if (auto* memo = static_cast<QPlainTextEdit*>(m_widget); memo->toPlainText() != text)
@@ -47,10 +52,6 @@ private:
     QWidget* m_widget;
 };
 
-int linesHeight(const QWidget* memo, int lines)
-{
-    return memo->fontMetrics().lineSpacing() * lines + 2 * 6;
-}
 } // namespace
 
 DetailPanel::DetailPanel(const QString& name, Dataset* dataset, const QList<Field>& fields,
@@ -69,16 +70,18 @@ DetailPanel::DetailPanel(const QString& name, Dataset* dataset, const QList<Fiel
     QWidget* stretched = nullptr;
     for (const Field& f : fields) {
         QWidget* editor = makeEditor(f, vendorList);
-        auto* label = new QLabel(QString::fromUtf8(f.caption), content());
-        label->setBuddy(editor);
-        const bool tall = f.editor == Editor::Memo || f.editor == Editor::Notes ||
-                          f.editor == Editor::DisplayNotes;
-        if (tall)
-            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        QLabel* label = FormControls::label(descriptor(f), editor);
+        label->setParent(content());
         form->addRow(label, editor);
         if (f.editor == Editor::Notes || f.editor == Editor::DisplayNotes)
             stretched = editor;
     }
+    // Typed text that names no row is refused with the list's own words before the row is
+    // written, and the edit stays for the user to correct.
+    connect(dataset, &Dataset::beforePost, this, [this] {
+        for (LookupBox* box : std::as_const(m_lookups))
+            box->id();
+    });
     setStretchBorder(8);
     // Our controls are taller than the designed ones; never squeeze them over each other.
     const int needed = form->minimumSize().height() + stretchBorder();
@@ -86,57 +89,44 @@ DetailPanel::DetailPanel(const QString& name, Dataset* dataset, const QList<Fiel
     setStretchControl(stretched);
 }
 
+FieldDescriptor DetailPanel::descriptor(const Field& f) const
+{
+    FieldDescriptor field{.control = objectName() + QLatin1Char('.') + QString::fromUtf8(f.field),
+                          .label = QString::fromUtf8(f.caption)};
+    switch (f.editor) {
+    case Editor::Text:
+    case Editor::Display:
+        break;
+    case Editor::Memo:
+    case Editor::Notes:
+        field.kind = FieldKind::Memo;
+        break;
+    case Editor::DisplayNotes:
+        field.kind = FieldKind::Memo;
+        field.options = ReadOnly;
+        break;
+    case Editor::Date:
+        field.kind = FieldKind::Date;
+        break;
+    case Editor::Vendor:
+        field.kind = FieldKind::Lookup;
+        field.lookup = &VendorLookup();
+        field.options = TypingAllowed;
+        break;
+    case Editor::Status:
+        field.kind = FieldKind::Combo;
+        field.items = {QStringLiteral("OK"), QStringLiteral("Needs Checking")};
+        break;
+    }
+    return field;
+}
+
 QWidget* DetailPanel::makeEditor(const Field& f, QAbstractItemModel* vendorList)
 {
     const QString fieldName = QString::fromUtf8(f.field);
-    QWidget* editor = nullptr;
     std::unique_ptr<EditorAdapter> adapter;
-    switch (f.editor) {
-    case Editor::Text:
-        editor = new QLineEdit(content());
-        break;
-    case Editor::Memo:
-    case Editor::Notes: {
-        auto* memo = new QPlainTextEdit(content());
-        memo->setTabChangesFocus(true);
-        const int lines = f.editor == Editor::Memo ? MemoLines : NotesMinLines;
-        if (f.editor == Editor::Memo)
-            memo->setFixedHeight(linesHeight(memo, lines));
-        else
-            memo->setMinimumHeight(linesHeight(memo, lines));
-        editor = memo;
-        break;
-    }
-    case Editor::Date: {
-        auto* date = new DateBox(content());
-        date->setMaximumWidth(date->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) +
-                              48);
-        editor = date;
-        break;
-    }
-    case Editor::Vendor: {
-        if (!vendorList)
-            throw AppError(QStringLiteral("No vendor list for %1.").arg(fieldName));
-        auto* vendor = new LookupBox(content());
-        vendor->setLookupModel(vendorList, LookupBox::columnNamed(vendorList, QStringLiteral("ID")),
-                               LookupBox::columnNamed(vendorList, QStringLiteral("Organisation")),
-                               Qt::EditRole);
-        vendor->setTypingAllowed(true);
-        editor = vendor;
-        break;
-    }
-    case Editor::Status: {
-        // Editable, so a status the list lacks (from a template) is shown and kept as it is.
-        auto* status = new QComboBox(content());
-        status->addItems({QStringLiteral("OK"), QStringLiteral("Needs Checking")});
-        status->setEditable(true);
-        status->setInsertPolicy(QComboBox::NoInsert);
-        status->completer()->setCompletionMode(QCompleter::InlineCompletion);
-        status->completer()->setCaseSensitivity(Qt::CaseInsensitive);
-        editor = status;
-        break;
-    }
-    case Editor::Display: {
+    QWidget* editor = nullptr;
+    if (f.editor == Editor::Display) {
         auto* text = new QLabel(content());
         text->setTextFormat(Qt::PlainText);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -144,17 +134,22 @@ QWidget* DetailPanel::makeEditor(const Field& f, QAbstractItemModel* vendorList)
         text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         adapter = std::make_unique<DisplayAdapter>(text);
         editor = text;
-        break;
+    } else {
+        // The same controls as the record dialogs show for the same kinds of field.
+        editor = FormControls::create(descriptor(f));
+        editor->setParent(content());
     }
-    case Editor::DisplayNotes: {
-        auto* memo = new QPlainTextEdit(content());
-        memo->setReadOnly(true);
-        memo->setTabChangesFocus(true);
-        memo->setMinimumHeight(linesHeight(memo, NotesMinLines));
-        adapter = std::make_unique<DisplayAdapter>(memo);
-        editor = memo;
-        break;
-    }
+    if (f.editor == Editor::Memo)
+        editor->setFixedHeight(FormControls::memoHeight(editor, MemoLines));
+    if (f.editor == Editor::DisplayNotes)
+        adapter = std::make_unique<DisplayAdapter>(editor);
+    if (auto* box = qobject_cast<LookupBox*>(editor)) {
+        if (!vendorList)
+            throw AppError(QStringLiteral("No vendor list for %1.").arg(fieldName));
+        box->setLookupModel(vendorList, LookupBox::columnNamed(vendorList, QStringLiteral("ID")),
+                            LookupBox::columnNamed(vendorList, QStringLiteral("Organisation")),
+                            Qt::EditRole);
+        m_lookups << box;
     }
     editor->setObjectName(objectName() + QLatin1Char('.') + fieldName);
     if (adapter)

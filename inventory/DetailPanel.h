@@ -1,11 +1,13 @@
 #pragma once
 
+#include "FieldDescriptor.h"
 #include "StretchScroll.h"
 
 #include <QHash>
 #include <QList>
 
 class Dataset;
+class LookupBox;
 class QAbstractItemModel;
 class QToolButton;
 
@@ -53,7 +55,9 @@ public:
 
 private:
     QWidget* makeEditor(const Field& field, QAbstractItemModel* vendorList);
+    FieldDescriptor descriptor(const Field& field) const;
 
     Dataset* m_dataset;
     QHash<QString, QWidget*> m_editors;
+    QList<LookupBox*> m_lookups;
 };

@@ -18,13 +18,36 @@
 // QString for texts and memos, QDate for dates (an invalid QDate is no date), int for keys
 // (-1 is none) and whole numbers, bool for check boxes.
 
+class QWidget;
+
+// A keyed drop-down's list: rows of `table` (any spelling the resolver knows) keyed by
+// `keyColumn` (an integer, -1 for none), showing `shownColumn`, in the order of the shown
+// text. Names come from constant tables in code, never from input. noMatchMessage refuses
+// typed text that names no row; %1 is the text. addRow, when set, is what a button beside the
+// box runs to add a row (a New dialog); the list is read again afterwards.
+struct LookupDescriptor
+{
+    QString table;
+    QString keyColumn;
+    QString shownColumn;
+    QString noMatchMessage;
+    void (*addRow)(QWidget* parent) = nullptr;
+};
+
+// The lists the forms look up. Each lives for the program's run.
+const LookupDescriptor& VendorLookup();   // vendors by organisation; adds through New Vendor
+const LookupDescriptor& MachineLookup();  // machines by name
+const LookupDescriptor& ProductLookup();  // software products by name
+const LookupDescriptor& PartLookup();     // parts by description
+const LookupDescriptor& TemplateLookup(); // machine templates by description
+
 enum class FieldKind
 {
     Text,    // one-line text box (QLineEdit); QString
     Suggest, // free text with the column's stored values as suggestions (SuggestBox); QString
     Memo,    // multi-line text (QPlainTextEdit); QString, lines separated by '\n'
     Date,    // date box (DateBox); QDate, invalid for no date
-    Vendor,  // keyed drop-down over the vendors (LookupBox); int vendor ID, -1 for none
+    Lookup,  // keyed drop-down over FieldDescriptor::lookup (LookupBox); int key, -1 for none
     Combo,   // drop-down of fixed items that also takes typed text (QComboBox); QString
     Check,   // check box (QCheckBox); bool
     Spin     // whole number box (QSpinBox); int
@@ -35,7 +58,7 @@ enum FieldOption
     NoOption = 0,
     LimitToColumn = 1, // a text box takes at most the column's size in characters
     DefaultToday = 2,  // a date box shown no date shows today's date
-    TypingAllowed = 4, // a vendor box also takes typed text, matched against the list
+    TypingAllowed = 4, // a lookup box also takes typed text, matched against the list
     ReadOnly = 8       // shown only, skipped by Tab, never read back
 };
 
@@ -99,13 +122,20 @@ struct FieldDescriptor
     FieldKind kind = FieldKind::Text;
     QString column{};      // column of the dialog's table (edits, suggestions, size); "" none
     ObjectMember member{}; // member of the New dialog's record object; unset: none
-    // The message shown when OK finds the field empty (a text with no characters, a vendor
-    // box with no vendor); empty: the field may stay empty.
+    // The message shown when OK finds the field empty (a text with no characters, a lookup
+    // box with no row); empty: the field may stay empty.
     QString requiredMessage{};
-    int options = NoOption; // FieldOption flags
-    QStringList items{};    // a Combo's items
-    // A small button beside the control: left of a vendor box it adds a vendor, right of a date
-    // box it clears the date. Its object name and hint; "" for none.
+    int options = NoOption;                   // FieldOption flags
+    const LookupDescriptor* lookup = nullptr; // a Lookup's list (not owned; lives on)
+    // Dependencies on another field of the same form, by its control name; "" for none.
+    // enabledBy: this field can be used only while that one is checked (a check box) or not
+    // empty (any other kind). defaultFrom: this field shows that one's value as it changes,
+    // until the user changes this field.
+    QString enabledBy{};
+    QString defaultFrom{};
+    QStringList items{}; // a Combo's items
+    // A small button beside the control: left of a lookup box it adds a row (the lookup's
+    // addRow), right of a date box it clears the date. Its object name and hint; "" for none.
     QString button{};
     QString buttonHint{};
     int minimum = 0; // a Spin's range

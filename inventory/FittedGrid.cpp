@@ -1,6 +1,8 @@
 #include "FittedGrid.h"
 
+#include "data/Dataset.h"
 #include "data/GridLink.h"
+#include "ui/ErrorGuard.h"
 
 #include <QHeaderView>
 #include <QResizeEvent>
@@ -27,6 +29,18 @@ FittedGrid::FittedGrid(const QString& name, Dataset* dataset,
     horizontalHeader()->setStretchLastSection(true);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     horizontalHeader()->setHighlightSections(false);
+}
+
+QModelIndex FittedGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    // Ctrl+End goes to the last row of the list, not the last one read so far.
+    if (action == MoveEnd && (modifiers & Qt::ControlModifier)) {
+        Dataset* dataset = m_model->dataset();
+        ErrorGuard::run([dataset] { dataset->last(); });
+        const int column = currentIndex().isValid() ? currentIndex().column() : 0;
+        return m_model->index(dataset->currentRow(), column);
+    }
+    return QTableView::moveCursor(action, modifiers);
 }
 
 void FittedGrid::resizeEvent(QResizeEvent* event)

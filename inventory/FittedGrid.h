@@ -22,6 +22,7 @@ public:
     void setColumnShares(const QList<double>& shares) { m_initialShares = shares; }
 
 protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

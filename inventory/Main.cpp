@@ -48,35 +48,38 @@ const QString MakerWebAddress = QStringLiteral("www.vantrel.example");
 // Every command of the window: one action each, shared by the menus, the toolbar and the
 // "New" drop-down. Those whose handler comes with the record, tool and help commands are
 // present and do nothing until their handler is connected.
+// A command's handler runs inside the error guard; a command without one is present and does
+// nothing until its row names it.
 struct CommandDef
 {
     const char* name;
     const char* caption;
     const char* picture; // toolbar and menu picture (resources/icons/tool-*.png); "" for none
+    void (TfrmMain::*handler)() = nullptr;
 };
 constexpr CommandDef Commands[] = {
-    {"dxBarButtonNew", "New", ""},
+    {"dxBarButtonNew", "New", "", &TfrmMain::dxBarButtonNewClick},
     {"dxBarButtonChooseTemplate", "Choose Template...", "x-office-document-template"},
-    {"btnNewComputer", "New Machine", "computer"},
+    {"btnNewComputer", "New Machine", "computer", &TfrmMain::btnNewComputerClick},
     {"btnNewPart", "New Part", "drive-harddisk"},
     {"btnNewProduct", "New Software", "media-optical"},
-    {"btnNewVendor", "New Vendor", "x-office-address-book"},
-    {"dxBarButtonPrint", "Print", "document-print"},
-    {"dxBarButtonPreview", "Preview", "document-print-preview"},
+    {"btnNewVendor", "New Vendor", "x-office-address-book", &TfrmMain::btnNewVendorClick},
+    {"dxBarButtonPrint", "Print", "document-print", &TfrmMain::dxBarButtonPrintClick},
+    {"dxBarButtonPreview", "Preview", "document-print-preview", &TfrmMain::dxBarButtonPreviewClick},
     {"dxBarButtonFind", "Find", "edit-find"},
     {"dxBarButtonService", "Service", "preferences-system"},
     {"btnMovePart", "Install", "insert-object"},
     {"btnServiceComplete", "Servicing Complete", "emblem-default"},
     {"dxBarButtonDelete", "Delete", "edit-delete"},
     {"ExportToExcel1", "&Export", "x-office-spreadsheet"},
-    {"Exit1", "E&xit", "application-exit"},
+    {"Exit1", "E&xit", "application-exit", &TfrmMain::ExitCorvantis},
     {"SetdefaultPCs1", "&Mossgrove", "x-office-document-template"},
     {"Brackenfold1", "&Dunmarrow", "x-office-document"},
     {"RepairDatabases1", "Repair Databases", "system-run"},
     {"Contents1", "&Contents", "help-contents"},
     {"dxBarButtonVantrel", "", "web-browser"},
-    {"About1", "&About", "help-about"},
-    {"dxBarBDBNavRefresh", "Refresh View", ""},
+    {"About1", "&About", "help-about", &TfrmMain::ShowAbout},
+    {"dxBarBDBNavRefresh", "Refresh View", "", &TfrmMain::dxBarBDBNavRefreshClick},
 };
 
 // Navigator actions: the bar's names and pictures.
@@ -102,6 +105,17 @@ enum class Bar
     Hide,
     Keep
 };
+// A list the page change re-reads: refreshed (a table, which keeps its row) or closed and
+// opened again (a query, whose rows other programs may have changed).
+struct Reread
+{
+    Dataset* (*dataset)(TmodMain&) = nullptr;
+    bool reopen = false;
+};
+using SourceOf = DataSource* (*)(TmodMain&);
+
+// Everything a page knows, one row per page: the page change, the New command, Print and
+// Preview, and Edit all read it.
 struct PageRule
 {
     const char* name;    // the page's objectName
@@ -114,17 +128,96 @@ struct PageRule
     Bar servicingComplete;
     Bar newPrintPreview; // the toolbar "New", "Print" and "Preview"
     bool rereadAfterBars;
+    SourceOf source;                // the list's data source, the navigator's while the page shows
+    Reread rereads[3];              // in order
+    const char* keyField;           // the key of the list's rows
+    void (TfrmMain::*newRecord)();  // the toolbar "New" here; null: nothing yet
+    void (TfrmMain::*editRecord)(); // a double-click on the list; null: none
+    void (*print)(int id, quint8 mode); // the detail sheet; null: none
 };
 constexpr PageRule PageRules[TfrmMain::PageCount] = {
-    {"tabComputers", "Machines", 17, 0, Bar::Show, Bar::Show, Bar::Hide, Bar::Hide, Bar::Show,
-     true},
-    {"tabParts", "Spare Parts", 12, 1, Bar::Show, Bar::Show, Bar::Show, Bar::Hide, Bar::Show,
-     false},
-    {"tabSoftwareRepository", "Software", 11, 2, Bar::Hide, Bar::Show, Bar::Hide, Bar::Hide,
-     Bar::Show, false},
-    {"tabVendors", "Vendors", 13, 4, Bar::Hide, Bar::Hide, Bar::Hide, Bar::Hide, Bar::Show, false},
-    {"tabServicing", "Servicing", 14, 5, Bar::Keep, Bar::Hide, Bar::Hide, Bar::Show, Bar::Hide,
-     false},
+    {"tabComputers",
+     "Machines",
+     17,
+     0,
+     Bar::Show,
+     Bar::Show,
+     Bar::Hide,
+     Bar::Hide,
+     Bar::Show,
+     true,
+     [](TmodMain& d) { return d.srcComputers; },
+     {{[](TmodMain& d) -> Dataset* { return d.tblComputers; }}},
+     "ID",
+     &TfrmMain::btnNewComputerClick,
+     &TfrmMain::EditComputer,
+     &PrintComputerDetails},
+    {"tabParts",
+     "Spare Parts",
+     12,
+     1,
+     Bar::Show,
+     Bar::Show,
+     Bar::Show,
+     Bar::Hide,
+     Bar::Show,
+     false,
+     [](TmodMain& d) { return d.srcParts; },
+     {{[](TmodMain& d) -> Dataset* { return d.qryParts; }, true}},
+     "ID",
+     nullptr,
+     nullptr,
+     &PrintPartDetails},
+    {"tabSoftwareRepository",
+     "Software",
+     11,
+     2,
+     Bar::Hide,
+     Bar::Show,
+     Bar::Hide,
+     Bar::Hide,
+     Bar::Show,
+     false,
+     [](TmodMain& d) { return d.srcProducts; },
+     {{[](TmodMain& d) -> Dataset* { return d.tblProducts; }}},
+     "ProductID",
+     nullptr,
+     nullptr,
+     &PrintProductDetails},
+    {"tabVendors",
+     "Vendors",
+     13,
+     4,
+     Bar::Hide,
+     Bar::Hide,
+     Bar::Hide,
+     Bar::Hide,
+     Bar::Show,
+     false,
+     [](TmodMain& d) { return d.srcVendors; },
+     {{[](TmodMain& d) -> Dataset* { return d.tblVendors; }}},
+     "ID",
+     &TfrmMain::btnNewVendorClick,
+     &TfrmMain::EditVendor,
+     &PrintVendorDetails},
+    {"tabServicing",
+     "Servicing",
+     14,
+     5,
+     Bar::Keep,
+     Bar::Hide,
+     Bar::Hide,
+     Bar::Show,
+     Bar::Hide,
+     false,
+     [](TmodMain& d) { return d.srcService; },
+     {{[](TmodMain& d) -> Dataset* { return d.tblInService; }},
+      {[](TmodMain& d) -> Dataset* { return d.qryServiceCheck; }, true},
+      {[](TmodMain& d) -> Dataset* { return d.qryServiceDue; }, true}},
+     "ID",
+     nullptr,
+     nullptr,
+     nullptr},
 };
 constexpr int PageControlHelpContext = 20;
 
@@ -248,21 +341,11 @@ void TfrmMain::createCommands()
     connect(navRefresh, &QAction::changed, refresh,
             [refresh, navRefresh] { refresh->setEnabled(navRefresh->isEnabled()); });
 
-    connect(command(QStringLiteral("dxBarButtonNew")), &QAction::triggered, this,
-            guarded([this] { dxBarButtonNewClick(); }));
-    connect(command(QStringLiteral("btnNewComputer")), &QAction::triggered, this,
-            guarded([this] { btnNewComputerClick(); }));
-    connect(command(QStringLiteral("btnNewVendor")), &QAction::triggered, this,
-            guarded([this] { btnNewVendorClick(); }));
-    connect(command(QStringLiteral("dxBarButtonPrint")), &QAction::triggered, this,
-            guarded([this] { dxBarButtonPrintClick(); }));
-    connect(command(QStringLiteral("dxBarButtonPreview")), &QAction::triggered, this,
-            guarded([this] { dxBarButtonPreviewClick(); }));
-    connect(refresh, &QAction::triggered, this, guarded([this] { dxBarBDBNavRefreshClick(); }));
-    connect(command(QStringLiteral("Exit1")), &QAction::triggered, this,
-            guarded([this] { ExitCorvantis(); }));
-    connect(command(QStringLiteral("About1")), &QAction::triggered, this,
-            guarded([this] { ShowAbout(); }));
+    for (const CommandDef& c : Commands) {
+        if (c.handler)
+            connect(command(QString::fromLatin1(c.name)), &QAction::triggered, this,
+                    guarded([this, handler = c.handler] { (this->*handler)(); }));
+    }
 }
 
 void TfrmMain::createMenus()
@@ -401,6 +484,13 @@ QWidget* TfrmMain::createSideBar()
     };
     connect(m_sideBarItems, &QListWidget::itemClicked, this, clicked);
     connect(m_sideBarItems, &QListWidget::itemActivated, this, clicked);
+    // Arrow keys move the highlight: the page follows it, so the two never disagree.
+    connect(m_sideBarItems, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row < 0 || row == currentPage())
+            return;
+        ErrorGuard::run([&] { dxSideBar1ItemClick(row); });
+        showSideBarItem(currentPage());
+    });
     sideBar->addItem(m_sideBarItems, QStringLiteral("Inventory"));
     sideBar->setFixedWidth(104);
     return sideBar;
@@ -424,6 +514,11 @@ void TfrmMain::createPages()
         pages[page]->setWindowTitle(QString::fromUtf8(PageRules[page].caption));
         HelpService::setContext(pages[page], PageRules[page].helpContext);
         m_pgMain->addWidget(pages[page]);
+        if (const auto edit = PageRules[page].editRecord) {
+            // The page's list is its first grid.
+            connect(pages[page]->findChild<FittedGrid*>(), &QAbstractItemView::doubleClicked, this,
+                    guarded([this, edit] { (this->*edit)(); }));
+        }
     }
     // Another window (the find window) may bring a page to the front; the side bar follows.
     connect(m_pgMain, &QStackedWidget::currentChanged, this, &TfrmMain::showSideBarItem);
@@ -459,7 +554,6 @@ QWidget* TfrmMain::createMachinesPage()
     TmodMain& d = *m_data;
     auto* grid = new FittedGrid(QStringLiteral("grdComputer"), d.srcComputers->dataset(),
                                 {{QStringLiteral("Name"), QStringLiteral("Machine")}});
-    connect(grid, &QAbstractItemView::doubleClicked, this, guarded([this] { EditComputer(); }));
 
     auto* vendorList =
         new DatasetModel(d.srcVendorList->dataset(),
@@ -546,7 +640,6 @@ QWidget* TfrmMain::createVendorsPage()
     TmodMain& d = *m_data;
     auto* grid = new FittedGrid(QStringLiteral("grdVendor"), d.srcVendors->dataset(),
                                 {{QStringLiteral("Organisation"), QStringLiteral("Vendor")}});
-    connect(grid, &QAbstractItemView::doubleClicked, this, guarded([this] { EditVendor(); }));
     auto* details = new DetailPanel(QStringLiteral("tabVendorDetails"), d.srcVendors->dataset(),
                                     {{"Organisation", "Organisation", D::Text},
                                      {"Contact", "Contact", D::Text},
@@ -731,10 +824,7 @@ void TfrmMain::pgMainChange()
     m_newPicture = rule.newPicture;
     command(QStringLiteral("dxBarButtonNew"))->setIcon(MainArtwork::newPicture(m_newPicture));
 
-    TmodMain& d = *m_data;
-    DataSource* const sources[PageCount] = {d.srcComputers, d.srcParts, d.srcProducts, d.srcVendors,
-                                            d.srcService};
-    m_navigatorSource = sources[page];
+    m_navigatorSource = rule.source(*m_data);
     m_navigator->setDataset(m_navigatorSource->dataset());
     if (rule.rereadAfterBars)
         rereadPage(page);
@@ -742,46 +832,29 @@ void TfrmMain::pgMainChange()
 
 void TfrmMain::rereadPage(int page)
 {
-    TmodMain& d = *m_data;
-    switch (page) {
-    case Machines:
-        d.tblComputers->refresh();
-        break;
-    case SpareParts:
-        reopen(d.qryParts);
-        break;
-    case Software:
-        d.tblProducts->refresh();
-        break;
-    case Vendors:
-        d.tblVendors->refresh();
-        break;
-    case Servicing:
-        d.tblInService->refresh();
-        reopen(d.qryServiceCheck);
-        reopen(d.qryServiceDue);
-        break;
+    for (const Reread& reread : PageRules[page].rereads) {
+        if (!reread.dataset)
+            break;
+        Dataset* dataset = reread.dataset(*m_data);
+        if (reread.reopen)
+            reopen(dataset);
+        else
+            dataset->refresh();
     }
 }
 
 void TfrmMain::dxBarButtonNewClick()
 {
-    switch (currentPage()) {
-    case Machines:
-        btnNewComputerClick();
-        break;
-    case Vendors:
-        btnNewVendorClick();
-        break;
-    default:
-        break; // parts and software come with their own dialogs
-    }
+    const int page = currentPage();
+    if (page >= 0 && page < PageCount && PageRules[page].newRecord)
+        (this->*PageRules[page].newRecord)();
 }
 
 void TfrmMain::btnNewComputerClick()
 {
     m_pgComputerDetails->setCurrentIndex(0);
     TComputer computer;
+    computer.VendorID = -1; // no vendor until the user chooses one
     computer.NextService = VX3::NoDate;
     computer.setPurchaseDate(QDate::currentDate());
     ShowNewComputerDialog(this, computer);
@@ -818,23 +891,11 @@ void TfrmMain::dxBarButtonPreviewClick()
 
 void TfrmMain::printDetails(quint8 mode)
 {
-    TmodMain& d = *m_data;
-    switch (currentPage()) {
-    case Machines:
-        PrintComputerDetails(currentKey(d.tblComputers, "ID"), mode);
-        break;
-    case SpareParts:
-        PrintPartDetails(currentKey(d.qryParts, "ID"), mode);
-        break;
-    case Software:
-        PrintProductDetails(currentKey(d.tblProducts, "ProductID"), mode);
-        break;
-    case Vendors:
-        PrintVendorDetails(currentKey(d.tblVendors, "ID"), mode);
-        break;
-    default:
-        break;
-    }
+    const int page = currentPage();
+    if (page < 0 || page >= PageCount || !PageRules[page].print)
+        return;
+    const PageRule& rule = PageRules[page];
+    PageRules[page].print(currentKey(rule.source(*m_data)->dataset(), rule.keyField), mode);
 }
 
 void TfrmMain::dxBarBDBNavRefreshClick()

@@ -1,5 +1,6 @@
 #include "RecordDialog.h"
 
+#include "FormControls.h"
 #include "InventoryDatabase.h"
 #include "StretchScroll.h"
 #include "TableDefinitions.h"
@@ -25,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QSqlQuery>
 #include <QStandardItemModel>
@@ -59,12 +61,9 @@ RecordDialog::RecordDialog(const RecordDialogSpec& spec, Mode mode, QWidget* par
         m_row->setConnection(&database());
         m_row->setTable(InventoryTable(m_spec.table));
     }
-    const bool hasVendorBox =
-        std::any_of(m_spec.fields.cbegin(), m_spec.fields.cend(),
-                    [](const FieldDescriptor& f) { return f.kind == FieldKind::Vendor; });
-    if (hasVendorBox)
-        reloadVendors();
+    reloadLookups();
     fillSuggestions();
+    linkDependencies();
 
     DialogKeys::install(
         this, [this] { ok(); }, [this] { cancel(); });
@@ -97,13 +96,9 @@ void RecordDialog::buildWindow()
     for (const FieldDescriptor& field : m_spec.fields) {
         QWidget* input = buildControl(field);
         if (field.kind != FieldKind::Check) {
-            auto* label = new QLabel(field.label);
-            label->setBuddy(input);
             const bool tall = field.kind == FieldKind::Memo;
-            grid->addWidget(label, row, 0,
+            grid->addWidget(FormControls::label(field, input), row, 0,
                             tall ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignLeft | Qt::AlignVCenter);
-            if (tall)
-                label->setContentsMargins(0, 4, 0, 0);
         }
         grid->addWidget(withButton(field, input), row, 1);
         ++row;
@@ -114,7 +109,7 @@ void RecordDialog::buildWindow()
     for (const FieldDescriptor& field : m_spec.fields) {
         QWidget* memo = control(field.control);
         if (field.kind == FieldKind::Memo && memo != stretched)
-            memo->setFixedHeight(memo->fontMetrics().lineSpacing() * 4 + 12);
+            memo->setFixedHeight(FormControls::memoHeight(memo, 4));
     }
     // The Part-sized minimum would cut into Qt's taller rows: the range is at least what the
     // rows need with the memo at its least height.
@@ -130,7 +125,8 @@ void RecordDialog::buildWindow()
         auto* button = new QPushButton(caption);
         button->setObjectName(QLatin1String(name));
         button->setAutoDefault(false);
-        button->setMinimumWidth(80);
+        // Full width while there is room; narrower rather than cut off at the least width.
+        button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         buttons->addWidget(button);
         return button;
     };
@@ -157,65 +153,12 @@ void RecordDialog::buildWindow()
 
 QWidget* RecordDialog::buildControl(const FieldDescriptor& field)
 {
-    QWidget* input = nullptr;
-    switch (field.kind) {
-    case FieldKind::Text:
-    case FieldKind::Suggest: {
-        QLineEdit* edit = field.kind == FieldKind::Text ? new QLineEdit : new SuggestBox;
-        if (field.has(LimitToColumn) && !m_spec.table.isEmpty()) {
-            if (const FieldDef* def = InventoryTable(m_spec.table).field(field.column))
-                edit->setMaxLength(def->size);
-        }
-        edit->setReadOnly(field.has(ReadOnly));
-        input = edit;
-        break;
+    int maxLength = 0;
+    if (field.has(LimitToColumn) && !m_spec.table.isEmpty()) {
+        if (const FieldDef* def = InventoryTable(m_spec.table).field(field.column))
+            maxLength = def->size;
     }
-    case FieldKind::Memo: {
-        auto* memo = new QPlainTextEdit;
-        memo->setTabChangesFocus(true);
-        memo->setMinimumHeight(memo->fontMetrics().lineSpacing() * 3 + 12);
-        input = memo;
-        break;
-    }
-    case FieldKind::Date: {
-        auto* date = new DateBox;
-        date->setDefaultToday(field.has(DefaultToday));
-        date->setMaximumWidth(date->sizeHint().width() + 40);
-        input = date;
-        break;
-    }
-    case FieldKind::Vendor: {
-        auto* vendor = new LookupBox;
-        vendor->setTypingAllowed(field.has(TypingAllowed));
-        vendor->setNoMatchMessage(QStringLiteral("There is no vendor '%1'. Choose a vendor from "
-                                                 "the list, or add one with the button beside "
-                                                 "the box."));
-        input = vendor;
-        break;
-    }
-    case FieldKind::Combo: {
-        auto* combo = new QComboBox;
-        combo->setEditable(true);
-        combo->setInsertPolicy(QComboBox::NoInsert);
-        combo->addItems(field.items);
-        combo->setCurrentIndex(-1);
-        input = combo;
-        break;
-    }
-    case FieldKind::Check:
-        input = new QCheckBox(field.label);
-        break;
-    case FieldKind::Spin: {
-        auto* spin = new QSpinBox;
-        spin->setRange(field.minimum, field.maximum);
-        input = spin;
-        break;
-    }
-    }
-    input->setObjectName(field.control);
-    if (field.has(ReadOnly))
-        input->setFocusPolicy(Qt::ClickFocus);
-    return input;
+    return FormControls::create(field, maxLength);
 }
 
 QWidget* RecordDialog::withButton(const FieldDescriptor& field, QWidget* input)
@@ -244,12 +187,13 @@ QWidget* RecordDialog::withButton(const FieldDescriptor& field, QWidget* input)
     // As tall as the box beside it, so its row is no taller than the others.
     const int side = input->sizeHint().height();
     button->setFixedSize(side, side);
-    if (field.kind == FieldKind::Vendor) {
+    if (field.kind == FieldKind::Lookup) {
         button->setText(QStringLiteral("+"));
         QFont bold = button->font();
         bold.setBold(true);
         button->setFont(bold);
-        connect(button, &QToolButton::clicked, this, guarded([this] { addVendor(); }));
+        connect(button, &QToolButton::clicked, this,
+                guarded([this, lookup = field.lookup] { addRow(*lookup); }));
         layout->addWidget(button);
         layout->addWidget(input, 1);
     } else {
@@ -270,28 +214,42 @@ DatabaseConnection& RecordDialog::database()
     return *m_db;
 }
 
-void RecordDialog::reloadVendors()
+void RecordDialog::reloadLookups()
 {
-    auto* vendors = new QStandardItemModel(0, 2, this);
-    vendors->setHorizontalHeaderLabels({QStringLiteral("ID"), QStringLiteral("Organisation")});
-    {
-        QSqlQuery query =
-            database().select(QStringLiteral("SELECT \"ID\", \"Organisation\" FROM \"Vendors\" "
-                                             "ORDER BY \"Organisation\" COLLATE NOCASE, \"ID\""),
-                              {}, QStringLiteral("Reading the vendors"));
-        while (query.next()) {
-            auto* key = new QStandardItem;
-            key->setData(query.value(0).toInt(), Qt::DisplayRole);
-            vendors->appendRow({key, new QStandardItem(query.value(1).toString())});
-        }
-    }
+    QHash<const LookupDescriptor*, QStandardItemModel*> lists;
     for (const FieldDescriptor& field : m_spec.fields) {
-        if (field.kind == FieldKind::Vendor)
-            control<LookupBox>(field.control)->setLookupModel(vendors, 0, 1);
+        if (field.kind != FieldKind::Lookup)
+            continue;
+        QStandardItemModel*& rows = lists[field.lookup];
+        if (!rows)
+            rows = readLookup(*field.lookup);
+        control<LookupBox>(field.control)->setLookupModel(rows, 0, 1);
     }
-    if (m_vendors)
-        m_vendors->deleteLater();
-    m_vendors = vendors;
+    for (QStandardItemModel* old : std::as_const(m_lookupLists))
+        old->deleteLater();
+    m_lookupLists = lists.values();
+}
+
+QStandardItemModel* RecordDialog::readLookup(const LookupDescriptor& lookup)
+{
+    const TableDef& table = InventoryTable(lookup.table);
+    for (const QString& column : {lookup.keyColumn, lookup.shownColumn}) {
+        if (!table.field(column))
+            throw AppError(
+                QStringLiteral("The table %1 has no field \"%2\".").arg(table.name(), column));
+    }
+    auto* rows = new QStandardItemModel(0, 2, this);
+    rows->setHorizontalHeaderLabels({lookup.keyColumn, lookup.shownColumn});
+    QSqlQuery query = database().select(
+        QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %2 COLLATE NOCASE, %1")
+            .arg(quoted(lookup.keyColumn), quoted(lookup.shownColumn), quoted(table.name())),
+        {}, QStringLiteral("Reading the list of %1").arg(table.name()));
+    while (query.next()) {
+        auto* key = new QStandardItem;
+        key->setData(query.value(0).toInt(), Qt::DisplayRole);
+        rows->appendRow({key, new QStandardItem(query.value(1).toString())});
+    }
+    return rows;
 }
 
 void RecordDialog::fillSuggestions()
@@ -321,14 +279,91 @@ void RecordDialog::fillSuggestions()
     }
 }
 
-void RecordDialog::addVendor()
+void RecordDialog::addRow(const LookupDescriptor& lookup)
 {
-    ShowNewVendorDialog(this);
-    reloadVendors();
-    // A vendor chosen before must be chosen again.
+    if (!lookup.addRow)
+        return;
+    lookup.addRow(this);
+    reloadLookups();
+    // A row chosen before must be chosen again.
     for (const FieldDescriptor& field : m_spec.fields) {
-        if (field.kind == FieldKind::Vendor)
+        if (field.kind == FieldKind::Lookup && field.lookup == &lookup)
             control<LookupBox>(field.control)->setId(-1);
+    }
+}
+
+void RecordDialog::linkDependencies()
+{
+    for (const FieldDescriptor& field : m_spec.fields) {
+        if (!field.enabledBy.isEmpty()) {
+            const FieldDescriptor& source = fieldOf(field.enabledBy);
+            const auto follow = [this, &source, name = field.control] {
+                const bool on = source.kind == FieldKind::Check
+                                    ? control<QCheckBox>(source.control)->isChecked()
+                                    : !isEmpty(source);
+                setFieldEnabled(name, on);
+            };
+            onChange(source, follow);
+            follow();
+        }
+        if (!field.defaultFrom.isEmpty()) {
+            const FieldDescriptor& source = fieldOf(field.defaultFrom);
+            auto following = std::make_shared<bool>(true);
+            auto applying = std::make_shared<bool>(false);
+            // The user's own change ends the following.
+            onChange(field, [following, applying] {
+                if (!*applying)
+                    *following = false;
+            });
+            onChange(source, [this, &source, &field, following, applying] {
+                if (!*following)
+                    return;
+                *applying = true;
+                ErrorGuard::run([&] { display(field, read(source)); });
+                *applying = false;
+            });
+        }
+    }
+}
+
+const FieldDescriptor& RecordDialog::fieldOf(const QString& control) const
+{
+    for (const FieldDescriptor& field : m_spec.fields) {
+        if (field.control == control)
+            return field;
+    }
+    throw AppError(QStringLiteral("The form has no field %1.").arg(control));
+}
+
+void RecordDialog::setFieldEnabled(const QString& name, bool enabled)
+{
+    control(name)->setEnabled(enabled);
+    if (QWidget* label = control(QStringLiteral("lbl") + name))
+        label->setEnabled(enabled);
+}
+
+void RecordDialog::onChange(const FieldDescriptor& field, const std::function<void()>& changed)
+{
+    QWidget* input = control(field.control);
+    switch (field.kind) {
+    case FieldKind::Text:
+    case FieldKind::Suggest:
+    case FieldKind::Date:
+        connect(static_cast<QLineEdit*>(input), &QLineEdit::textChanged, this, changed);
+        break;
+    case FieldKind::Memo:
+        connect(static_cast<QPlainTextEdit*>(input), &QPlainTextEdit::textChanged, this, changed);
+        break;
+    case FieldKind::Lookup:
+    case FieldKind::Combo:
+        connect(static_cast<QComboBox*>(input), &QComboBox::currentTextChanged, this, changed);
+        break;
+    case FieldKind::Check:
+        connect(static_cast<QCheckBox*>(input), &QCheckBox::toggled, this, changed);
+        break;
+    case FieldKind::Spin:
+        connect(static_cast<QSpinBox*>(input), &QSpinBox::valueChanged, this, changed);
+        break;
     }
 }
 
@@ -343,7 +378,7 @@ bool RecordDialog::isEmpty(const FieldDescriptor& field) const
         return static_cast<QPlainTextEdit*>(input)->toPlainText().isEmpty();
     case FieldKind::Date:
         return static_cast<DateBox*>(input)->isBlank();
-    case FieldKind::Vendor:
+    case FieldKind::Lookup:
         return static_cast<LookupBox*>(input)->isBlank();
     case FieldKind::Combo:
         return static_cast<QComboBox*>(input)->currentText().isEmpty();
@@ -366,8 +401,11 @@ QVariant RecordDialog::read(const FieldDescriptor& field) const
             return static_cast<QPlainTextEdit*>(input)->toPlainText();
         case FieldKind::Date:
             return static_cast<DateBox*>(input)->date().value_or(QDate());
-        case FieldKind::Vendor:
-            return static_cast<LookupBox*>(input)->id();
+        case FieldKind::Lookup: {
+            auto* box = static_cast<LookupBox*>(input);
+            // A new record's blank box is no row, whatever key the caller's object held.
+            return m_mode == Mode::New && box->isBlank() ? -1 : box->id();
+        }
         case FieldKind::Combo:
             return static_cast<QComboBox*>(input)->currentText();
         case FieldKind::Check:
@@ -402,7 +440,7 @@ void RecordDialog::display(const FieldDescriptor& field, const QVariant& value)
                                                              : std::nullopt);
         break;
     }
-    case FieldKind::Vendor:
+    case FieldKind::Lookup:
         static_cast<LookupBox*>(input)->setId(value.isNull() ? -1 : value.toInt());
         break;
     case FieldKind::Combo: {
@@ -519,6 +557,22 @@ void RecordDialog::cancel()
     if (m_row)
         m_row->cancel();
     done(QDialog::Rejected);
+}
+
+void RecordDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous() || m_focusedOnce)
+        return;
+    m_focusedOnce = true;
+    // What the user types first goes into the first field.
+    for (const FieldDescriptor& field : m_spec.fields) {
+        QWidget* input = control(field.control);
+        if (input && input->isEnabled() && (input->focusPolicy() & Qt::TabFocus)) {
+            input->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 void RecordDialog::reject()

@@ -49,7 +49,11 @@ struct RecordDialogSpec
 // The base of the record dialogs. It builds the labelled controls of the fields in a
 // stretching scroll box with "OK", "Cancel" and "Help" at the bottom right, centres the window
 // on its screen, keeps its placement in form storage, and handles the keys (Esc cancels, Enter
-// confirms except in a memo), F1 and the Help button.
+// confirms except in a memo, Enter on a focused button presses it), F1 and the Help button.
+// The first show puts the focus on the first field that takes it.
+//
+// Each label is named "lbl" + its control's name. Lookup boxes read their descriptor's list at
+// creation; fields follow their enabledBy and defaultFrom fields (FieldDescriptor).
 //
 // New mode: the subclass fills its record object from the values and hands it to its record
 // library in store(). Edit mode: editWithId() reads the row through a table dataset filtered to
@@ -104,13 +108,16 @@ public:
     // Cancel: discards and closes.
     void cancel();
 
-    // The vendor list of the vendor boxes, re-read (after a vendor was added).
-    void reloadVendors();
+    // The lists of the lookup boxes, re-read (after a row was added). Each box keeps its key.
+    void reloadLookups();
 
     // Esc, the title bar's close and QDialog's own cancel come here: cancel().
     void reject() override;
 
 protected:
+    // The first show puts the focus on the first field that takes it.
+    void showEvent(QShowEvent* event) override;
+
     // New mode: store the values (in the order of the dialog's fields). Raise AppError to keep the
     // dialog open.
     virtual void store(const FieldValues& values);
@@ -127,7 +134,12 @@ private:
     QWidget* buildControl(const FieldDescriptor& field);
     QWidget* withButton(const FieldDescriptor& field, QWidget* control);
     void fillSuggestions();
-    void addVendor();
+    QStandardItemModel* readLookup(const LookupDescriptor& lookup);
+    void addRow(const LookupDescriptor& lookup);
+    void linkDependencies();
+    const FieldDescriptor& fieldOf(const QString& control) const;
+    void setFieldEnabled(const QString& name, bool enabled);
+    void onChange(const FieldDescriptor& field, const std::function<void()>& changed);
     DatabaseConnection& database();
 
     bool isEmpty(const FieldDescriptor& field) const;
@@ -138,7 +150,8 @@ private:
     RecordDialogSpec m_spec;
     Mode m_mode;
     std::unique_ptr<DatabaseConnection> m_db;
-    std::unique_ptr<TableDataset> m_row; // Edit mode; goes before the connection
-    QStandardItemModel* m_vendors = nullptr;
+    std::unique_ptr<TableDataset> m_row;      // Edit mode; goes before the connection
+    QList<QStandardItemModel*> m_lookupLists; // one per lookup descriptor of the fields
     TStretchScroll* m_scroll = nullptr;
+    bool m_focusedOnce = false;
 };

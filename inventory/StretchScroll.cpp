@@ -9,6 +9,8 @@ TStretchScroll::TStretchScroll(QWidget* parent) : QScrollArea(parent)
 {
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(false);
+    // The box itself takes no keys: Tab and a dialog's first focus go to its fields.
+    setFocusPolicy(Qt::NoFocus);
     auto* fields = new QWidget;
     fields->setObjectName(QStringLiteral("content"));
     setWidget(fields);
@@ -91,18 +93,38 @@ void TStretchScroll::stretchTo(int contentBottom)
     };
     const int before = control->height();
     int height = heightToFill();
-    if (height == before)
-        return;
     if (layout) {
-        // While there is spare room the rows above share it and the control sits lower
-        // than it will once it fills that room: measure its top with no room to spare.
-        control->setFixedHeight(contentBottom);
+        // Rows above that can grow share any spare room, so the control sits lower than it
+        // will once it fills that room, whatever its height now: measure its top with no room
+        // to spare.
+        control->setFixedHeight(std::max(contentBottom, before));
         height = heightToFill();
     }
     // A height that cannot be set leaves the control as it was.
     control->setFixedHeight(height < 0 ? before : height);
-    if (layout)
+    if (layout) {
         layout->setGeometry(fields->rect());
+        // Measuring asks the layout to settle again; a request that finds everything as this
+        // stretch left it is its own echo (see eventFilter).
+        m_settled = signature();
+    }
+}
+
+QList<int> TStretchScroll::signature() const
+{
+    const QWidget* fields = content();
+    const QLayout* layout = fields->layout();
+    if (!layout)
+        return {};
+    const QSize least = layout->minimumSize();
+    const QSize hint = layout->sizeHint();
+    return {fields->width(),
+            fields->height(),
+            least.width(),
+            least.height(),
+            hint.width(),
+            hint.height(),
+            m_stretchControl ? m_stretchControl->height() : -1};
 }
 
 void TStretchScroll::resizeEvent(QResizeEvent* event)
@@ -119,6 +141,9 @@ void TStretchScroll::showEvent(QShowEvent* event)
 
 bool TStretchScroll::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == content() && event->type() == QEvent::LayoutRequest && !m_settled.isEmpty() &&
+        signature() == m_settled)
+        return QScrollArea::eventFilter(watched, event);
     if (watched == content() && event->type() == QEvent::LayoutRequest && !m_restretchPending) {
         m_restretchPending = true;
         QTimer::singleShot(0, this, [this] {

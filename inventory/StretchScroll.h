@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPointer>
 #include <QScrollArea>
 
@@ -61,4 +62,8 @@ private:
     int m_stretchBorder = 0;
     QPointer<QWidget> m_stretchControl;
     bool m_restretchPending = false;
+    // The content and its layout as the last stretch left them; a layout request that finds
+    // them so changes nothing.
+    QList<int> signature() const;
+    QList<int> m_settled;
 };

@@ -37,10 +37,11 @@ QList<FieldDescriptor> ComputerFields(bool forNew, const QString& requiredMessag
     serial.options = LimitToColumn;
     const FieldDescriptor vendor{.control = QStringLiteral("leVendor"),
                                  .label = QStringLiteral("Vendor"),
-                                 .kind = K::Vendor,
+                                 .kind = K::Lookup,
                                  .column = QStringLiteral("VendorID"),
                                  .member = member<TComputer>(&TComputer::VendorID),
                                  .options = forNew ? TypingAllowed : NoOption,
+                                 .lookup = &VendorLookup(),
                                  .button = QStringLiteral("btnNewvendor"),
                                  .buttonHint = QStringLiteral("Add a new vendor to databases")};
     const FieldDescriptor status{.control = QStringLiteral("cboStatus"),

@@ -68,6 +68,19 @@ QString maskLiteral(const QString& text)
 }
 } // namespace
 
+QString DateBox::standardFormat()
+{
+    const Layout layout = localeLayout(QLocale());
+    QString format;
+    for (int i = 0; i < 3; ++i) {
+        const QChar c = layout.order.at(i);
+        format += QString(c == 'y' ? 4 : 2, c);
+        if (i < 2)
+            format += layout.separator; // no letters in it, so no quoting
+    }
+    return format;
+}
+
 DateBox::DateBox(QWidget* parent) : QLineEdit(parent)
 {
     const Layout layout = localeLayout(QLocale());
@@ -78,15 +91,14 @@ DateBox::DateBox(QWidget* parent) : QLineEdit(parent)
         const int length = c == 'y' ? 4 : 2;
         const Field field{position, length};
         (c == 'd' ? m_day : c == 'M' ? m_month : m_year) = field;
-        m_format += QString(length, c);
         mask += QString(length, QLatin1Char('0'));
         position += length;
         if (i < 2) {
-            m_format += layout.separator; // no letters in it, so no quoting
             mask += maskLiteral(layout.separator);
             position += layout.separator.size();
         }
     }
+    m_format = standardFormat();
     // Optional digits, blank shown as a space: a blank box shows the bare mask.
     setInputMask(mask + QStringLiteral("; "));
 

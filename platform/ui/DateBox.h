@@ -37,6 +37,8 @@ public:
 
     // The pattern the box shows dates in, such as "MM/dd/yyyy" or "dd.MM.yyyy".
     QString displayFormat() const { return m_format; }
+    // The pattern every date box shows dates in, for texts that show dates beside them.
+    static QString standardFormat();
 
     // Opens the calendar at the box's date (today when it holds none).
     void showCalendar();

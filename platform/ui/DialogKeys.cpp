@@ -2,7 +2,11 @@
 
 #include "ErrorGuard.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
 #include <QKeyEvent>
+#include <QRadioButton>
 #include <QWidget>
 
 DialogKeys* DialogKeys::install(QWidget* dialog, std::function<void()> confirm,
@@ -32,9 +36,18 @@ bool DialogKeys::eventFilter(QObject* watched, QEvent* event)
         ErrorGuard::run(m_cancel);
         return true;
     case Qt::Key_Return:
-    case Qt::Key_Enter:
+    case Qt::Key_Enter: {
+        // A focused button (Cancel, Help, a side button) is pressed, never taken for OK.
+        // (Check boxes are fields: Enter there confirms.)
+        auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+        if (button && !qobject_cast<QCheckBox*>(button) && !qobject_cast<QRadioButton*>(button) &&
+            button->window() == watched) {
+            button->click();
+            return true;
+        }
         ErrorGuard::run(m_confirm);
         return true;
+    }
     default:
         return false;
     }

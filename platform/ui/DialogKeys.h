@@ -7,8 +7,8 @@ class QWidget;
 
 // The keys of the record dialogs: Esc cancels; Enter (Return or the keypad's Enter) confirms,
 // except in a multi-line field (notes, details, addresses: a QPlainTextEdit or QTextEdit),
-// where it starts a new line. A focused push button of a QDialog keeps its own Enter (it is
-// clicked), and an open drop-down, calendar or suggestion list takes Esc and Enter first.
+// where it starts a new line. Enter on a focused button clicks that button, and an open
+// drop-down, calendar or suggestion list takes Esc and Enter first.
 //
 // The policy sees the keys the focused control leaves unhandled, so it holds for every
 // control of the dialog, including those added later.

@@ -11,6 +11,10 @@ LookupBox::LookupBox(QWidget* parent) : QComboBox(parent)
 {
     // The list belongs to the caller: typed text never becomes a new row.
     setInsertPolicy(QComboBox::NoInsert);
+    // Sized by a fixed number of characters, never by measuring every row of the list, which
+    // would read all of them before the box is first shown.
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    setMinimumContentsLength(12);
     connect(this, &QComboBox::activated, this, [this](int row) { userChose(row); });
 }
 

@@ -9,6 +9,7 @@
 #include "ui/LookupBox.h"
 #include "ui/SuggestBox.h"
 
+#include <QPushButton>
 #include <QSettings>
 
 namespace {
@@ -405,7 +406,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("control");
         QTest::addColumn<int>("key");
-        QTest::addColumn<QString>("outcome"); // "line", "ok" or "cancel"
+        QTest::addColumn<QString>("outcome"); // "line", "ok", "cancel" or "help"
         const auto row = [](const char* name, const char* control, Qt::Key key,
                             const char* outcome) {
             QTest::newRow(name) << QString::fromLatin1(control) << int(key)
@@ -418,6 +419,11 @@ private Q_SLOTS:
         row("Enter in a suggestion box", "ebMake", Qt::Key_Return, "ok");
         row("Esc in the vendor box", "leVendor", Qt::Key_Escape, "cancel");
         row("Esc in notes", "memNotes", Qt::Key_Escape, "cancel");
+        // A focused button is pressed by Enter, whichever it is.
+        row("Enter on OK", "btnOK", Qt::Key_Return, "ok");
+        row("Enter on Cancel", "btnCancel", Qt::Key_Return, "cancel");
+        row("keypad Enter on Cancel", "btnCancel", Qt::Key_Enter, "cancel");
+        row("Enter on Help", "btnHelp", Qt::Key_Return, "help");
     }
 
     void keys()
@@ -425,18 +431,79 @@ private Q_SLOTS:
         QFETCH(QString, control);
         QFETCH(int, key);
         QFETCH(QString, outcome);
+        QList<int> help;
+        HelpService::install(std::make_unique<RecordingHelp>(&help));
         auto computer = freshComputer();
         auto dialog = openNew(*computer);
         enter(dialog.get(), QStringLiteral("ebName"), QStringLiteral("WS-06"));
         QWidget* target = dialog->findChild<QWidget*>(control);
         target->setFocus();
         QWidget* receiver = QApplication::focusWidget();
-        QVERIFY(receiver);
+        QCOMPARE(receiver, target->focusProxy() ? target->focusProxy() : target);
         QTest::keyClick(receiver, Qt::Key(key));
-        QCOMPARE(dialog->isVisible(), outcome == QLatin1String("line"));
+        HelpService::install(nullptr);
+        const bool staysOpen = outcome == QLatin1String("line") || outcome == QLatin1String("help");
+        QCOMPARE(dialog->isVisible(), staysOpen);
         QCOMPARE(machineCount(), outcome == QLatin1String("ok") ? 1 : 0);
+        QCOMPARE(help, outcome == QLatin1String("help") ? QList<int>{10} : QList<int>{});
         if (outcome == QLatin1String("line"))
             QCOMPARE(textOf(dialog.get(), control), QStringLiteral("\n"));
+    }
+
+    // Typing into a dialog just opened, with no focus set by anyone, fills its first field.
+    void typingGoesToTheFirstField_data()
+    {
+        QTest::addColumn<bool>("edit");
+        QTest::newRow("new") << false;
+        QTest::newRow("edit") << true;
+    }
+    void typingGoesToTheFirstField()
+    {
+        QFETCH(bool, edit);
+        auto computer = freshComputer();
+        auto dialog = edit ? openEdit(machine(QStringLiteral("Old"))) : openNew(*computer);
+        QVERIFY(dialog);
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        QTest::keyClicks(focused, QStringLiteral("WS-09"));
+        QVERIFY2(textOf(dialog.get(), QStringLiteral("ebName")).contains(QStringLiteral("WS-09")),
+                 qPrintable(focused->objectName()));
+    }
+
+    // An object whose vendor key names no vendor (a caller that never set it) shows a blank
+    // box, and a blank box stores no vendor: every column of the row is as entered.
+    void newMachineWithoutVendorStoresNone()
+    {
+        vendor(QStringLiteral("Acme"));
+        TComputer computer; // VendorID as a fresh object has it
+        computer.NextService = -1.0;
+        computer.PurchaseDate = -1.0;
+        auto dialog = openNew(computer);
+        QVERIFY(dialog->findChild<LookupBox*>(QStringLiteral("leVendor"))->isBlank());
+        enter(dialog.get(), QStringLiteral("ebName"), QStringLiteral("WS-10"));
+        click(dialog.get(), "btnOK");
+        QCOMPARE(TestEnvironment::messages().texts(), QStringList());
+        QCOMPARE(m_data->rows(QStringLiteral("SELECT * FROM Computers")),
+                 QStringList{QStringLiteral(
+                     "ID=1|Name=WS-10|Description=NULL|Serial Number=NULL|Location=NULL|"
+                     "Desk/User=NULL|VendorID=-1|Make=NULL|Model=NULL|Purchase Date=NULL|"
+                     "Warranty Details=NULL|Next Service=NULL|Notes=NULL|Status=NULL")});
+    }
+
+    // At the least width all three buttons show whole.
+    void buttonsFitTheLeastWidth()
+    {
+        auto computer = freshComputer();
+        auto dialog = openNew(*computer);
+        dialog->resize(dialog->minimumWidth(), dialog->height());
+        QTRY_COMPARE(dialog->width(), 200);
+        for (const char* name : {"btnOK", "btnCancel", "btnHelp"}) {
+            auto* button = dialog->findChild<QPushButton*>(QLatin1String(name));
+            const QRect shown = QRect(button->mapTo(dialog.get(), QPoint(0, 0)), button->size());
+            QVERIFY2(dialog->rect().contains(shown), name);
+            QVERIFY2(button->width() >= button->fontMetrics().horizontalAdvance(button->text()) + 8,
+                     name);
+        }
     }
 
     void addingAVendorEmptiesTheVendorBox()

@@ -146,6 +146,12 @@ private Q_SLOTS:
             << QStringLiteral("memNotes") << int(Qt::Key_Escape) << QStringLiteral("cancel");
         QTest::newRow("Esc in e-mail")
             << QStringLiteral("ebEmail") << int(Qt::Key_Escape) << QStringLiteral("cancel");
+        QTest::newRow("Enter on OK")
+            << QStringLiteral("btnOK") << int(Qt::Key_Return) << QStringLiteral("ok");
+        QTest::newRow("Enter on Cancel")
+            << QStringLiteral("btnCancel") << int(Qt::Key_Return) << QStringLiteral("cancel");
+        QTest::newRow("Enter on Help")
+            << QStringLiteral("btnHelp") << int(Qt::Key_Return) << QStringLiteral("help");
     }
 
     void keys()
@@ -153,6 +159,8 @@ private Q_SLOTS:
         QFETCH(QString, control);
         QFETCH(int, key);
         QFETCH(QString, outcome);
+        QList<int> help;
+        HelpService::install(std::make_unique<RecordingHelp>(&help));
         auto dialog = open(false);
         enter(dialog.get(), QStringLiteral("ebOrganisation"), QStringLiteral("Acme"));
         QWidget* target = dialog->findChild<QWidget*>(control);
@@ -162,11 +170,24 @@ private Q_SLOTS:
             memo->moveCursor(QTextCursor::End);
         }
         QTest::keyClick(target, Qt::Key(key));
+        HelpService::install(nullptr);
 
-        QCOMPARE(dialog->isVisible(), outcome == QLatin1String("line"));
+        const bool staysOpen = outcome == QLatin1String("line") || outcome == QLatin1String("help");
+        QCOMPARE(dialog->isVisible(), staysOpen);
         QCOMPARE(vendorCount(), outcome == QLatin1String("ok") ? 1 : 0);
+        QCOMPARE(help, outcome == QLatin1String("help") ? QList<int>{80} : QList<int>{});
         if (outcome == QLatin1String("line"))
             QCOMPARE(textOf(dialog.get(), control), QStringLiteral("first\n"));
+    }
+
+    // Typing into a dialog just opened, with no focus set by anyone, fills "Organisation".
+    void typingGoesToTheFirstField()
+    {
+        auto dialog = open(false);
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        QTest::keyClicks(focused, QStringLiteral("Acme"));
+        QCOMPARE(textOf(dialog.get(), QStringLiteral("ebOrganisation")), QStringLiteral("Acme"));
     }
 
     void cancelStoresNothing_data()

@@ -2,8 +2,11 @@
 #include "TestMain.h"
 
 #include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <memory>
 
@@ -167,6 +170,54 @@ private Q_SLOTS:
         qobject_cast<QFormLayout*>(f.box->content()->layout())->setRowVisible(1, false);
         QTRY_VERIFY(f.memoTop() < topBefore);
         QTRY_COMPARE(f.memoBottom(), 392);
+    }
+
+    // A row above the memo that could grow (a caption, an expanding box, a row of its own
+    // layout) keeps its height at every size; the memo takes all the height left.
+    void growingRowAboveTheMemo_data()
+    {
+        QTest::addColumn<QString>("shape");
+        QTest::newRow("caption") << QStringLiteral("caption");
+        QTest::newRow("expanding box") << QStringLiteral("expanding");
+        QTest::newRow("row with its own layout") << QStringLiteral("row");
+    }
+    void growingRowAboveTheMemo()
+    {
+        QFETCH(QString, shape);
+        TStretchScroll box;
+        auto* form = new QFormLayout(box.content());
+        form->setContentsMargins(8, 8, 8, 8);
+        QWidget* row = nullptr;
+        if (shape == QLatin1String("caption")) {
+            row = new QLabel(QStringLiteral("Tom"));
+        } else if (shape == QLatin1String("expanding")) {
+            row = new QWidget;
+            row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+            row->setMinimumHeight(20);
+        } else {
+            row = new QWidget;
+            auto* line = new QHBoxLayout(row);
+            line->setContentsMargins(0, 0, 0, 0);
+            line->addWidget(new QLabel(QStringLiteral("Tom")));
+            line->addWidget(new QPushButton(QStringLiteral("...")));
+        }
+        form->addRow(QStringLiteral("Technician:"), row);
+        form->addRow(QStringLiteral("Phone:"), new QLineEdit);
+        auto* memo = new QPlainTextEdit;
+        form->addRow(QStringLiteral("Details"), memo);
+        box.setMinVertRange(150);
+        box.setStretchBorder(8);
+        box.setStretchControl(memo);
+        box.resize(320, 200);
+        box.show();
+        QCoreApplication::processEvents();
+        const int rowHeight = row->height();
+        for (int height : {260, 400, 401, 220}) {
+            box.resize(320, height);
+            QCoreApplication::processEvents();
+            QCOMPARE(row->height(), rowHeight);
+            QCOMPARE(memo->mapTo(box.content(), QPoint(0, 0)).y() + memo->height(), height - 8);
+        }
     }
 
     void tooSmallHeightIsIgnored()

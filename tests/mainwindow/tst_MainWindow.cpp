@@ -17,12 +17,15 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSplitter>
@@ -704,21 +707,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("stored"); // every column of the new row
+        const QString vendor = QStringLiteral(
+            "ID=3|Organisation=Zulu|Postal Address=NULL|Physical Address=NULL|Contact=NULL|"
+            "Phone=NULL|Fax=NULL|E-mail=NULL|Notes=NULL");
+        const QString machine =
+            QStringLiteral("ID=4|Name=Zulu|Description=NULL|Serial Number=NULL|Location=NULL|"
+                           "Desk/User=NULL|VendorID=-1|Make=NULL|Model=NULL|Purchase Date=%1|"
+                           "Warranty Details=NULL|Next Service=NULL|Notes=NULL|Status=NULL")
+                .arg(QDate::currentDate().toString(Qt::ISODate));
         QTest::newRow("New Vendor menu")
             << "btnNewVendor" << int(TfrmMain::Machines) << "ebOrganisation"
             << "Vendors"
-            << "Organisation";
+            << "Organisation" << vendor;
         QTest::newRow("New on vendors")
             << "dxBarButtonNew" << int(TfrmMain::Vendors) << "ebOrganisation"
             << "Vendors"
-            << "Organisation";
+            << "Organisation" << vendor;
         QTest::newRow("New Machine menu")
             << "btnNewComputer" << int(TfrmMain::Servicing) << "ebName"
             << "Computers"
-            << "Name";
+            << "Name" << machine;
         QTest::newRow("New on machines") << "dxBarButtonNew" << int(TfrmMain::Machines) << "ebName"
                                          << "Computers"
-                                         << "Name";
+                                         << "Name" << machine;
     }
 
     void newRecordFromTheWindow()
@@ -728,6 +740,7 @@ private Q_SLOTS:
         QFETCH(QString, field);
         QFETCH(QString, table);
         QFETCH(QString, column);
+        QFETCH(QString, stored);
         WindowFixture fx;
         fill(fx);
         fx.open();
@@ -739,23 +752,120 @@ private Q_SLOTS:
 
         bool filled = false;
         QTimer::singleShot(0, [&] {
-            QWidget* dialog = QApplication::activeModalWidget();
-            QVERIFY(dialog);
-            auto* edit = dialog->findChild<QLineEdit*>(field);
-            QVERIFY(edit);
-            edit->setFocus();
-            QTest::keyClicks(edit, QStringLiteral("Zulu"));
-            filled = true;
-            dialog->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+            QPointer<QWidget> dialog = QApplication::activeModalWidget();
+            [&] {
+                QVERIFY(dialog);
+                // As a window manager does; the focus inside is the dialog's own.
+                dialog->activateWindow();
+                QTRY_VERIFY(QApplication::focusWidget() &&
+                            QApplication::focusWidget()->window() == dialog);
+                // Typed at once, into whatever has the focus: the first field.
+                QWidget* focused = QApplication::focusWidget();
+                QCOMPARE(focused->objectName(), field);
+                QTest::keyClicks(focused, QStringLiteral("Zulu"));
+                filled = true;
+                QTest::keyClick(focused, Qt::Key_Return);
+            }();
+            // A failed check must not leave the test waiting on the dialog.
+            if (auto* open = qobject_cast<QDialog*>(dialog.data()); open && open->isVisible())
+                open->reject();
         });
         fx.window->command(command)->trigger();
         QVERIFY(filled);
         QVERIFY(!QApplication::activeModalWidget());
-        QCOMPARE(fx.value(QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE \"%2\" = 'Zulu'")
-                              .arg(table, column))
-                     .toInt(),
-                 1);
+        QCOMPARE(rowTexts(*fx.other, QStringLiteral("SELECT * FROM \"%1\" WHERE \"%2\" = 'Zulu'")
+                                         .arg(table, column)),
+                 QStringList{stored});
         QCOMPARE(list->rowCount(), before + 1);
+    }
+
+    // Arrow keys in the side bar move the page with the highlight; the two never disagree.
+    void sideBarFollowsTheKeys()
+    {
+        WindowFixture fx;
+        fill(fx);
+        fx.open();
+        fx.show();
+        TfrmMain& w = *fx.window;
+        auto* items = w.findChild<QListWidget*>(QStringLiteral("dxSideBar1Inventory"));
+        items->setFocus();
+        const QList<QPair<Qt::Key, int>> steps = {{Qt::Key_Down, 1}, {Qt::Key_Down, 2},
+                                                  {Qt::Key_Up, 1},   {Qt::Key_End, 4},
+                                                  {Qt::Key_Home, 0}, {Qt::Key_Up, 0}};
+        const char* sources[] = {"srcComputers", "srcParts", "srcProducts", "srcVendors",
+                                 "srcService"};
+        for (const auto& [key, page] : steps) {
+            QTest::keyClick(items, key);
+            QCOMPARE(items->currentRow(), page);
+            QCOMPARE(w.currentPage(), page);
+            QCOMPARE(w.navigatorSource()->objectName(), QLatin1String(sources[page]));
+        }
+    }
+
+    // Ctrl+End goes to the list's last row, not the last one read so far.
+    void ctrlEndGoesToTheLastRow()
+    {
+        WindowFixture fx;
+        const int count = 400;
+        fx.other->execute(QStringLiteral("BEGIN IMMEDIATE"), {}, QStringLiteral("test"));
+        for (int i = 0; i < count; ++i)
+            fx.insert(QStringLiteral("Computers"),
+                      {{"Name", QStringLiteral("M%1").arg(i, 3, 10, QLatin1Char('0'))}});
+        fx.other->execute(QStringLiteral("COMMIT"), {}, QStringLiteral("test"));
+        fx.open();
+        fx.show();
+        auto* grid = fx.window->findChild<QTableView*>(QStringLiteral("grdComputer"));
+        QVERIFY(fx.module->tblComputers->rowCount() < count);
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(fx.module->tblComputers->value(QStringLiteral("Name")).toString(),
+                 QStringLiteral("M399"));
+        QCOMPARE(grid->currentIndex().row(), fx.module->tblComputers->currentRow());
+        QCOMPARE(grid->model()->index(grid->currentIndex().row(), 0).data().toString(),
+                 QStringLiteral("M399"));
+    }
+
+    // A vendor name typed into the machine's Vendor box that names no vendor is refused in
+    // the dialogs' words; the edit stays and nothing is written.
+    void unknownVendorIsRefused()
+    {
+        WindowFixture fx;
+        const Inventory inv = fill(fx);
+        fx.open();
+        fx.show();
+        TfrmMain& w = *fx.window;
+        QVERIFY(fx.module->tblComputers->locate(QStringLiteral("Name"), QStringLiteral("Alpha")));
+        auto* vendor = qobject_cast<LookupBox*>(
+            panel(w, "tabComputerDetails")->editor(QStringLiteral("VendorID")));
+        vendor->lineEdit()->setFocus();
+        vendor->lineEdit()->selectAll();
+        QTest::keyClicks(vendor->lineEdit(), QStringLiteral("zzz"));
+        w.command(QStringLiteral("dxBarDBNavPost"))->trigger();
+        QCOMPARE(TestEnvironment::messages().texts(),
+                 QStringList{
+                     QStringLiteral("There is no vendor 'zzz'. Choose a vendor from the list.")});
+        QCOMPARE(fx.module->tblComputers->state(), Dataset::State::Edit);
+        QCOMPARE(vendor->currentText(), QStringLiteral("zzz"));
+        QCOMPARE(
+            fx.value(QStringLiteral("SELECT VendorID FROM Computers WHERE ID = ?"), {inv.alpha})
+                .toInt(),
+            inv.acme);
+        w.command(QStringLiteral("dxBarDBNavCancel"))->trigger();
+    }
+
+    // The servicing page shows a date as the date boxes do.
+    void servicingDatesAsTheDateBoxes()
+    {
+        WindowFixture fx;
+        fill(fx);
+        fx.open();
+        fx.show();
+        clickPage(*fx.window, TfrmMain::Servicing);
+        QVERIFY(fx.module->tblInService->locate(QStringLiteral("Service Date"), QDate(2024, 2, 3)));
+        auto* shown = qobject_cast<QLabel*>(
+            panel(*fx.window, "tabServiceDetails")->editor(QStringLiteral("Service Date")));
+        QVERIFY(shown);
+        QCOMPARE(shown->text(), QDate(2024, 2, 3).toString(DateBox::standardFormat()));
     }
 
     // A double-click opens the Edit dialog on the current row; an empty list opens nothing.
@@ -811,7 +921,8 @@ private Q_SLOTS:
         QVERIFY(!fx.module);
         QCOMPARE(startup.dataModule()->tblComputers->value(QStringLiteral("Name")).toString(),
                  QStringLiteral("Alpha"));
-        QVERIFY(QApplication::topLevelWidgets().size() > 0);
+        // The splash is gone once the window shows: freed, not merely hidden.
+        QVERIFY(QApplication::topLevelWidgets().contains(startup.mainWindow()));
         for (QWidget* top : QApplication::topLevelWidgets())
             QVERIFY(!qobject_cast<TfrmSplash*>(top));
     }
