@@ -4,11 +4,15 @@
 #include "core/AppError.h"
 #include "core/ProgramFolder.h"
 #include "db/SchemaBuilder.h"
+#include "db/SchemaCheck.h"
+#include "db/WriteTransaction.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <unistd.h>
 
 namespace {
 
@@ -35,11 +39,84 @@ bool isProgramFolder(const QString& directory)
            canonical == QFileInfo(ProgramFolder::path()).canonicalFilePath();
 }
 
+const SchemaCheck::Expected& expected()
+{
+    static const SchemaCheck::Expected instance(InventoryTables());
+    return instance;
+}
+
+bool canWrite(const QString& path)
+{
+    return ::access(QFile::encodeName(path).constData(), W_OK) == 0;
+}
+
+[[noreturn]] void refuse(const QString& file, const QString& why)
+{
+    throw AppError(
+        QStringLiteral("The database \"%1\" cannot be opened. %2").arg(shown(file), why));
+}
+
+QString repairNotice(const SchemaCheck::Verdict& verdict)
+{
+    return QStringLiteral("The database needs repair: %1 Choose Tools > Repair Databases.")
+        .arg(verdict.first(SchemaCheck::Kind::Repair));
+}
+
+// A database in a folder (or a file) this user cannot write: read as it stands, never written.
+std::unique_ptr<DatabaseConnection> openReadOnly(const QString& file)
+{
+    std::unique_ptr<DatabaseConnection> connection;
+    SchemaCheck::Verdict verdict;
+    try {
+        connection =
+            std::make_unique<DatabaseConnection>(file, DatabaseConnection::OpenMode::ReadOnly);
+        verdict = SchemaCheck::judge(*connection, expected());
+    } catch (const AppError& error) {
+        refuse(file, QStringLiteral("Its folder cannot be written, and the database needs to "
+                                    "write its log there (%1).")
+                         .arg(error.message()));
+    }
+    if (verdict.refused()) {
+        // A log the folder cannot hold reads as "unable to open"; say why, not "not a database".
+        if (verdict.first(SchemaCheck::Kind::Refusal).contains(QLatin1String("unable to open")))
+            refuse(file, QStringLiteral("Its folder cannot be written, and the database needs to "
+                                        "write its log there."));
+        refuse(file, verdict.first(SchemaCheck::Kind::Refusal));
+    }
+    if (verdict.needsUpgrade())
+        refuse(file, QStringLiteral("It was made by an earlier version of the programs and must be "
+                                    "upgraded, but it or its folder cannot be written."));
+    connection->setNotice(QStringLiteral("The database is read-only here: changes cannot be "
+                                         "saved."));
+    return connection;
+}
+
 std::unique_ptr<DatabaseConnection> openChecked(const QString& file)
 {
+    if (QFileInfo(file).size() == 0)
+        refuse(file, SchemaCheck::emptyFileText());
+    if (!canWrite(file) || !canWrite(QFileInfo(file).absolutePath()))
+        return openReadOnly(file);
     auto connection =
         std::make_unique<DatabaseConnection>(file, DatabaseConnection::OpenMode::ExistingFile);
-    SchemaBuilder::verify(*connection, InventoryTables());
+    SchemaCheck::Verdict verdict = SchemaCheck::judge(*connection, expected());
+    if (verdict.refused())
+        refuse(file, verdict.first(SchemaCheck::Kind::Refusal));
+    QStringList notice;
+    if (verdict.needsUpgrade()) {
+        WriteTransaction transaction(*connection);
+        // Judged again under the write lock: another program may have upgraded it meanwhile.
+        verdict = SchemaCheck::judge(*connection, expected());
+        if (verdict.refused())
+            refuse(file, verdict.first(SchemaCheck::Kind::Refusal));
+        if (verdict.needsUpgrade())
+            notice << SchemaCheck::upgrade(*connection, expected(), verdict.version);
+        transaction.commit();
+        verdict = SchemaCheck::judge(*connection, expected());
+    }
+    if (verdict.needsRepair())
+        notice.prepend(repairNotice(verdict));
+    connection->setNotice(notice.join(QLatin1Char(' ')));
     connection->useWriteAheadLog();
     return connection;
 }
@@ -54,13 +131,18 @@ bool buildAndPublish(const QString& directory, const QString& file)
                                      .arg(QLatin1String(InventoryDatabase::FileName))
                                      .arg(QCoreApplication::applicationPid()));
     QFile::remove(scratch);
+    if (!canWrite(directory))
+        throw AppError(QStringLiteral("Could not create the database \"%1\": the folder \"%2\" "
+                                      "cannot be written.")
+                           .arg(shown(file), shown(directory)));
     try {
         DatabaseConnection connection(scratch, DatabaseConnection::OpenMode::CreateFile);
         connection.useWriteAheadLog();
         SchemaBuilder::create(connection, InventoryTables());
-    } catch (...) {
+    } catch (const AppError& error) {
         QFile::remove(scratch);
-        throw;
+        throw AppError(QStringLiteral("Could not create the database \"%1\": %2")
+                           .arg(shown(file), error.message()));
     }
     // The last connection closing has emptied the log into the file; nothing else to move.
     // QFile::rename never replaces an existing file.
