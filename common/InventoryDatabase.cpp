@@ -174,6 +174,17 @@ std::unique_ptr<DatabaseConnection> InventoryDatabase::open(const QString& direc
     return openChecked(file);
 }
 
+std::unique_ptr<DatabaseConnection> InventoryDatabase::openExisting(const QString& directory)
+{
+    requireReadableDirectory(directory);
+    const QString file = filePath(directory);
+    if (!QFileInfo::exists(file))
+        throw AppError(QStringLiteral("No inventory database was found: the file \"%1\" "
+                                      "does not exist.")
+                           .arg(shown(file)));
+    return openChecked(file);
+}
+
 std::unique_ptr<DatabaseConnection> InventoryDatabase::create(const QString& directory)
 {
     requireReadableDirectory(directory);

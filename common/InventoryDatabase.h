@@ -32,6 +32,10 @@ QString filePath(const QString& directory);
 //   which; the file is left as it was.
 std::unique_ptr<DatabaseConnection> open(const QString& directory);
 
+// As open(), but never creates a database, not even in the program folder: for the record
+// libraries, which may run in a host whose folder is not ours.
+std::unique_ptr<DatabaseConnection> openExisting(const QString& directory);
+
 // Creates a database with the twelve empty tables in `directory`, which must exist, and
 // returns a connection to it. Throws AppError when the directory already holds a database
 // (it is left alone) or the file cannot be made. For the program folder's default database and

@@ -98,7 +98,7 @@ QVariant StoredValue::toStored(const QVariant& value, const FieldDef& field)
                                          "of a character pair (a lone surrogate)."));
         const int length = TextRule::characterCount(text);
         if (field.type == FieldType::Alpha && length > field.size)
-            refuse(field, QStringLiteral("holds at most %1 characters; this text has %2.")
+            refuse(field, QStringLiteral("holds at most %1 characters; this one has %2.")
                               .arg(field.size)
                               .arg(length));
         return text;
@@ -122,7 +122,10 @@ QVariant StoredValue::toStored(const QVariant& value, const FieldDef& field)
         const QDate date = value.toDate();
         if (date.year() < 1 || date.year() > 9999)
             refuse(field, QStringLiteral("takes dates of the years 1 to 9999; %1 is not one.")
-                              .arg(date.toString(Qt::ISODate)));
+                              .arg(QStringLiteral("%1-%2-%3")
+                                       .arg(date.year())
+                                       .arg(date.month(), 2, 10, QLatin1Char('0'))
+                                       .arg(date.day(), 2, 10, QLatin1Char('0'))));
         return toStored(value);
     }
     case FieldType::Logical:

@@ -452,7 +452,7 @@ private Q_SLOTS:
                                                    << "Name" << QVariant(emoji31) << "";
         QTest::newRow("51 characters") << "Computers"
                                        << "Name" << QVariant(QString(51, QLatin1Char('n')))
-                                       << "\"Name\" holds at most 50 characters; this text has 51.";
+                                       << "\"Name\" holds at most 50 characters; this one has 51.";
         QTest::newRow("lone surrogate") << "Vendors"
                                         << "Notes" << QVariant(QStringLiteral("X") + QChar(0xD800))
                                         << "\"Notes\" holds text that is not valid";
