@@ -12,6 +12,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <QHash>
+#include <QMutex>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -91,6 +95,59 @@ std::unique_ptr<DatabaseConnection> openReadOnly(const QString& file)
     return connection;
 }
 
+// The files this process found sound, each with its schema cookie: while the schema is unchanged
+// the file needs no judging again (the record libraries open the database on every call). Only a
+// sound verdict is kept, so a notice never outlives the repair that answered it.
+struct Judged
+{
+    quint64 inode = 0;
+    qint64 schemaCookie = -1;
+};
+
+QMutex judgedMutex;
+QHash<QString, Judged> judgedFiles;
+
+quint64 inodeOf(const QString& file)
+{
+    struct stat info
+    {};
+    return ::stat(QFile::encodeName(file).constData(), &info) == 0 ? quint64(info.st_ino) : 0;
+}
+
+// The schema cookie and the schema version in one number; -1 when the file cannot be read (the
+// judge then says why).
+qint64 schemaCookie(DatabaseConnection& connection)
+{
+    try {
+        const QString what =
+            QStringLiteral("Reading the schema of \"%1\"").arg(connection.filePath());
+        const qint64 cookie =
+            connection.selectValue(QStringLiteral("PRAGMA schema_version"), {}, what).toLongLong();
+        const qint64 version =
+            connection.selectValue(QStringLiteral("PRAGMA user_version"), {}, what).toLongLong();
+        return (cookie << 20) ^ version;
+    } catch (const AppError&) {
+        return -1;
+    }
+}
+
+// True when the file was judged sound before with the same schema.
+bool judgedBefore(DatabaseConnection& connection, const QString& file, quint64 inode)
+{
+    const qint64 cookie = schemaCookie(connection);
+    const QMutexLocker lock(&judgedMutex);
+    const auto it = judgedFiles.constFind(file);
+    return cookie != -1 && it != judgedFiles.cend() && it->inode == inode &&
+           it->schemaCookie == cookie;
+}
+
+void remember(DatabaseConnection& connection, const QString& file, quint64 inode)
+{
+    const qint64 cookie = schemaCookie(connection);
+    const QMutexLocker lock(&judgedMutex);
+    judgedFiles.insert(file, Judged{inode, cookie});
+}
+
 std::unique_ptr<DatabaseConnection> openChecked(const QString& file)
 {
     if (QFileInfo(file).size() == 0)
@@ -99,7 +156,12 @@ std::unique_ptr<DatabaseConnection> openChecked(const QString& file)
         return openReadOnly(file);
     auto connection =
         std::make_unique<DatabaseConnection>(file, DatabaseConnection::OpenMode::ExistingFile);
-    SchemaCheck::Verdict verdict = SchemaCheck::judge(*connection, expected());
+    const quint64 inode = inodeOf(file);
+    // A schema found sound before needs only its key counters judged again.
+    const SchemaCheck::Depth depth = judgedBefore(*connection, file, inode)
+                                         ? SchemaCheck::Depth::KeyCounters
+                                         : SchemaCheck::Depth::Structure;
+    SchemaCheck::Verdict verdict = SchemaCheck::judge(*connection, expected(), depth);
     if (verdict.refused())
         refuse(file, verdict.first(SchemaCheck::Kind::Refusal));
     QStringList notice;
@@ -118,6 +180,8 @@ std::unique_ptr<DatabaseConnection> openChecked(const QString& file)
         notice.prepend(repairNotice(verdict));
     connection->setNotice(notice.join(QLatin1Char(' ')));
     connection->useWriteAheadLog();
+    if (!verdict.needsRepair())
+        remember(*connection, file, inode);
     return connection;
 }
 

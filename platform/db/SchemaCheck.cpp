@@ -400,6 +400,14 @@ QString emptyFileText()
 Verdict judge(DatabaseConnection& connection, const Expected& expected, Depth depth)
 {
     Verdict verdict;
+    if (depth == Depth::KeyCounters) {
+        QSet<QString> all;
+        for (const TableDef& table : expected.tables())
+            all.insert(table.name().toLower());
+        verdict.version = SchemaBuilder::SchemaVersion;
+        judgeCounters(connection, expected, all, true, verdict);
+        return verdict;
+    }
     Schema schema;
     bool hasSequence = false;
     try {

@@ -72,8 +72,9 @@ private:
 
 enum class Depth
 {
-    Structure, // the schema, the version and the key counters: cheap, for every open
-    Content    // and SQLite's integrity check of every table: the table check
+    KeyCounters, // the key counters only, of a schema found sound before (unchanged since)
+    Structure,   // the schema, the version and the key counters: cheap, for every open
+    Content      // and SQLite's integrity check of every table: the table check
 };
 
 struct Verdict
