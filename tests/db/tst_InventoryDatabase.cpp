@@ -11,6 +11,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -46,6 +47,27 @@ void alter(const QString& file, const QString& sql)
     }
     QSqlDatabase::removeDatabase(name);
 }
+
+// Makes a file or folder unwritable for this user, or writable again: root ignores modes, so it
+// marks it immutable instead. True when it worked.
+bool setWritable(const QString& path, bool writable)
+{
+    if (geteuid() == 0)
+        return QProcess::execute(QStringLiteral("chattr"),
+                                 {writable ? QStringLiteral("-i") : QStringLiteral("+i"), path}) ==
+               0;
+    const QFileDevice::Permissions owner =
+        QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::WriteOwner;
+    return QFile::setPermissions(path, writable ? owner : owner & ~QFileDevice::WriteOwner);
+}
+
+// Gives the write permission back at the end of a scope, so the temporary folder can go.
+struct Unwritable
+{
+    QString path;
+    bool done = setWritable(path, false);
+    ~Unwritable() { setWritable(path, true); }
+};
 
 } // namespace
 
@@ -264,6 +286,56 @@ private Q_SLOTS:
         db.reset();
         // Opened again: nothing more to upgrade, nothing to say.
         QCOMPARE(InventoryDatabase::open(dir.path())->notice(), QString());
+    }
+
+    // First start in a program folder that cannot be written: the message names the database and
+    // says why, and nothing is left behind.
+    void unwritableProgramFolderIsNamed()
+    {
+        QTemporaryDir folder;
+        ProgramFolder::setPath(folder.path());
+        const Unwritable locked{folder.path()};
+        QVERIFY(locked.done);
+        const QString error = errorOf([&] { InventoryDatabase::open(folder.path()); });
+        QCOMPARE(error, QStringLiteral("Could not create the database \"%1\": the folder \"%2\" "
+                                       "cannot be written.")
+                            .arg(InventoryDatabase::filePath(folder.path()), folder.path()));
+        QCOMPARE(entries(folder.path()), QStringList());
+    }
+
+    // A sound database in a folder this user cannot write: read-only with a clear line while
+    // its log can be shared, otherwise refused for that reason; never called a foreign file.
+    void soundDatabaseInUnwritableFolder()
+    {
+        QTemporaryDir dir;
+        const QString file = InventoryDatabase::filePath(dir.path());
+        InventoryDatabase::create(dir.path())
+            ->execute(QStringLiteral("INSERT INTO \"Vendors\" (\"Organisation\") VALUES ('A')"), {},
+                      {});
+        {
+            // Another program, which may write, has it open: its log is there to share.
+            auto writer = InventoryDatabase::open(dir.path());
+            const Unwritable locked{dir.path()};
+            QVERIFY(locked.done);
+            auto reader = InventoryDatabase::open(dir.path());
+            QVERIFY(reader->isReadOnly());
+            QCOMPARE(reader->notice(),
+                     QStringLiteral("The database is read-only here: changes cannot be saved."));
+            QCOMPARE(reader->selectValue(QStringLiteral("SELECT count(*) FROM \"Vendors\""), {}, {})
+                         .toInt(),
+                     1);
+            const QString refused = errorOf([&] {
+                reader->execute(QStringLiteral("DELETE FROM \"Vendors\""), {},
+                                QStringLiteral("Deleting"));
+            });
+            QVERIFY2(refused.contains(QLatin1String("readonly")), qPrintable(refused));
+        }
+        const QByteArray before = fileHash(file);
+        const Unwritable locked{dir.path()};
+        const QString error = errorOf([&] { InventoryDatabase::open(dir.path()); });
+        QVERIFY2(error.contains(QLatin1String("Its folder cannot be written")), qPrintable(error));
+        QVERIFY2(!error.contains(QLatin1String("not an inventory database")), qPrintable(error));
+        QCOMPARE(fileHash(file), before);
     }
 
     void createRefusesAnExistingDatabase()
