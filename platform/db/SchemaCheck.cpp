@@ -119,7 +119,7 @@ const FieldDef& keyField(const TableDef& table)
     throw AppError(QStringLiteral("The table %1 has no key field.").arg(table.name()));
 }
 
-bool judgeVersion(int version, bool anyTable, Verdict& verdict)
+bool judgeVersion(int version, Verdict& verdict)
 {
     if (version == SchemaBuilder::SchemaVersion)
         return true;
@@ -137,7 +137,6 @@ bool judgeVersion(int version, bool anyTable, Verdict& verdict)
                              "is %1, this program's is %2.")
             : QStringLiteral("Its schema version is %1, which no version of the programs made "
                              "(this program's is %2).");
-    Q_UNUSED(anyTable);
     verdict.findings << finding(Kind::Refusal, {},
                                 text.arg(version).arg(SchemaBuilder::SchemaVersion));
     return false;
@@ -436,7 +435,7 @@ Verdict judge(DatabaseConnection& connection, const Expected& expected, Depth de
                                                    "not an inventory database."));
         return verdict;
     }
-    if (!judgeVersion(verdict.version, anyTable, verdict))
+    if (!judgeVersion(verdict.version, verdict))
         return verdict;
     const QSet<QString> sound = judgeTables(connection, expected, schema, verdict.version, verdict);
     judgeIndexes(expected, schema, sound, verdict);
@@ -491,9 +490,12 @@ QStringList upgrade(DatabaseConnection& connection, const Expected& expected, in
                                        conditions.join(QLatin1String(" OR "))),
                               {}, what);
         if (query.next() && query.value(0).toInt() > 0)
-            broken << QStringLiteral("%1 rows of the table \"%2\" break its rules (the first has "
-                                     "the key %3); they are kept as they are.")
-                          .arg(query.value(0).toInt())
+            broken << (query.value(0).toInt() == 1
+                           ? QStringLiteral("1 row of the table \"%2\" breaks its rules (the one "
+                                            "with the key %3); it is kept as it is.")
+                           : QStringLiteral("%1 rows of the table \"%2\" break its rules (the "
+                                            "first has the key %3); they are kept as they are.")
+                                 .arg(query.value(0).toInt()))
                           .arg(table.name())
                           .arg(query.value(1).toLongLong());
     }

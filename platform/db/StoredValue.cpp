@@ -161,18 +161,20 @@ QDate StoredValue::toDate(const QVariant& stored)
 
 QVariant StoredValue::fromStored(const QVariant& stored, FieldType type)
 {
+    const auto null = [](QMetaType::Type metaType) { return QVariant(QMetaType(metaType)); };
     switch (type) {
     case FieldType::Autoincrement:
     case FieldType::LongInteger:
-        return stored.isNull() ? QVariant(QMetaType(QMetaType::Int)) : QVariant(stored.toInt());
+        return stored.isNull() ? null(QMetaType::Int) : QVariant(stored.toInt());
     case FieldType::Alpha:
     case FieldType::Memo:
-        return QVariant(stored.isNull() ? QString() : stored.toString());
-    case FieldType::Date:
-        return QVariant(toDate(stored));
+        return stored.isNull() ? null(QMetaType::QString) : QVariant(stored.toString());
+    case FieldType::Date: {
+        const QDate date = toDate(stored);
+        return date.isValid() ? QVariant(date) : null(QMetaType::QDate);
+    }
     case FieldType::Logical:
-        return stored.isNull() ? QVariant(QMetaType(QMetaType::Bool))
-                               : QVariant(stored.toInt() != 0);
+        return stored.isNull() ? null(QMetaType::Bool) : QVariant(stored.toInt() != 0);
     }
     return stored;
 }

@@ -33,9 +33,9 @@ bool isBlank(const QVariant& value);
 QDate toDate(const QVariant& stored);
 
 // A stored value as the field's type gives it to the programs: Autoincrement and LongInteger ->
-// int, Alpha and Memo -> QString (NULL -> a null QString), Date -> QDate (NULL -> invalid QDate),
-// Logical -> bool. NULL is no value for every type: an invalid QVariant of the field's type
-// (a NULL logical reads as a null bool, whose toBool() is false).
+// int, Alpha and Memo -> QString, Date -> QDate, Logical -> bool. One NULL rule for every type:
+// NULL (and a date that cannot be read) gives a null QVariant of that type (isNull() true), which
+// reads as 0, "", an invalid QDate or false.
 QVariant fromStored(const QVariant& stored, FieldType type);
 
 } // namespace StoredValue

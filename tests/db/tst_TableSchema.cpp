@@ -535,6 +535,10 @@ private Q_SLOTS:
         QCOMPARE(StoredValue::toDate(QStringLiteral("1999-07-04")), QDate(1999, 7, 4));
         QCOMPARE(StoredValue::fromStored(QVariant(), FieldType::Date).toDate(), QDate());
         QCOMPARE(StoredValue::fromStored(1, FieldType::Logical).toBool(), true);
+        // One NULL rule for every type, a logical field included: no value.
+        for (const FieldType type :
+             {FieldType::Logical, FieldType::LongInteger, FieldType::Alpha, FieldType::Date})
+            QVERIFY(StoredValue::fromStored(QVariant(), type).isNull());
     }
 
     // A date without ISO text is refused, never stored as "no date".
