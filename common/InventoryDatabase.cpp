@@ -62,7 +62,8 @@ bool canWrite(const QString& path)
 
 QString repairNotice(const SchemaCheck::Verdict& verdict)
 {
-    return QStringLiteral("The database needs repair: %1 Choose Tools > Repair Databases.")
+    // The request first: a status bar narrower than the line still shows it.
+    return QStringLiteral("The database needs repair (Tools > Repair Databases). %1")
         .arg(verdict.first(SchemaCheck::Kind::Repair));
 }
 

@@ -212,12 +212,13 @@ private Q_SLOTS:
             << "";
         QTest::newRow("index dropped")
             << "DROP INDEX \"Computers.ComputerName\""
-            << "The database needs repair: The index \"Computers.ComputerName\" is missing. "
-               "Choose Tools > Repair Databases.";
+            << "The database needs repair (Tools > Repair Databases). The index "
+               "\"Computers.ComputerName\" is missing.";
         QTest::newRow("index on another field")
             << "DROP INDEX \"Vendors.Vendor\" || CREATE INDEX \"Vendors.Vendor\" ON \"Vendors\" "
                "(\"Fax\")"
-            << "The database needs repair: The index \"Vendors.Vendor\" differs";
+            << "The database needs repair (Tools > Repair Databases). The index \"Vendors.Vendor\" "
+               "differs";
         QTest::newRow("key counter behind")
             << "UPDATE sqlite_sequence SET seq = 0 WHERE name = 'Vendors'"
             << "The key counter of the table \"Vendors\" is behind its highest key.";
