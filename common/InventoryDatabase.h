@@ -14,15 +14,27 @@ inline constexpr char FileName[] = "Corvantis.sqlite";
 // The database file of a directory (the directory may end with a separator).
 QString filePath(const QString& directory);
 
-// A connection to the database in `directory`, checked against the twelve table definitions and
-// in write-ahead-log mode. Throws AppError, creating and changing nothing:
+// A connection to the database in `directory`, judged against the twelve table definitions by
+// the rule the table check uses too (SchemaCheck), and in write-ahead-log mode:
+// - a database of an earlier schema version is upgraded in place first, in one transaction,
+//   keeping every row; the connection's notice() names rows that break a new rule;
+// - damage the table check repairs without loss (an index, a key counter) opens, with a
+//   notice() asking for Repair Databases; objects someone added are tolerated;
+// - a database this user cannot write (the file or its folder) opens read-only, with a notice()
+//   that changes cannot be saved, or is refused with that reason when it cannot be read so.
+// Throws AppError, creating and changing nothing:
 // - the directory is missing or unreadable: the message names the directory;
 // - the directory holds no database: the message names the file looked for; except that in
 //   the program folder (ProgramFolder::path()) a database with the twelve empty tables is
 //   created, the default a new user starts with;
-// - the file is not a database, or its tables differ from the definitions: the message says
-//   so; the file is left as it was.
+// - the file is not a database, is empty (0 bytes), has a version no program made, misses a
+//   table or has one that differs from its definition: the message names the file and says
+//   which; the file is left as it was.
 std::unique_ptr<DatabaseConnection> open(const QString& directory);
+
+// As open(), but never creates a database, not even in the program folder: for the record
+// libraries, which may run in a host whose folder is not ours.
+std::unique_ptr<DatabaseConnection> openExisting(const QString& directory);
 
 // Creates a database with the twelve empty tables in `directory`, which must exist, and
 // returns a connection to it. Throws AppError when the directory already holds a database

@@ -27,6 +27,11 @@ QString GetNetworkDirectory()
     return dir;
 }
 
+QString ReadNetworkDirectory()
+{
+    return SettingsStore().readString(NetworkDirectoryValue);
+}
+
 int ShowMsg(const QString& msg, bool confirm)
 {
     MessageService& service = MessageService::instance();

@@ -13,6 +13,11 @@ QString DefaultNetDir();
 // checked here; a wrong one shows when the first table opens.
 QString GetNetworkDirectory();
 
+// The database directory as the setting "Network Directory" names it; empty when it is missing
+// or empty. Never writes the setting: for the record libraries, which may run in a host that is
+// not one of the programs (only a program writes its own folder there).
+QString ReadNetworkDirectory();
+
 // Confirm false: a plain message captioned with the application title; returns 1.
 // Confirm true: an OK/Cancel box with an empty caption and no icon; returns 1 for OK and 2 when
 // the box is cancelled (Cancel, Esc or closing it). Callers go ahead unless the result is 2.

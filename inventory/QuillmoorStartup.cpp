@@ -5,6 +5,7 @@
 #include "Splash.h"
 #include "VX3_Constants.h"
 #include "VXCommon.h"
+#include "db/DatabaseConnection.h"
 #include "db/DatabaseSession.h"
 #include "ui/Application.h"
 #include "ui/ErrorGuard.h"
@@ -56,6 +57,9 @@ bool QuillmoorStartup::run()
     }
 
     m_main->show();
+    // The database's own line: it asks for Repair Databases, or says changes cannot be saved.
+    if (const DatabaseConnection* db = m_data->connection())
+        m_main->setStatusText(db->notice());
     m_splash.reset();
     return true;
 }

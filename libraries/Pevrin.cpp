@@ -31,8 +31,8 @@ const char* VX_Pevrin_InstallPart(int32_t computerId, int32_t partId)
     return change([=](DatabaseConnection& db) {
         requireRow(db, "Components", partId, "part");
         requireRow(db, "Computers", computerId, "machine");
-        db.execute(QStringLiteral("UPDATE \"Components\" SET \"ComputerID\" = ? WHERE \"ID\" = ?"),
-                   {computerId, partId}, QStringLiteral("Installing the part"));
+        RecordStore::updateRow(db, table("Components"), partId, QStringLiteral("ComputerID"),
+                               computerId, QStringLiteral("Installing the part"));
     });
 }
 
@@ -40,7 +40,7 @@ const char* VX_Pevrin_UninstallPart(int32_t partId)
 {
     return change([=](DatabaseConnection& db) {
         requireRow(db, "Components", partId, "part");
-        db.execute(QStringLiteral("UPDATE \"Components\" SET \"ComputerID\" = ? WHERE \"ID\" = ?"),
-                   {VX3::NoID, partId}, QStringLiteral("Removing the part"));
+        RecordStore::updateRow(db, table("Components"), partId, QStringLiteral("ComputerID"),
+                               VX3::NoID, QStringLiteral("Removing the part"));
     });
 }

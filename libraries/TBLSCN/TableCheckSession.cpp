@@ -4,8 +4,10 @@
 #include "ElementCursor.h"
 #include "TableRepair.h"
 #include "core/AppError.h"
+#include "db/TextRule.h"
 
 #include <cstring>
+
 #include <exception>
 
 TableCheckSession& TableCheckSession::instance()
@@ -61,6 +63,7 @@ void TableCheckSession::begin(ElementCursor& list)
     m_stage = Stage::Idle;
     m_registrations.clear();
     m_error.clear();
+    m_problems.clear();
     list.setWhat(QStringLiteral("the check's list"));
     list.boolean();
     m_directory = list.longText();
@@ -113,8 +116,8 @@ void TableCheckSession::run(ElementCursor& list)
     try {
         const QList<TableDef> tables = describeTables();
         if (m_error.isEmpty()) {
-            const QStringList problems = TableRepair::run(m_directory, tables);
-            m_error = problems.join(QLatin1Char(' '));
+            m_problems = TableRepair::run(m_directory, tables);
+            m_error = m_problems.join(QLatin1Char(' '));
         }
     } catch (...) {
         m_describing = nullptr;
@@ -129,19 +132,20 @@ void TableCheckSession::report(unsigned char* buffer, qint32 capacity) const noe
 {
     if (buffer == nullptr || capacity < 0)
         return;
+    const int room = int(qMin(qsizetype(capacity), qsizetype(TBLSCN_ERROR_CAPACITY)));
     QByteArray text;
     try {
-        text = !m_error.isEmpty() || m_stage == Stage::Done
-                   ? m_error.toUtf8()
-                   : QByteArrayLiteral("The table check was not run.");
+        // Whole sentences while they fit, never a word cut in two.
+        if (!m_problems.isEmpty() && m_error == m_problems.join(QLatin1Char(' ')))
+            text = TextRule::fitSentences(m_problems, room);
+        else if (!m_error.isEmpty() || m_stage == Stage::Done)
+            text = TextRule::fitSentences({m_error}, room);
+        else
+            text = QByteArrayLiteral("The table check was not run.");
     } catch (...) {
         text = QByteArrayLiteral("The table check failed.");
     }
-    const qsizetype room = qMin(qsizetype(capacity), qsizetype(TBLSCN_ERROR_CAPACITY));
-    qsizetype length = qMin(text.size(), room);
-    // Never end on half a character.
-    while (length > 0 && length < text.size() && (quint8(text.at(length)) & 0xC0) == 0x80)
-        --length;
+    const qsizetype length = qMin(text.size(), qsizetype(room));
     buffer[0] = static_cast<unsigned char>(length);
     std::memcpy(buffer + 1, text.constData(), size_t(length));
 }

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class DescriptionReader;
 class ElementCursor;
@@ -52,4 +53,5 @@ private:
     DescriptionReader* m_describing = nullptr; // while a describer runs
     bool m_running = false;
     QString m_error;
+    QStringList m_problems; // the run's report, sentence by sentence
 };

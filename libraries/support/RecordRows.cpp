@@ -3,6 +3,7 @@
 #include "TableDefinitions.h"
 #include "VX3_Constants.h"
 #include "core/AppError.h"
+#include "db/SchemaBuilder.h"
 #include "db/StoredValue.h"
 
 #include <QSqlQuery>
@@ -24,9 +25,10 @@ QStringList lines(const QString& text)
     return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
 }
 
+// Converted (and refused, naming its field) where the row is checked.
 QVariant date(double days)
 {
-    return QVariant(DoubleToDate(days).value_or(QDate()));
+    return QVariant(days);
 }
 
 std::pair<QString, QVariant> v(const char* field, const QVariant& value)
@@ -133,11 +135,11 @@ QSqlQuery selectWhere(DatabaseConnection& db, const TableDef& table, const char*
 {
     QStringList names;
     for (const FieldDef& f : table.fields)
-        names << RecordStore::quoted(f.name);
+        names << SchemaBuilder::quoted(f.name);
     const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %4")
-                            .arg(names.join(QLatin1Char(',')), RecordStore::quoted(table.name()),
-                                 RecordStore::quoted(QString::fromLatin1(field)),
-                                 RecordStore::quoted(RecordStore::keyField(table)));
+                            .arg(names.join(QLatin1Char(',')), SchemaBuilder::quoted(table.name()),
+                                 SchemaBuilder::quoted(QString::fromLatin1(field)),
+                                 SchemaBuilder::quoted(RecordStore::keyField(table)));
     return db.select(sql, {value}, QStringLiteral("Reading %1").arg(table.name()));
 }
 

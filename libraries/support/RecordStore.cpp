@@ -1,9 +1,11 @@
 #include "RecordStore.h"
 
 #include "InventoryDatabase.h"
+#include "InventoryObjects.h"
 #include "TableDefinitions.h"
 #include "VXCommon.h"
 #include "core/AppError.h"
+#include "db/SchemaBuilder.h"
 #include "db/StoredValue.h"
 #include "db/WriteTransaction.h"
 
@@ -16,6 +18,8 @@
 
 namespace {
 
+using SchemaBuilder::quoted;
+
 const QVariant* valueOf(const RecordStore::NewRow& row, const QString& field)
 {
     for (const auto& [name, value] : row.values) {
@@ -25,27 +29,29 @@ const QVariant* valueOf(const RecordStore::NewRow& row, const QString& field)
     return nullptr;
 }
 
-void check(const RecordStore::NewRow& row)
+// The row's values as the store keeps them, each checked against its field by the one rule the
+// edit path uses too (StoredValue), every refusal naming the row and the field.
+QVariantList storedValues(const RecordStore::NewRow& row)
 {
+    QVariantList stored;
     for (const auto& [name, value] : row.values) {
         const FieldDef* field = row.table->field(name);
         if (!field)
             throw AppError(QStringLiteral("%1: the table %2 has no field \"%3\".")
                                .arg(row.label, row.table->name(), name));
-        // Sizes count characters, as the store does, not UTF-16 units.
-        const qsizetype length = value.toString().toUcs4().size();
-        if (field->type == FieldType::Alpha && length > field->size)
-            throw AppError(
-                QStringLiteral("%1: \"%2\" holds at most %3 characters; this one has %4.")
-                    .arg(row.label, name)
-                    .arg(field->size)
-                    .arg(length));
-        // The store keeps four-digit years; any other date would be lost on the way.
-        const QDate date = value.toDate();
-        if (field->type == FieldType::Date && date.isValid() &&
-            (date.year() < 1 || date.year() > 9999))
-            throw AppError(QStringLiteral("%1: \"%2\" must be a date between the years 1 and 9999.")
-                               .arg(row.label, name));
+        try {
+            QVariant typed = value;
+            // Record objects carry dates as day counts (-1.0: no date).
+            if (field->type == FieldType::Date && value.typeId() == QMetaType::Double)
+                typed = QVariant(DoubleToDate(value.toDouble()).value_or(QDate()));
+            stored << StoredValue::toStored(typed, *field);
+        } catch (const AppError& error) {
+            if (field->type == FieldType::Date && value.typeId() == QMetaType::Double &&
+                !error.message().startsWith(QLatin1Char('"')))
+                throw AppError(QStringLiteral("%1: \"%2\" holds no valid date (%3).")
+                                   .arg(row.label, name, error.message()));
+            throw AppError(QStringLiteral("%1: %2").arg(row.label, error.message()));
+        }
     }
     for (const FieldDef& field : row.table->fields) {
         if (!field.required || field.type == FieldType::Autoincrement ||
@@ -56,16 +62,17 @@ void check(const RecordStore::NewRow& row)
             throw AppError(
                 QStringLiteral("%1: \"%2\" must not be empty.").arg(row.label, field.name));
     }
+    return stored;
 }
 
 QString insertSql(const TableDef& table, const QStringList& fields)
 {
     QStringList names;
     for (const QString& field : fields)
-        names << RecordStore::quoted(field);
+        names << quoted(field);
     const QString marks = QStringList(fields.size(), QStringLiteral("?")).join(QLatin1Char(','));
     return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-        .arg(RecordStore::quoted(table.name()), names.join(QLatin1Char(',')), marks);
+        .arg(quoted(table.name()), names.join(QLatin1Char(',')), marks);
 }
 
 int32_t newKey(DatabaseConnection& db)
@@ -82,21 +89,24 @@ int32_t RecordStore::insert(const QList<NewRow>& rows)
 {
     if (rows.isEmpty())
         throw AppError(QStringLiteral("There is nothing to store."));
+    // Every row is checked before anything is written.
+    QList<QVariantList> stored;
     for (const NewRow& row : rows)
-        check(row);
+        stored << storedValues(row);
 
     std::vector<int32_t> keys;
     transact([&](DatabaseConnection& db) {
         // A machine brings several rows of one shape: prepare each shape once.
         QHash<QString, QSqlQuery> statements;
-        for (const NewRow& row : rows) {
+        for (qsizetype r = 0; r < rows.size(); ++r) {
+            const NewRow& row = rows.at(r);
             QStringList fields;
             QVariantList values;
-            for (const auto& [name, value] : row.values) {
-                if (name == row.parentField)
+            for (qsizetype i = 0; i < row.values.size(); ++i) {
+                if (row.values.at(i).first == row.parentField)
                     continue;
-                fields << name;
-                values << value;
+                fields << row.values.at(i).first;
+                values << stored.at(r).at(i);
             }
             if (row.parent >= 0) {
                 fields << row.parentField;
@@ -115,7 +125,13 @@ int32_t RecordStore::insert(const QList<NewRow>& rows)
 
 void RecordStore::transact(const std::function<void(DatabaseConnection&)>& work)
 {
-    const std::unique_ptr<DatabaseConnection> db = InventoryDatabase::open(GetNetworkDirectory());
+    // Never the setting's writer, and never a database's maker: a library may run in a host
+    // whose folder is not ours.
+    const QString directory = ReadNetworkDirectory();
+    if (directory.isEmpty())
+        throw AppError(QStringLiteral("No database directory is set: the setting \"Network "
+                                      "Directory\" is empty. Start Quillmoor once to set it."));
+    const std::unique_ptr<DatabaseConnection> db = InventoryDatabase::openExisting(directory);
     WriteTransaction transaction(*db);
     work(*db);
     transaction.commit();
@@ -154,9 +170,10 @@ void RecordStore::deleteWhere(DatabaseConnection& db, const TableDef& table, con
     const QString fieldType = customFieldType(table);
     if (!fieldType.isEmpty()) {
         const TableDef& customValues = InventoryTable(QStringLiteral("CustomValues"));
-        db.execute(QStringLiteral("DELETE FROM %1 WHERE \"FieldType\" = ? AND \"RecordID\" IN "
-                                  "(SELECT %2 FROM %3 WHERE %4 = ?)")
-                       .arg(quoted(customValues.name()), quoted(keyField(table)),
+        db.execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3 IN "
+                                  "(SELECT %4 FROM %5 WHERE %6 = ?)")
+                       .arg(quoted(customValues.name()), quoted(QStringLiteral("FieldType")),
+                            quoted(QStringLiteral("RecordID")), quoted(keyField(table)),
                             quoted(table.name()), quoted(field)),
                    {fieldType, value}, what);
     }
@@ -173,7 +190,10 @@ void RecordStore::updateWhere(DatabaseConnection& db, const TableDef& table, con
                {newValue, oldValue}, QStringLiteral("Changing %1").arg(table.name()));
 }
 
-QString RecordStore::quoted(const QString& identifier)
+void RecordStore::updateRow(DatabaseConnection& db, const TableDef& table, int key,
+                            const QString& field, const QVariant& value, const QString& what)
 {
-    return QLatin1Char('"') + identifier + QLatin1Char('"');
+    db.execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
+                   .arg(quoted(table.name()), quoted(field), quoted(keyField(table))),
+               {value, key}, what);
 }

@@ -12,7 +12,8 @@
 #include <utility>
 
 // The database work of the record libraries: every call opens a connection of its own to the
-// database directory (GetNetworkDirectory) and does all its work in one BEGIN IMMEDIATE
+// database directory (ReadNetworkDirectory: the setting is read, never written; the database is
+// never created) and does all its work in one BEGIN IMMEDIATE
 // transaction, so a call stores all its rows or none. Everything throws AppError.
 namespace RecordStore {
 
@@ -22,15 +23,17 @@ struct NewRow
     QString label; // names the row in an error: "Machine", "Part 3"
     const TableDef* table = nullptr;
     // Field names as the table spells them, with their values: text as QString, dates as QDate
-    // (invalid: no date), integers as int, Booleans as bool. The table's key is never among them.
+    // (invalid: no date) or as a record object's day count (double, -1.0: no date), integers as
+    // int, Booleans as bool. The table's key is never among them.
     QList<std::pair<QString, QVariant>> values;
     // When parent >= 0, parentField takes the new key of rows[parent] (an earlier row).
     int parent = -1;
     QString parentField;
 };
 
-// Checks every row against its table's definition first: a text longer than its field, or a
-// required field that is empty, is an error naming the row and the field. Then inserts the rows
+// Checks every row against its table's definition first (StoredValue's rule for each field:
+// sizes in characters, well-formed text, whole numbers, dates of the years 1 to 9999; and
+// required fields not empty): an error names the row and the field. Then inserts the rows
 // in order in one transaction and returns the new key of the first. Writes nothing on failure.
 int32_t insert(const QList<NewRow>& rows);
 
@@ -55,7 +58,8 @@ void deleteWhere(DatabaseConnection& db, const TableDef& table, const QString& f
 void updateWhere(DatabaseConnection& db, const TableDef& table, const QString& field, int oldValue,
                  int newValue);
 
-// A table's SQL name, quoted, and a field's name, quoted: names come only from the definitions.
-QString quoted(const QString& identifier);
+// Sets one field of the row with that key. `what` names the change in an error.
+void updateRow(DatabaseConnection& db, const TableDef& table, int key, const QString& field,
+               const QVariant& value, const QString& what);
 
 } // namespace RecordStore

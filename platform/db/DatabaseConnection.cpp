@@ -32,7 +32,9 @@ DatabaseConnection::DatabaseConnection(const QString& filePath, OpenMode mode)
     // A URI lets SQLite itself refuse to create a missing file (mode=rw), with no gap between a
     // check and the open.
     QUrl uri = QUrl::fromLocalFile(filePath);
+    m_readOnly = mode == OpenMode::ReadOnly;
     uri.setQuery(mode == OpenMode::CreateFile ? QStringLiteral("mode=rwc")
+                 : m_readOnly                 ? QStringLiteral("mode=ro")
                                               : QStringLiteral("mode=rw"));
     m_db.setDatabaseName(uri.toString(QUrl::FullyEncoded));
     m_db.setConnectOptions(
@@ -66,6 +68,7 @@ void DatabaseConnection::configureHandle()
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_busy_timeout(db, BusyTimeoutMs);
+    m_handle = db;
 }
 
 void DatabaseConnection::useWriteAheadLog()
@@ -133,9 +136,7 @@ int DatabaseConnection::dataVersion()
 
 qint64 DatabaseConnection::lastInsertId()
 {
-    return selectValue(QStringLiteral("SELECT last_insert_rowid()"), {},
-                       QStringLiteral("Reading the new key"))
-        .toLongLong();
+    return sqlite3_last_insert_rowid(static_cast<sqlite3*>(m_handle));
 }
 
 QString DatabaseConnection::errorText(const QSqlQuery& query)

@@ -31,7 +31,8 @@ public:
     enum class OpenMode
     {
         ExistingFile, // the file must exist; it is never created
-        CreateFile    // the file is created (empty) when missing
+        CreateFile,   // the file is created (empty) when missing
+        ReadOnly      // the file must exist; nothing is ever written to it
     };
 
     // Throws AppError naming the file when it cannot be opened.
@@ -66,11 +67,20 @@ public:
     int dataVersion();
 
     // The rowid of the last row this connection inserted (the new key of an Autoincrement
-    // table).
+    // table). Asks SQLite's handle directly: no statement runs.
     qint64 lastInsertId();
 
     // SQLite's own handle beneath the Qt connection, for RowStatement; owned by the connection.
     sqlite3* handle();
+
+    // Whether the connection was opened ReadOnly.
+    bool isReadOnly() const { return m_readOnly; }
+
+    // A line for the user about the state of the database (it asks for Repair Databases, or
+    // says that changes cannot be saved); empty when there is nothing to say. Set by whoever
+    // opened and judged the file (InventoryDatabase).
+    const QString& notice() const { return m_notice; }
+    void setNotice(const QString& notice) { m_notice = notice; }
 
     // The error text SQLite gives for the last failure on this query ("" if none).
     static QString errorText(const QSqlQuery& query);
@@ -85,4 +95,7 @@ private:
     QString m_filePath;
     QString m_connectionName;
     QSqlDatabase m_db;
+    QString m_notice;
+    bool m_readOnly = false;
+    void* m_handle = nullptr; // SQLite's own handle beneath the driver
 };

@@ -1,46 +1,70 @@
 #include "SchemaBuilder.h"
 
 #include "DatabaseConnection.h"
+#include "SchemaCheck.h"
 #include "WriteTransaction.h"
 #include "core/AppError.h"
 
-#include <QMap>
-#include <QSqlQuery>
-
 namespace {
 
-QString checkName(const FieldDef& field, const QString& rule)
-{
-    return SchemaBuilder::quoted(field.name + QLatin1String(": ") + rule);
-}
-
-// The checks of one column, each named so SQLite's message names the field and the rule.
-QStringList columnChecks(const FieldDef& field)
+// The checks of one column, each named so SQLite's message names the field and the rule. Rules
+// added in a later schema version are left out of the text an earlier version made, so an earlier
+// database is still recognised as what it is.
+QList<SchemaBuilder::Rule> columnChecks(const FieldDef& field, int version)
 {
     const QString c = SchemaBuilder::quoted(field.name);
+    const bool strict = version >= 2;
     const auto check = [&](const QString& rule, const QString& condition) {
-        return QStringLiteral("CONSTRAINT %1 CHECK (%2)").arg(checkName(field, rule), condition);
+        return SchemaBuilder::Rule{field.name + QLatin1String(": ") + rule, condition};
     };
     const auto notEmpty = [&] {
         return check(QStringLiteral("empty text is stored as NULL"), c + " <> ''");
     };
+    // Text only (no binary data), and no NUL inside: SQLite measures text up to its first NUL,
+    // so a NUL would let longer text past the size check.
+    const auto plainText = [&] {
+        return check(
+            QStringLiteral("text without NUL characters"),
+            QStringLiteral("%1 IS NULL OR (typeof(%1) = 'text' AND instr(%1, char(0)) = 0)")
+                .arg(c));
+    };
+    QList<SchemaBuilder::Rule> checks;
     switch (field.type) {
     case FieldType::Autoincrement:
+        // -1 means "none" in every reference, so no key may be -1, or 0 beside it.
+        if (strict)
+            return {check(
+                QStringLiteral("a key from 1 to 2147483647"),
+                QStringLiteral("typeof(%1) = 'integer' AND %1 BETWEEN 1 AND 2147483647").arg(c))};
+        [[fallthrough]];
     case FieldType::LongInteger:
         return {check(QStringLiteral("a 32-bit integer"),
                       QStringLiteral("%1 IS NULL OR (typeof(%1) = 'integer' AND %1 BETWEEN "
                                      "-2147483648 AND 2147483647)")
                           .arg(c))};
     case FieldType::Alpha:
-        return {check(QStringLiteral("at most %1 characters").arg(field.size),
-                      QStringLiteral("length(%1) <= %2").arg(c).arg(field.size)),
-                notEmpty()};
+        if (strict)
+            checks << plainText();
+        checks << check(QStringLiteral("at most %1 characters").arg(field.size),
+                        QStringLiteral("length(%1) <= %2").arg(c).arg(field.size))
+               << notEmpty();
+        return checks;
     case FieldType::Memo:
-        return {notEmpty()};
+        if (strict)
+            checks << plainText();
+        checks << notEmpty();
+        return checks;
     case FieldType::Date:
         // With a modifier, date() rolls an impossible day over (2024-02-30 -> 2024-03-01; without
         // one it hands the text back unchanged) and gives NULL for garbage, so only a real date
-        // in canonical form comes back as itself.
+        // in canonical form comes back as itself. It also hands back year 0, which no date of
+        // the programs can hold.
+        if (strict)
+            return {
+                check(QStringLiteral("a real date written YYYY-MM-DD"),
+                      QStringLiteral("%1 IS NULL OR (typeof(%1) = 'text' AND %1 >= '0001-01-01' "
+                                     "AND date(%1, '+0 days') IS %1)")
+                          .arg(c))};
         return {check(QStringLiteral("a real date written YYYY-MM-DD"),
                       QStringLiteral("%1 IS NULL OR date(%1, '+0 days') IS %1").arg(c))};
     case FieldType::Logical:
@@ -51,7 +75,7 @@ QStringList columnChecks(const FieldDef& field)
     return {};
 }
 
-QString columnDefinition(const FieldDef& field)
+QString columnDefinition(const FieldDef& field, int version)
 {
     QString sql = SchemaBuilder::quoted(field.name);
     switch (field.type) {
@@ -70,8 +94,9 @@ QString columnDefinition(const FieldDef& field)
     }
     if (field.required && field.type != FieldType::Autoincrement)
         sql += QLatin1String(" NOT NULL");
-    for (const QString& check : columnChecks(field))
-        sql += QLatin1Char(' ') + check;
+    for (const SchemaBuilder::Rule& rule : columnChecks(field, version))
+        sql += QStringLiteral(" CONSTRAINT %1 CHECK (%2)")
+                   .arg(SchemaBuilder::quoted(rule.name), rule.condition);
     return sql;
 }
 
@@ -84,30 +109,15 @@ const FieldDef& autoincrementField(const TableDef& table)
     throw AppError(QStringLiteral("The table %1 has no key field.").arg(table.name()));
 }
 
-struct SchemaObject
-{
-    QString type; // "table" or "index"
-    QString sql;
-};
-
-QMap<QString, SchemaObject> expectedObjects(const QList<TableDef>& tables)
-{
-    QMap<QString, SchemaObject> objects;
-    for (const TableDef& table : tables) {
-        objects.insert(table.name(), {QStringLiteral("table"), SchemaBuilder::createTable(table)});
-        const QStringList indexes = SchemaBuilder::createIndexes(table);
-        qsizetype i = 0;
-        if (table.primaryKey.size() > 1)
-            objects.insert(SchemaBuilder::primaryKeyIndexName(table),
-                           {QStringLiteral("index"), indexes.at(i++)});
-        for (const IndexDef& index : table.indexes)
-            objects.insert(SchemaBuilder::indexName(table, index),
-                           {QStringLiteral("index"), indexes.at(i++)});
-    }
-    return objects;
-}
-
 } // namespace
+
+QList<SchemaBuilder::Rule> SchemaBuilder::rules(const TableDef& table, int version)
+{
+    QList<Rule> all;
+    for (const FieldDef& field : table.fields)
+        all += columnChecks(field, version);
+    return all;
+}
 
 QString SchemaBuilder::quoted(const QString& identifier)
 {
@@ -140,9 +150,14 @@ QString SchemaBuilder::orderByKey(const TableDef& table)
 
 QString SchemaBuilder::createTable(const TableDef& table)
 {
+    return createTable(table, SchemaVersion);
+}
+
+QString SchemaBuilder::createTable(const TableDef& table, int version)
+{
     QStringList columns;
     for (const FieldDef& field : table.fields)
-        columns << columnDefinition(field);
+        columns << columnDefinition(field, version);
     return QStringLiteral("CREATE TABLE %1 (%2)")
         .arg(quoted(table.name()), columns.join(QLatin1String(", ")));
 }
@@ -182,47 +197,11 @@ void SchemaBuilder::create(DatabaseConnection& connection, const QList<TableDef>
 
 void SchemaBuilder::verify(DatabaseConnection& connection, const QList<TableDef>& tables)
 {
-    const QString file = connection.filePath();
-    const auto mismatch = [&](const QString& detail) {
-        throw AppError(QStringLiteral("\"%1\" does not hold the inventory tables this program "
-                                      "expects: %2.")
-                           .arg(file, detail));
-    };
-    QSqlQuery live;
-    try {
-        live =
-            connection.select(QStringLiteral("SELECT type, name, sql FROM sqlite_schema "
-                                             "WHERE substr(name, 1, 7) <> 'sqlite_' ORDER BY name"),
-                              {}, QStringLiteral("Reading the tables of \"%1\"").arg(file));
-    } catch (const AppError& error) {
-        throw AppError(
-            QStringLiteral("\"%1\" is not an inventory database (%2).").arg(file, error.message()));
-    }
-    QMap<QString, SchemaObject> expected = expectedObjects(tables);
-    while (live.next()) {
-        const QString type = live.value(0).toString();
-        const QString name = live.value(1).toString();
-        const auto it = expected.constFind(name);
-        if (it == expected.cend())
-            mismatch(
-                QStringLiteral("it holds the %1 \"%2\", which is not one of them").arg(type, name));
-        if (it->type != type || it->sql != live.value(2).toString())
-            mismatch(
-                QStringLiteral("the %1 \"%2\" differs from its definition").arg(it->type, name));
-        expected.erase(it);
-    }
-    live.finish();
-    if (!expected.isEmpty())
-        mismatch(QStringLiteral("the %1 \"%2\" is missing")
-                     .arg(expected.first().type, expected.firstKey()));
-    const int version = connection
-                            .selectValue(QStringLiteral("PRAGMA user_version"), {},
-                                         QStringLiteral("Reading the schema version"))
-                            .toInt();
-    if (version != SchemaVersion)
-        mismatch(QStringLiteral("its schema version is %1, this program's is %2")
-                     .arg(version)
-                     .arg(SchemaVersion));
+    const SchemaCheck::Verdict verdict =
+        SchemaCheck::judge(connection, SchemaCheck::Expected(tables));
+    if (verdict.refused())
+        throw AppError(QStringLiteral("\"%1\" cannot be used: %2")
+                           .arg(connection.filePath(), verdict.first(SchemaCheck::Kind::Refusal)));
 }
 
 QString SchemaBuilder::orderTerm(const FieldDef& field)

@@ -27,7 +27,19 @@ class DatabaseConnection;
 namespace SchemaBuilder {
 
 // Version of the schema the definitions make, kept in PRAGMA user_version.
-inline constexpr int SchemaVersion = 1;
+// Version 2 refuses what no program can handle: keys below 1 (-1 means "none" everywhere),
+// binary data and NUL characters in text, dates before the year 1. A file of version 1 is
+// upgraded in place when opened (SchemaCheck::upgrade).
+inline constexpr int SchemaVersion = 2;
+inline constexpr int OldestVersion = 1;
+
+// One named check of a column: SQLite's refusal quotes the name ("Name: at most 50
+// characters"); a row breaks it when the condition is false.
+struct Rule
+{
+    QString name;
+    QString condition;
+};
 
 // A quoted SQL identifier: "Desk/User".
 QString quoted(const QString& identifier);
@@ -47,16 +59,20 @@ QString orderBy(const TableDef& table, const IndexDef& index);
 // The ORDER BY terms of the primary key.
 QString orderByKey(const TableDef& table);
 
-// The CREATE TABLE statement of one table, and its CREATE INDEX statements.
+// The CREATE TABLE statement of one table (of the current version, or of an earlier one), and
+// its CREATE INDEX statements (the same in every version).
 QString createTable(const TableDef& table);
+QString createTable(const TableDef& table, int version);
+// The named checks of a table's columns in that version, in field order.
+QList<Rule> rules(const TableDef& table, int version);
 QStringList createIndexes(const TableDef& table);
 
 // Creates every table and index and sets the schema version, inside one write transaction.
 // For a new, empty file. Throws AppError.
 void create(DatabaseConnection& connection, const QList<TableDef>& tables);
 
-// Throws AppError naming the file unless it holds exactly the schema the definitions make, at
-// SchemaVersion: no table or index missing, different or extra. Reads only; writes nothing.
+// Throws AppError naming the file when SchemaCheck refuses it (a table missing or different, a
+// version no program made, not a database). Reads only; writes nothing.
 void verify(DatabaseConnection& connection, const QList<TableDef>& tables);
 
 } // namespace SchemaBuilder

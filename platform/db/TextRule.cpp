@@ -41,4 +41,37 @@ QString leftCharacters(const QString& text, int maxCharacters)
     return text.left(i);
 }
 
+QByteArray fitSentences(const QStringList& sentences, int maxBytes)
+{
+    QByteArray text;
+    for (qsizetype i = 0; i < sentences.size(); ++i) {
+        const QByteArray sentence =
+            (text.isEmpty() ? QString() : QStringLiteral(" ")).toUtf8() + sentences.at(i).toUtf8();
+        const qsizetype left = sentences.size() - i - 1;
+        const QByteArray more =
+            left > 0 ? QStringLiteral(" (%1 more problems.)").arg(left).toUtf8() : QByteArray();
+        if (text.size() + sentence.size() + more.size() <= maxBytes) {
+            text += sentence;
+            continue;
+        }
+        if (!text.isEmpty()) {
+            text += QStringLiteral(" (%1 more problems.)").arg(sentences.size() - i).toUtf8();
+            return text;
+        }
+        // The first sentence alone is too long: cut it at the last blank that leaves room.
+        const QByteArray ellipsis("...");
+        QByteArray cut = sentence.left(maxBytes - ellipsis.size());
+        const qsizetype blank = cut.lastIndexOf(' ');
+        if (blank > 0)
+            cut.truncate(blank);
+        // Never end on half a character.
+        while (!cut.isEmpty() && (quint8(cut.back()) & 0xC0) == 0x80)
+            cut.chop(1);
+        if (!cut.isEmpty() && (quint8(cut.back()) & 0xC0) == 0xC0)
+            cut.chop(1);
+        return cut + ellipsis;
+    }
+    return text;
+}
+
 } // namespace TextRule

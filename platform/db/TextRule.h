@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // The one rule for text lengths and well-formed text, used by every path that stores text (the
 // record libraries, the dataset layer and the editors), so a value one path accepts is never
@@ -18,5 +20,10 @@ bool isWellFormed(const QString& text);
 
 // The first `maxCharacters` characters of `text` (all of it when shorter); never splits a pair.
 QString leftCharacters(const QString& text, int maxCharacters);
+
+// The sentences as one UTF-8 text of at most maxBytes bytes, for a report of bounded size:
+// whole sentences while they fit, then "(N more problems.)"; a first sentence too long alone is
+// cut after a whole word, ending with "...". Never ends inside a word or a character.
+QByteArray fitSentences(const QStringList& sentences, int maxBytes);
 
 } // namespace TextRule

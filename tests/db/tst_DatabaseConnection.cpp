@@ -75,9 +75,13 @@ private Q_SLOTS:
             auto first = InventoryDatabase::open(m_dir.path());
             auto second = InventoryDatabase::open(m_dir.path());
             QCOMPARE(QSqlDatabase::connectionNames().size(), before.size() + 2);
+            const int vendors = count(*second, QStringLiteral("Vendors"));
+            first->execute(QStringLiteral("INSERT INTO \"Vendors\" (\"Organisation\") VALUES (?)"),
+                           {QStringLiteral("from the first")}, {});
             first.reset();
-            QCOMPARE(count(*second, QStringLiteral("Vendors")),
-                     count(*second, QStringLiteral("Vendors")));
+            // The second connection still works after the first is gone, and sees its row.
+            QCOMPARE(QSqlDatabase::connectionNames().size(), before.size() + 1);
+            QCOMPARE(count(*second, QStringLiteral("Vendors")), vendors + 1);
         }
         QCOMPARE(QSqlDatabase::connectionNames(), before);
     }

@@ -11,6 +11,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -46,6 +47,27 @@ void alter(const QString& file, const QString& sql)
     }
     QSqlDatabase::removeDatabase(name);
 }
+
+// Makes a file or folder unwritable for this user, or writable again: root ignores modes, so it
+// marks it immutable instead. True when it worked.
+bool setWritable(const QString& path, bool writable)
+{
+    if (geteuid() == 0)
+        return QProcess::execute(QStringLiteral("chattr"),
+                                 {writable ? QStringLiteral("-i") : QStringLiteral("+i"), path}) ==
+               0;
+    const QFileDevice::Permissions owner =
+        QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::WriteOwner;
+    return QFile::setPermissions(path, writable ? owner : owner & ~QFileDevice::WriteOwner);
+}
+
+// Gives the write permission back at the end of a scope, so the temporary folder can go.
+struct Unwritable
+{
+    QString path;
+    bool done = setWritable(path, false);
+    ~Unwritable() { setWritable(path, true); }
+};
 
 } // namespace
 
@@ -135,16 +157,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::newRow("text file")
             << "" << QByteArray("Name,Make\nPC1,Acme\n") << "is not an inventory database";
-        QTest::newRow("empty file") << "" << QByteArray("") << "is missing";
-        QTest::newRow("extra table") << "CREATE TABLE \"Other\" (x)" << QByteArray()
-                                     << "the table \"Other\", which is not one of them";
-        QTest::newRow("index dropped") << "DROP INDEX \"Computers.ComputerName\"" << QByteArray()
-                                       << "the index \"Computers.ComputerName\" is missing";
+        QTest::newRow("empty file") << "" << QByteArray("") << "is empty (0 bytes)";
+        QTest::newRow("table dropped") << "DROP TABLE \"Service\"" << QByteArray()
+                                       << "The table \"Service\" is missing: its rows are lost.";
         QTest::newRow("field added")
             << "ALTER TABLE \"Vendors\" ADD COLUMN \"Web\" TEXT" << QByteArray()
-            << "the table \"Vendors\" differs from its definition";
+            << "The table \"Vendors\" differs from its definition (it holds the field \"Web\"";
         QTest::newRow("other version")
             << "PRAGMA user_version = 7" << QByteArray() << "its schema version is 7";
+        QTest::newRow("unknown version")
+            << "PRAGMA user_version = 0" << QByteArray() << "which no version of the programs made";
     }
     void foreignFileIsRefusedAndKept()
     {
@@ -170,6 +192,151 @@ private Q_SLOTS:
         QVERIFY2(error.contains(file), qPrintable(error));
         QCOMPARE(fileHash(file), before);
         QCOMPARE(entries(dir.path()), listing);
+    }
+
+    // Objects someone added are tolerated; damage a repair mends without loss opens, asking for
+    // Repair Databases. Either way every row is still there.
+    void toleratedAndRepairableDamageOpens_data()
+    {
+        QTest::addColumn<QString>("alteration");
+        QTest::addColumn<QString>("notice"); // "" for none
+        QTest::newRow("added table") << "CREATE TABLE \"Other\" (x)"
+                                     << "";
+        QTest::newRow("added view") << "CREATE VIEW \"Names\" AS SELECT \"Name\" FROM \"Computers\""
+                                    << "";
+        QTest::newRow("added trigger")
+            << "CREATE TRIGGER \"Stamp\" AFTER INSERT ON \"Vendors\" BEGIN SELECT 1; END"
+            << "";
+        QTest::newRow("added index")
+            << "CREATE INDEX \"Vendors.ByPhone\" ON \"Vendors\" (\"Phone\")"
+            << "";
+        QTest::newRow("index dropped")
+            << "DROP INDEX \"Computers.ComputerName\""
+            << "The database needs repair (Tools > Repair Databases). The index "
+               "\"Computers.ComputerName\" is missing.";
+        QTest::newRow("index on another field")
+            << "DROP INDEX \"Vendors.Vendor\" || CREATE INDEX \"Vendors.Vendor\" ON \"Vendors\" "
+               "(\"Fax\")"
+            << "The database needs repair (Tools > Repair Databases). The index \"Vendors.Vendor\" "
+               "differs";
+        QTest::newRow("key counter behind")
+            << "UPDATE sqlite_sequence SET seq = 0 WHERE name = 'Vendors'"
+            << "The key counter of the table \"Vendors\" is behind its highest key.";
+    }
+    void toleratedAndRepairableDamageOpens()
+    {
+        QFETCH(QString, alteration);
+        QFETCH(QString, notice);
+        QTemporaryDir dir;
+        const QString file = InventoryDatabase::filePath(dir.path());
+        InventoryDatabase::create(dir.path())
+            ->execute(QStringLiteral("INSERT INTO \"Vendors\" (\"Organisation\") VALUES ('A')"), {},
+                      {});
+        for (const QString& statement : alteration.split(QStringLiteral(" || ")))
+            alter(file, statement);
+        auto db = InventoryDatabase::open(dir.path());
+        if (notice.isEmpty())
+            QCOMPARE(db->notice(), QString());
+        else
+            QVERIFY2(db->notice().contains(notice), qPrintable(db->notice()));
+        QCOMPARE(
+            db->selectValue(QStringLiteral("SELECT count(*) FROM \"Vendors\""), {}, {}).toInt(), 1);
+    }
+
+    // A database of the earlier version is upgraded in place on open, in one transaction, and
+    // keeps every row: those that break a new rule are named, not dropped.
+    void earlierVersionIsUpgradedKeepingEveryRow()
+    {
+        QTemporaryDir dir;
+        const QString file = InventoryDatabase::filePath(dir.path());
+        {
+            DatabaseConnection old(file, DatabaseConnection::OpenMode::CreateFile);
+            old.useWriteAheadLog();
+            for (const TableDef& table : InventoryTables()) {
+                old.execute(SchemaBuilder::createTable(table, 1), {}, {});
+                for (const QString& index : SchemaBuilder::createIndexes(table))
+                    old.execute(index, {}, {});
+            }
+            old.execute(QStringLiteral("PRAGMA user_version = 1"), {}, {});
+            // Rows version 1 let in: a key of -1, a NUL inside a name, a date of year 0.
+            old.execute(QStringLiteral("INSERT INTO \"Computers\" (\"ID\", \"Name\") VALUES (-1, "
+                                       "'none')"),
+                        {}, {});
+            old.execute(QStringLiteral("INSERT INTO \"Computers\" (\"Name\", \"Purchase Date\") "
+                                       "VALUES ('a' || char(0) || 'b', '0000-01-01')"),
+                        {}, {});
+            old.execute(QStringLiteral("INSERT INTO \"Vendors\" (\"Organisation\") VALUES ('ok')"),
+                        {}, {});
+        }
+        auto db = InventoryDatabase::open(dir.path());
+        QCOMPARE(db->selectValue(QStringLiteral("PRAGMA user_version"), {}, {}).toInt(),
+                 SchemaBuilder::SchemaVersion);
+        QVERIFY2(db->notice().contains(QLatin1String("2 rows of the table \"Computers\" break its "
+                                                     "rules (the first has the key -1)")),
+                 qPrintable(db->notice()));
+        QCOMPARE(
+            db->selectValue(QStringLiteral("SELECT count(*) FROM \"Computers\""), {}, {}).toInt(),
+            2);
+        QCOMPARE(
+            db->selectValue(QStringLiteral("SELECT count(*) FROM \"Vendors\""), {}, {}).toInt(), 1);
+        // The new rules hold for new rows.
+        QVERIFY_THROWS_EXCEPTION(
+            AppError, db->execute(QStringLiteral("INSERT INTO \"Computers\" (\"ID\", \"Name\") "
+                                                 "VALUES (0, 'zero')"),
+                                  {}, {}));
+        db.reset();
+        // Opened again: nothing more to upgrade, nothing to say.
+        QCOMPARE(InventoryDatabase::open(dir.path())->notice(), QString());
+    }
+
+    // First start in a program folder that cannot be written: the message names the database and
+    // says why, and nothing is left behind.
+    void unwritableProgramFolderIsNamed()
+    {
+        QTemporaryDir folder;
+        ProgramFolder::setPath(folder.path());
+        const Unwritable locked{folder.path()};
+        QVERIFY(locked.done);
+        const QString error = errorOf([&] { InventoryDatabase::open(folder.path()); });
+        QCOMPARE(error, QStringLiteral("Could not create the database \"%1\": the folder \"%2\" "
+                                       "cannot be written.")
+                            .arg(InventoryDatabase::filePath(folder.path()), folder.path()));
+        QCOMPARE(entries(folder.path()), QStringList());
+    }
+
+    // A sound database in a folder this user cannot write: read-only with a clear line while
+    // its log can be shared, otherwise refused for that reason; never called a foreign file.
+    void soundDatabaseInUnwritableFolder()
+    {
+        QTemporaryDir dir;
+        const QString file = InventoryDatabase::filePath(dir.path());
+        InventoryDatabase::create(dir.path())
+            ->execute(QStringLiteral("INSERT INTO \"Vendors\" (\"Organisation\") VALUES ('A')"), {},
+                      {});
+        {
+            // Another program, which may write, has it open: its log is there to share.
+            auto writer = InventoryDatabase::open(dir.path());
+            const Unwritable locked{dir.path()};
+            QVERIFY(locked.done);
+            auto reader = InventoryDatabase::open(dir.path());
+            QVERIFY(reader->isReadOnly());
+            QCOMPARE(reader->notice(),
+                     QStringLiteral("The database is read-only here: changes cannot be saved."));
+            QCOMPARE(reader->selectValue(QStringLiteral("SELECT count(*) FROM \"Vendors\""), {}, {})
+                         .toInt(),
+                     1);
+            const QString refused = errorOf([&] {
+                reader->execute(QStringLiteral("DELETE FROM \"Vendors\""), {},
+                                QStringLiteral("Deleting"));
+            });
+            QVERIFY2(refused.contains(QLatin1String("readonly")), qPrintable(refused));
+        }
+        const QByteArray before = fileHash(file);
+        const Unwritable locked{dir.path()};
+        const QString error = errorOf([&] { InventoryDatabase::open(dir.path()); });
+        QVERIFY2(error.contains(QLatin1String("Its folder cannot be written")), qPrintable(error));
+        QVERIFY2(!error.contains(QLatin1String("not an inventory database")), qPrintable(error));
+        QCOMPARE(fileHash(file), before);
     }
 
     void createRefusesAnExistingDatabase()

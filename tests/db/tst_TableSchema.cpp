@@ -2,6 +2,7 @@
 // store accepts and refuses.
 #include "InventoryDatabase.h"
 #include "TableDefinitions.h"
+#include "TestHelpers.h"
 #include "TestMain.h"
 #include "core/AppError.h"
 #include "db/SchemaBuilder.h"
@@ -346,6 +347,29 @@ private Q_SLOTS:
             << "VendorID" << QVariant() << "NOT NULL constraint failed";
         QTest::newRow("logical other than 0 or 1") << "Service"
                                                    << "Done" << QVariant(2) << "Done: 0 or 1";
+        // -1 means "none" in every reference, so no row may have it, or 0, as its key.
+        QTest::newRow("key -1") << "Computers"
+                                << "ID" << QVariant(-1) << "ID: a key from 1 to 2147483647";
+        QTest::newRow("key 0") << "DefaultComponents"
+                               << "ID" << QVariant(0) << "ID: a key from 1 to 2147483647";
+        QTest::newRow("binary data in text")
+            << "Vendors"
+            << "Organisation" << QVariant(QByteArray("abc")) << "Organisation: text without NUL";
+        QTest::newRow("binary data in a memo")
+            << "Vendors"
+            << "Notes" << QVariant(QByteArray("abc")) << "Notes: text without NUL";
+        QTest::newRow("binary data in a long integer")
+            << "Computers"
+            << "VendorID" << QVariant(QByteArray("1")) << "VendorID: a 32-bit integer";
+        QTest::newRow("binary data in a date")
+            << "Computers"
+            << "Next Service" << QVariant(QByteArray("2024-01-01")) << "Next Service: a real date";
+        QTest::newRow("year 0") << "Service"
+                                << "Service Date" << QVariant(QStringLiteral("0000-01-01"))
+                                << "Service Date: a real date";
+        QTest::newRow("real in a long integer")
+            << "Service"
+            << "VendorID" << QVariant(3.7) << "VendorID: a 32-bit integer";
     }
     void badInputIsRefusedAndTheRowKept()
     {
@@ -388,6 +412,78 @@ private Q_SLOTS:
                      QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(','))),
             values);
         QCOMPARE(rowCount(*m_db, def.name()), rows);
+    }
+
+    // A NUL inside text hides the rest of it from SQLite's size check; the schema refuses it
+    // even when written past our own value conversion (another program's write).
+    void textWithNulIsRefused()
+    {
+        const qint64 key = insertMinimalRow(*m_db, InventoryTable(QStringLiteral("Computers")));
+        QSqlQuery query(m_db->database());
+        query.prepare(QStringLiteral("UPDATE \"Computers\" SET \"Name\" = 'a' || char(0) || ? "
+                                     "WHERE \"ID\" = ?"));
+        query.addBindValue(QString(61, QLatin1Char('x')));
+        query.addBindValue(key);
+        QVERIFY(!query.exec());
+        QVERIFY2(query.lastError().databaseText().contains(QLatin1String("Name: text without NUL")),
+                 qPrintable(query.lastError().databaseText()));
+        // Through the connection, text that is not well formed never reaches SQLite.
+        for (const QString& bad : {QStringLiteral("X") + QChar(0xD800) + QStringLiteral("Y"),
+                                   QStringLiteral("a") + QChar(0) + QStringLiteral("b")}) {
+            const QString error = errorOf([&] {
+                m_db->execute(
+                    QStringLiteral("UPDATE \"Computers\" SET \"Name\" = ? WHERE \"ID\" = ?"),
+                    {bad, key}, QStringLiteral("Saving"));
+            });
+            QVERIFY2(error.contains(QLatin1String("not valid")), qPrintable(error));
+        }
+    }
+
+    // The one conversion for a field: every refusal names the field.
+    void typedConversionNamesTheField_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("message"); // "" when accepted
+        const QString emoji31 =
+            QString(31, QChar(0x263A)).replace(QChar(0x263A), QStringLiteral("\U0001F600"));
+        QTest::newRow("31 emoji in 50 characters") << "Computers"
+                                                   << "Name" << QVariant(emoji31) << "";
+        QTest::newRow("51 characters") << "Computers"
+                                       << "Name" << QVariant(QString(51, QLatin1Char('n')))
+                                       << "\"Name\" holds at most 50 characters; this one has 51.";
+        QTest::newRow("lone surrogate") << "Vendors"
+                                        << "Notes" << QVariant(QStringLiteral("X") + QChar(0xD800))
+                                        << "\"Notes\" holds text that is not valid";
+        QTest::newRow("3.7 in an integer")
+            << "SoftwareMedia"
+            << "Licenses" << QVariant(3.7)
+            << "\"Licenses\" takes whole numbers only; \"3.7\" is not one.";
+        QTest::newRow("3.0 in an integer") << "SoftwareMedia"
+                                           << "Licenses" << QVariant(3.0) << "";
+        QTest::newRow("beyond 32 bits")
+            << "Components"
+            << "ComputerID" << QVariant(qint64(1) << 33) << "\"ComputerID\" takes numbers";
+        QTest::newRow("year 10000") << "Service"
+                                    << "Service Date" << QVariant(QDate(10000, 1, 1))
+                                    << "\"Service Date\" takes dates of the years 1 to 9999";
+        QTest::newRow("text for a date")
+            << "Service"
+            << "Repair Date" << QVariant(QStringLiteral("soon")) << "\"Repair Date\" takes a date";
+    }
+    void typedConversionNamesTheField()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, field);
+        QFETCH(QVariant, value);
+        QFETCH(QString, message);
+        const FieldDef& def = *InventoryTable(table).field(field);
+        const QString error = errorOf([&] { StoredValue::toStored(value, def); });
+        if (message.isEmpty())
+            QCOMPARE(error, QString());
+        else
+            QVERIFY2(error.startsWith(message), qPrintable(error));
     }
 
     // Name orders ignore case and break ties by the key, through the index.
@@ -439,6 +535,10 @@ private Q_SLOTS:
         QCOMPARE(StoredValue::toDate(QStringLiteral("1999-07-04")), QDate(1999, 7, 4));
         QCOMPARE(StoredValue::fromStored(QVariant(), FieldType::Date).toDate(), QDate());
         QCOMPARE(StoredValue::fromStored(1, FieldType::Logical).toBool(), true);
+        // One NULL rule for every type, a logical field included: no value.
+        for (const FieldType type :
+             {FieldType::Logical, FieldType::LongInteger, FieldType::Alpha, FieldType::Date})
+            QVERIFY(StoredValue::fromStored(QVariant(), type).isNull());
     }
 
     // A date without ISO text is refused, never stored as "no date".

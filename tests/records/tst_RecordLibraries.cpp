@@ -213,7 +213,9 @@ private Q_SLOTS:
             << "Installation 3, custom value 1: \"Value\" holds at most 255 characters; this one "
                "has 256.";
         QTest::newRow("a date the store cannot keep in the third part")
-            << 4 << "Part 3: \"Purchase Date\" must be a date between the years 1 and 9999.";
+            << 4
+            << "Part 3: \"Purchase Date\" takes dates of the years 1 to 9999; 12000-01-01 is not "
+               "one.";
         QTest::newRow("keys run out at the third part, after two were written")
             << 5 << "Storing Part 3 failed";
     }
@@ -747,6 +749,73 @@ private Q_SLOTS:
         QVERIFY(!loaded("Orrimark.so"));
         QVERIFY(!ComputerTemplateWithID(key + 1));
         QVERIFY(!loaded("Orrimark.so"));
+    }
+
+    // Only a program writes its folder into the settings: a library in a host that set none
+    // refuses, and writes and creates nothing.
+    void aLibraryWritesNoSettings()
+    {
+        {
+            SettingsStore settings;
+            settings.remove(QStringLiteral("Network Directory"));
+            settings.sync();
+        }
+        const QString programDatabase =
+            InventoryDatabase::filePath(QStringLiteral(CORVANTIS_BIN_DIR));
+        const bool existed = QFile::exists(programDatabase);
+        const QString error = errorOf([&] { vendor(QStringLiteral("Bare host")); });
+        QVERIFY2(error.contains(QLatin1String("\"Network Directory\" is empty")),
+                 qPrintable(error));
+        QCOMPARE(SettingsStore().readString(QStringLiteral("Network Directory")), QString());
+        QCOMPARE(SettingsStore().valueExists(QStringLiteral("Network Directory")), false);
+        QCOMPARE(QFile::exists(programDatabase), existed);
+    }
+
+    // One rule for text and dates on the way in: characters are counted (not UTF-16 units), text
+    // that is not valid is refused, a date error names its field.
+    void newMachineTextAndDates_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<double>("purchaseDate");
+        QTest::addColumn<QString>("message"); // "" when stored
+        const QString smile = QStringLiteral("\U0001F600");
+        QTest::newRow("31 emoji") << smile.repeated(31) << -1.0 << "";
+        QTest::newRow("50 emoji") << smile.repeated(50) << -1.0 << "";
+        QTest::newRow("51 emoji")
+            << smile.repeated(51) << -1.0
+            << "Machine: \"Name\" holds at most 50 characters; this one has 51.";
+        QTest::newRow("lone surrogate") << QStringLiteral("X") + QChar(0xD800) + QStringLiteral("Y")
+                                        << -1.0 << "Machine: \"Name\" holds text that is not valid";
+        QTest::newRow("NUL inside") << QStringLiteral("a") + QChar(0) + QStringLiteral("b") << -1.0
+                                    << "Machine: \"Name\" holds text that is not valid";
+        QTest::newRow("date not a number")
+            << QStringLiteral("PC") << std::nan("")
+            << "Machine: \"Purchase Date\" holds no valid date (Invalid date value: nan).";
+        QTest::newRow("date beyond 9999")
+            << QStringLiteral("PC") << 3000000.0
+            << "Machine: \"Purchase Date\" takes dates of the years 1 to 9999";
+    }
+    void newMachineTextAndDates()
+    {
+        QFETCH(QString, name);
+        QFETCH(double, purchaseDate);
+        QFETCH(QString, message);
+        TComputer* c = machine(name, 0, 0);
+        c->PurchaseDate = purchaseDate;
+        const QStringList before = snapshot();
+        int key = -1;
+        const QString error = errorOf([&] { key = NewComputer(*c); });
+        if (!message.isEmpty()) {
+            QVERIFY2(error.startsWith(message), qPrintable(error));
+            QCOMPARE(snapshot(), before);
+            return;
+        }
+        QCOMPARE(error, QString());
+        QCOMPARE(
+            m_db->selectValue(QStringLiteral("SELECT \"Name\" FROM \"Computers\" WHERE \"ID\" = ?"),
+                              {key}, {})
+                .toString(),
+            name);
     }
 
     void aMissingDatabaseIsAnErrorAndCreatesNothing()

@@ -8,16 +8,26 @@
 #include "TaggedValueList.h"
 #include "TestMain.h"
 #include "db/SchemaBuilder.h"
+#include "db/TextRule.h"
 #include "db/WriteTransaction.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
 using namespace TableCheckTest;
 
 namespace {
+
+// As the table-check library keeps them.
+constexpr int KeptBackups = 3;
 
 using Dump = QMap<QString, QStringList>; // table -> its rows, by key
 
@@ -73,6 +83,26 @@ void damage(const QString& file, const QStringList& statements, const QVariantLi
     QSqlDatabase::removeDatabase(name);
 }
 
+// Overwrites the header of a table's root page, as a failing disk would.
+void corruptRootPage(const QString& file, const QString& table)
+{
+    qint64 page = 0;
+    qint64 pageSize = 0;
+    {
+        DatabaseConnection db(file);
+        page = db.selectValue(QStringLiteral("SELECT rootpage FROM sqlite_schema WHERE name = ?"),
+                              {table}, QStringLiteral("Looking"))
+                   .toLongLong();
+        pageSize = db.selectValue(QStringLiteral("PRAGMA page_size"), {}, QStringLiteral("Looking"))
+                       .toLongLong();
+    }
+    QVERIFY(page > 1 && pageSize > 0);
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::ReadWrite));
+    QVERIFY(out.seek((page - 1) * pageSize));
+    QCOMPARE(out.write(QByteArray(8, char(0xFF))), qint64(8));
+}
+
 Dump dump(const QString& file)
 {
     Dump rows;
@@ -104,6 +134,25 @@ QString schemaSql(const QString& file, const QString& name)
         .selectValue(QStringLiteral("SELECT sql FROM sqlite_schema WHERE name = ?"), {name},
                      QStringLiteral("Looking"))
         .toString();
+}
+
+QByteArray fileHash(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+// Read-only for this user: root ignores file modes, so it marks the file immutable instead.
+bool setReadOnly(const QString& path, bool readOnly)
+{
+    if (geteuid() == 0)
+        return QProcess::execute(QStringLiteral("chattr"),
+                                 {readOnly ? QStringLiteral("+i") : QStringLiteral("-i"), path}) ==
+               0;
+    return QFile::setPermissions(path, readOnly ? QFileDevice::ReadOwner
+                                                : QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 QStringList backups(const QString& directory)
@@ -178,8 +227,6 @@ private Q_SLOTS:
         const QString nameIndex = SchemaBuilder::createIndexes(InventoryTable("Components")).at(0);
         QTest::newRow("dropped index")
             << QStringList{R"(DROP INDEX "Components.Computer")"} << QVariantList{};
-        QTest::newRow("dropped table")
-            << QStringList{R"(DROP TABLE "CustomValues")"} << QVariantList{};
         QTest::newRow("lowered counter")
             << QStringList{"UPDATE sqlite_sequence SET seq = 2 WHERE name = 'Computers'"}
             << QVariantList{};
@@ -189,9 +236,6 @@ private Q_SLOTS:
         QTest::newRow("index on the wrong field")
             << QStringList{R"(DROP INDEX "Vendors.Vendor")",
                            R"(CREATE INDEX "Vendors.Vendor" ON "Vendors" ("Fax"))"}
-            << QVariantList{};
-        QTest::newRow("unknown index")
-            << QStringList{R"(CREATE INDEX "Vendors.ByPhone" ON "Vendors" ("Phone"))"}
             << QVariantList{};
         // The index's entries order by Make while its definition says Description.
         QTest::newRow("index content damaged")
@@ -203,7 +247,7 @@ private Q_SLOTS:
                            "'Components.ComponentName'"}
             << QVariantList{nameIndex};
         QTest::newRow("several at once")
-            << QStringList{R"(DROP INDEX "Components.Computer")", R"(DROP TABLE "CustomValues")",
+            << QStringList{R"(DROP INDEX "Components.Computer")", R"(DROP INDEX "Vendors.Vendor")",
                            "UPDATE sqlite_sequence SET seq = 2 WHERE name = 'Computers'"}
             << QVariantList{};
     }
@@ -251,6 +295,177 @@ private Q_SLOTS:
         QVERIFY(!isLoaded(QStringLiteral(REAL_TBLSCN)));
     }
 
+    // Each kind of damage: what the check reports, what it repairs, which rows are kept, and
+    // the backup it leaves; and whether the programs open the file before and after.
+    void damageCases_data()
+    {
+        QTest::addColumn<QStringList>("steps"); // SQL, or EMPTY / CORRUPT <table> / READONLY
+        QTest::addColumn<int>("runs");
+        QTest::addColumn<QString>("report"); // what the last run reports; "" for nothing
+        QTest::addColumn<bool>("opensBefore");
+        QTest::addColumn<bool>("opensAfter");
+        QTest::addColumn<QString>("lostTable"); // a table whose rows are gone; "" for none
+        QTest::addColumn<int>("backupCount");
+
+        QTest::newRow("0-byte file")
+            << QStringList{"EMPTY"} << 1 << "is empty (0 bytes): it is not an inventory database."
+            << false << false << "" << 0;
+        QTest::newRow("added table")
+            << QStringList{R"(CREATE TABLE "Notes" (x))"} << 1 << "" << true << true << "" << 0;
+        QTest::newRow("added view")
+            << QStringList{R"(CREATE VIEW "PCs" AS SELECT "Name" FROM "Computers")"} << 1 << ""
+            << true << true << "" << 0;
+        QTest::newRow("added trigger")
+            << QStringList{R"(CREATE TRIGGER "Audit" AFTER UPDATE ON "Vendors" BEGIN SELECT 1; END)"}
+            << 1 << "" << true << true << "" << 0;
+        QTest::newRow("changed user_version")
+            << QStringList{"PRAGMA user_version = 9"} << 1
+            << "It was made by a newer version of the programs: its schema version is 9" << false
+            << false << "" << 0;
+        QTest::newRow("corrupted page")
+            << QStringList{"CORRUPT Computers"} << 1
+            << "The table \"Computers\" has a damaged page (" << true << true << "" << 0;
+        QTest::newRow("check run twice") << QStringList{R"(DROP INDEX "Computers.ComputerName")"}
+                                         << 2 << "" << true << true << "" << 1;
+        QTest::newRow("read-only file")
+            << QStringList{R"(DROP INDEX "Computers.ComputerName")", "READONLY"} << 1
+            << "needs repair, but it or its folder cannot be written, so nothing was repaired. "
+               "The index \"Computers.ComputerName\" is missing."
+            << true << true << "" << 0;
+        QTest::newRow("dropped index") << QStringList{R"(DROP INDEX "Components.Computer")"} << 1
+                                       << "" << true << true << "" << 1;
+        QTest::newRow("dropped table")
+            << QStringList{R"(DROP TABLE "Service")"} << 1
+            << "The table \"Service\" was missing and has been made anew, empty: its rows are "
+               "lost."
+            << false << true << "Service" << 1;
+    }
+    void damageCases()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(int, runs);
+        QFETCH(QString, report);
+        QFETCH(bool, opensBefore);
+        QFETCH(bool, opensAfter);
+        QFETCH(QString, lostTable);
+        QFETCH(int, backupCount);
+        const Dump before = dump(m_file);
+        bool readOnly = false;
+        for (const QString& step : steps) {
+            if (step == QLatin1String("EMPTY")) {
+                QFile file(m_file);
+                QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            } else if (step.startsWith(QLatin1String("CORRUPT "))) {
+                corruptRootPage(m_file, step.mid(8));
+            } else if (step == QLatin1String("READONLY")) {
+                QVERIFY(setReadOnly(m_file, true));
+                readOnly = true;
+            } else {
+                damage(m_file, {step});
+            }
+        }
+        const QByteArray damagedBytes = fileHash(m_file);
+
+        // Before the check: the programs open what a repair mends without loss, and ask for it.
+        const QString openError = errorOf([&] {
+            auto db = InventoryDatabase::open(m_dir->path());
+            if (!backupCount || readOnly)
+                return;
+            QVERIFY2(db->notice().contains(QLatin1String("Repair Databases")),
+                     qPrintable(db->notice()));
+        });
+        QVERIFY2(openError.isEmpty() == opensBefore, qPrintable(openError));
+
+        QString reported;
+        for (int run = 0; run < runs; ++run)
+            reported = errorOf([&] { checkTables(m_dir->path()); });
+        if (report.isEmpty())
+            QCOMPARE(reported, QString());
+        else
+            QVERIFY2(reported.contains(report), qPrintable(reported));
+        QVERIFY(!reported.contains(QLatin1String("...")));
+        QCOMPARE(backups(m_dir->path()).size(), backupCount);
+        if (backupCount == 0)
+            QCOMPARE(fileHash(m_file), damagedBytes); // never written
+        if (readOnly)
+            QVERIFY(setReadOnly(m_file, false));
+
+        // After the check: every program opens it, with nothing left to repair, and every row
+        // but those of a lost table is there.
+        const QString afterError = errorOf([&] {
+            auto db = InventoryDatabase::open(m_dir->path());
+            if (!readOnly)
+                QCOMPARE(db->notice(), QString());
+        });
+        QVERIFY2(afterError.isEmpty() == opensAfter, qPrintable(afterError));
+        // A damaged page is no repair's to mend: the file is left byte for byte (above).
+        if (!opensAfter || reported.contains(QLatin1String("damaged page")))
+            return;
+        const Dump after = dump(m_file);
+        for (const TableDef& table : InventoryTables()) {
+            if (table.name() == lostTable)
+                QCOMPARE(after.value(table.name()), QStringList());
+            else
+                QCOMPARE(after.value(table.name()), before.value(table.name()));
+        }
+        if (backupCount > 0) {
+            const QString copy = QDir(m_dir->path()).filePath(backups(m_dir->path()).first());
+            QCOMPARE(dump(copy).value(QStringLiteral("Computers")),
+                     before.value(QStringLiteral("Computers")));
+        }
+        QVERIFY(!isLoaded(QStringLiteral(REAL_TBLSCN)));
+    }
+
+    // Only a few of the check's backups are kept; the newest stay.
+    void oldBackupsArePruned()
+    {
+        for (int i = 0; i < KeptBackups + 2; ++i) {
+            damage(m_file, {R"(DROP INDEX "Computers.ComputerName")"});
+            QCOMPARE(errorOf([&] { checkTables(m_dir->path()); }), QString());
+        }
+        QCOMPARE(backups(m_dir->path()).size(), KeptBackups);
+    }
+
+    // A copy that fails part way leaves no file, and nothing is repaired.
+    void failedBackupLeavesNoFile()
+    {
+        damage(m_file, {R"(DROP INDEX "Computers.ComputerName")"});
+        const QByteArray damagedBytes = fileHash(m_file);
+        const qint64 size = QFileInfo(m_file).size();
+        struct rlimit old
+        {};
+        QVERIFY(getrlimit(RLIMIT_FSIZE, &old) == 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        // Room for the database's own files to be read, not for a whole copy.
+        struct rlimit small = old;
+        small.rlim_cur = rlim_t(size / 3);
+        QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+        const QString error = errorOf([&] { checkTables(m_dir->path()); });
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+        QVERIFY2(error.startsWith(QLatin1String("No backup copy of the database could be made, so "
+                                                "nothing was repaired.")),
+                 qPrintable(error));
+        QVERIFY(!error.endsWith(QLatin1String("...")) || !error.contains(QLatin1String("  ")));
+        QCOMPARE(backups(m_dir->path()), QStringList());
+        QCOMPARE(fileHash(m_file), damagedBytes);
+    }
+
+    // The report fits the library's 255 bytes in whole sentences, never cutting a word.
+    void longReportsKeepWholeWords()
+    {
+        const QStringList sentences{QString(120, QLatin1Char('a')) + QStringLiteral("."),
+                                    QString(100, QChar(0x00e9)) + QStringLiteral("."),
+                                    QStringLiteral("Third.")};
+        const QByteArray fitted = TextRule::fitSentences(sentences, 255);
+        QVERIFY(fitted.size() <= 255);
+        QCOMPARE(fitted, sentences.first().toUtf8() + " (2 more problems.)");
+        const QString words = QStringList(60, QStringLiteral("Damaged")).join(QLatin1Char(' '));
+        const QByteArray cut = TextRule::fitSentences({words}, 255);
+        QVERIFY(cut.size() <= 255);
+        QVERIFY(cut.endsWith("Damaged..."));
+    }
+
     void soundDatabaseIsLeftAlone()
     {
         const Dump before = dump(m_file);
@@ -268,7 +483,7 @@ private Q_SLOTS:
         const QString vendorsSql = schemaSql(m_file, QStringLiteral("Vendors"));
 
         QCOMPARE(errorOf([&] { checkTables(m_dir->path()); }),
-                 QStringLiteral("The table \"Vendors\" differs from its description (the field "
+                 QStringLiteral("The table \"Vendors\" differs from its definition (the field "
                                 "\"Fax\" differs); it was left as it is, since repairing it "
                                 "would change its data."));
 

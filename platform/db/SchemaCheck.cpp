@@ -1,0 +1,511 @@
+#include "SchemaCheck.h"
+
+#include "DatabaseConnection.h"
+#include "SchemaBuilder.h"
+#include "core/AppError.h"
+
+#include <QMap>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+namespace SchemaCheck {
+
+namespace {
+
+struct LiveObject
+{
+    QString type;
+    QString name;
+    QString table;
+    QString sql;
+};
+
+using Schema = QMap<QString, LiveObject>; // by lower-case name: SQLite's names ignore case
+
+struct Column
+{
+    QString name;
+    QString type;
+    bool notNull;
+    int keyPosition;
+
+    bool operator==(const Column&) const = default;
+};
+
+const QString ColumnsSql =
+    QStringLiteral("SELECT name, type, \"notnull\", pk FROM pragma_table_info(?) ORDER BY cid");
+
+QList<Column> readColumns(QSqlQuery& query)
+{
+    QList<Column> columns;
+    while (query.next())
+        columns << Column{query.value(0).toString(), query.value(1).toString(),
+                          query.value(2).toInt() != 0, query.value(3).toInt()};
+    return columns;
+}
+
+// The columns the definition makes, as SQLite reads them back from a scratch database.
+QList<Column> definedColumns(const QString& createSql, const QString& tableName)
+{
+    const QString connectionName = QStringLiteral("schemacheck-definition");
+    QList<Column> columns;
+    {
+        QSqlDatabase scratch = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+        scratch.setDatabaseName(QStringLiteral(":memory:"));
+        if (scratch.open()) {
+            QSqlQuery query(scratch);
+            if (query.exec(createSql) && query.prepare(ColumnsSql)) {
+                query.addBindValue(tableName);
+                if (query.exec())
+                    columns = readColumns(query);
+            }
+        }
+        scratch.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+    return columns;
+}
+
+// How the table in the file differs from its definition, naming the first field that does.
+QString difference(DatabaseConnection& connection, const QString& createSql, const LiveObject& live)
+{
+    QSqlQuery query = connection.select(ColumnsSql, {live.name},
+                                        QStringLiteral("Reading the table \"%1\"").arg(live.name));
+    const QList<Column> actual = readColumns(query);
+    const QList<Column> expected = definedColumns(createSql, live.name);
+    for (qsizetype i = 0; i < qMax(actual.size(), expected.size()); ++i) {
+        if (i >= actual.size())
+            return QStringLiteral("the field \"%1\" is missing").arg(expected.at(i).name);
+        if (i >= expected.size())
+            return QStringLiteral("it holds the field \"%1\", which is not defined")
+                .arg(actual.at(i).name);
+        if (!(actual.at(i) == expected.at(i)))
+            return QStringLiteral("the field \"%1\" differs").arg(expected.at(i).name);
+    }
+    return QStringLiteral("the checks on its fields differ");
+}
+
+Schema readSchema(DatabaseConnection& connection)
+{
+    Schema schema;
+    QSqlQuery query =
+        connection.select(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_schema"), {},
+                          QStringLiteral("Reading the tables of the database"));
+    while (query.next()) {
+        LiveObject object{query.value(0).toString(), query.value(1).toString(),
+                          query.value(2).toString(), query.value(3).toString()};
+        // SQLite's own objects (the key counters, statistics, the indexes it makes itself).
+        if (object.name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive) ||
+            object.sql.isEmpty())
+            continue;
+        schema.insert(object.name.toLower(), object);
+    }
+    return schema;
+}
+
+Finding finding(Kind kind, const QString& table, const QString& text)
+{
+    return Finding{kind, table, text, {}, false};
+}
+
+const FieldDef& keyField(const TableDef& table)
+{
+    for (const FieldDef& field : table.fields) {
+        if (field.type == FieldType::Autoincrement)
+            return field;
+    }
+    throw AppError(QStringLiteral("The table %1 has no key field.").arg(table.name()));
+}
+
+bool judgeVersion(int version, Verdict& verdict)
+{
+    if (version == SchemaBuilder::SchemaVersion)
+        return true;
+    if (version >= SchemaBuilder::OldestVersion && version < SchemaBuilder::SchemaVersion) {
+        verdict.findings << finding(Kind::Upgrade, {},
+                                    QStringLiteral("The database is of the earlier schema version "
+                                                   "%1 and is upgraded to version %2.")
+                                        .arg(version)
+                                        .arg(SchemaBuilder::SchemaVersion));
+        return true;
+    }
+    QString text =
+        version > SchemaBuilder::SchemaVersion
+            ? QStringLiteral("It was made by a newer version of the programs: its schema version "
+                             "is %1, this program's is %2.")
+            : QStringLiteral("Its schema version is %1, which no version of the programs made "
+                             "(this program's is %2).");
+    verdict.findings << finding(Kind::Refusal, {},
+                                text.arg(version).arg(SchemaBuilder::SchemaVersion));
+    return false;
+}
+
+// Tables: present, a table, and exactly as the definitions (of the file's version) make them.
+QSet<QString> judgeTables(DatabaseConnection& connection, const Expected& expected,
+                          const Schema& schema, int version, Verdict& verdict)
+{
+    QSet<QString> sound; // lower-case names of the tables found right
+    for (const TableDef& table : expected.tables()) {
+        const QString lower = table.name().toLower();
+        const auto live = schema.constFind(lower);
+        if (live == schema.cend()) {
+            Finding missing = finding(Kind::Refusal, table.name(),
+                                      QStringLiteral("The table \"%1\" is missing: its rows are "
+                                                     "lost.")
+                                          .arg(table.name()));
+            missing.tableMissing = true;
+            verdict.findings << missing;
+        } else if (live->type != QLatin1String("table")) {
+            verdict.findings << finding(Kind::Refusal, table.name(),
+                                        QStringLiteral("The name of the table \"%1\" is taken by "
+                                                       "a %2.")
+                                            .arg(table.name(), live->type));
+        } else if (live->sql != expected.tableSql(lower, version)) {
+            verdict.findings << finding(
+                Kind::Refusal, table.name(),
+                QStringLiteral("The table \"%1\" differs from its definition (%2).")
+                    .arg(table.name(),
+                         difference(connection, expected.tableSql(lower, version), *live)));
+        } else {
+            sound.insert(lower);
+        }
+    }
+    return sound;
+}
+
+void judgeIndexes(const Expected& expected, const Schema& schema, const QSet<QString>& sound,
+                  Verdict& verdict)
+{
+    for (auto it = expected.indexes().cbegin(); it != expected.indexes().cend(); ++it) {
+        const QString& table = it.value().first;
+        const QString& sql = it.value().second;
+        if (!sound.contains(table.toLower()))
+            continue; // a table made anew gets its indexes with it
+        const QString name =
+            sql.section(QLatin1Char('"'), 1, 1).replace(QLatin1String("\"\""), QLatin1String("\""));
+        const auto live = schema.constFind(it.key());
+        if (live != schema.cend() && live->type != QLatin1String("index")) {
+            verdict.findings << finding(Kind::Refusal, table,
+                                        QStringLiteral("The name of the index \"%1\" is taken by "
+                                                       "a %2.")
+                                            .arg(name, live->type));
+            continue;
+        }
+        if (live != schema.cend() && live->sql == sql)
+            continue;
+        Finding repair =
+            finding(Kind::Repair, table,
+                    live == schema.cend() ? QStringLiteral("The index \"%1\" is missing.").arg(name)
+                                          : QStringLiteral("The index \"%1\" differs from its "
+                                                           "definition.")
+                                                .arg(name));
+        if (live != schema.cend())
+            repair.statements << Statement{
+                QStringLiteral("DROP INDEX %1").arg(SchemaBuilder::quoted(live->name)), {}};
+        repair.statements << Statement{sql, {}};
+        verdict.findings << repair;
+    }
+}
+
+void judgeExtras(const Expected& expected, const Schema& schema, Verdict& verdict)
+{
+    for (const LiveObject& object : schema) {
+        const QString lower = object.name.toLower();
+        if (expected.table(lower) || expected.indexes().contains(lower))
+            continue;
+        verdict.findings << finding(Kind::Extra, object.table,
+                                    QStringLiteral("The %1 \"%2\" was added to the database; the "
+                                                   "programs leave it alone.")
+                                        .arg(object.type, object.name));
+    }
+}
+
+void judgeCounters(DatabaseConnection& connection, const Expected& expected,
+                   const QSet<QString>& sound, bool hasSequence, Verdict& verdict)
+{
+    QHash<QString, qint64> counters;
+    if (hasSequence) {
+        QSqlQuery query = connection.select(QStringLiteral("SELECT name, seq FROM sqlite_sequence"),
+                                            {}, QStringLiteral("Reading the key counters"));
+        while (query.next())
+            counters.insert(query.value(0).toString().toLower(), query.value(1).toLongLong());
+    }
+    const auto judgeOne = [&](const QString& name, const QVariant& highest) {
+        if (highest.isNull())
+            return;
+        const auto counter = counters.constFind(name.toLower());
+        if (counter != counters.cend() && *counter >= highest.toLongLong())
+            return;
+        Finding repair =
+            finding(Kind::Repair, name,
+                    QStringLiteral("The key counter of the table \"%1\" is behind its highest key.")
+                        .arg(name));
+        repair.statements << Statement{counter != counters.cend()
+                                           ? QStringLiteral("UPDATE sqlite_sequence SET seq = ? "
+                                                            "WHERE name = ?")
+                                           : QStringLiteral("INSERT INTO sqlite_sequence (seq, "
+                                                            "name) VALUES (?, ?)"),
+                                       {highest, name}};
+        verdict.findings << repair;
+    };
+    if (sound.size() == expected.tables().size()) {
+        // The usual case: every table's highest key in one statement.
+        QSqlQuery query = connection.select(expected.highestKeysSql(), {},
+                                            QStringLiteral("Reading the highest keys"));
+        while (query.next())
+            judgeOne(query.value(0).toString(), query.value(1));
+        return;
+    }
+    for (const TableDef& table : expected.tables()) {
+        if (!sound.contains(table.name().toLower()))
+            continue;
+        judgeOne(table.name(),
+                 connection.selectValue(QStringLiteral("SELECT max(%1) FROM %2")
+                                            .arg(SchemaBuilder::quoted(keyField(table).name),
+                                                 SchemaBuilder::quoted(table.name())),
+                                        {}, QStringLiteral("Reading the highest key")));
+    }
+}
+
+// SQLite's integrity check of one table and its indexes, sorted into what a rebuild of the
+// indexes mends, rows that break a rule, and damage to the table itself.
+void judgeContent(DatabaseConnection& connection, const TableDef& table, Verdict& verdict)
+{
+    QStringList lines;
+    try {
+        // A pragma takes no bound parameter; the name comes from the definitions, quoted.
+        QSqlQuery query = connection.select(
+            QStringLiteral("PRAGMA integrity_check(%1)").arg(SchemaBuilder::quoted(table.name())),
+            {}, QStringLiteral("Checking the table \"%1\"").arg(table.name()));
+        while (query.next())
+            lines << query.value(0).toString();
+        if (!DatabaseConnection::errorText(query).isEmpty())
+            lines << DatabaseConnection::errorText(query);
+    } catch (const AppError& error) {
+        lines << error.message();
+    }
+    lines.removeAll(QStringLiteral("ok"));
+    if (lines.isEmpty())
+        return;
+    static const QRegularExpression indexOnly(
+        QStringLiteral("^(row \\d+ missing from index|wrong # of entries in index|non-unique "
+                       "entry in index) "));
+    static const QRegularExpression ruleBroken(
+        QStringLiteral("^(CHECK constraint failed in |NULL value in )"));
+    QStringList damage;
+    bool indexes = false;
+    bool rows = false;
+    for (const QString& line : std::as_const(lines)) {
+        if (indexOnly.match(line).hasMatch())
+            indexes = true;
+        else if (ruleBroken.match(line).hasMatch())
+            rows = true;
+        else
+            damage << line;
+    }
+    if (!damage.isEmpty()) {
+        verdict.findings << finding(Kind::Refusal, table.name(),
+                                    QStringLiteral("The table \"%1\" has a damaged page (%2); its "
+                                                   "rows cannot all be read. Restore it from a "
+                                                   "backup.")
+                                        .arg(table.name(), damage.first().simplified()));
+        return;
+    }
+    if (indexes) {
+        Finding repair = finding(
+            Kind::Repair, table.name(),
+            QStringLiteral("The indexes of the table \"%1\" are damaged.").arg(table.name()));
+        repair.statements << Statement{
+            QStringLiteral("REINDEX %1").arg(SchemaBuilder::quoted(table.name())), {}};
+        verdict.findings << repair;
+    }
+    if (rows)
+        verdict.findings << finding(Kind::Rows, table.name(),
+                                    QStringLiteral("Rows of the table \"%1\" break its rules; they "
+                                                   "are kept as they are.")
+                                        .arg(table.name()));
+}
+
+} // namespace
+
+Expected::Expected(const QList<TableDef>& tables) : m_tables(tables)
+{
+    QStringList highest;
+    for (const TableDef& table : m_tables) {
+        const QString lower = table.name().toLower();
+        QList<QString> versions;
+        for (int v = 1; v <= SchemaBuilder::SchemaVersion; ++v)
+            versions << SchemaBuilder::createTable(table, v);
+        m_tableSql.insert(lower, versions);
+        for (const QString& sql : SchemaBuilder::createIndexes(table)) {
+            // CREATE [UNIQUE] INDEX "name" ON ...: the first quoted identifier is the name.
+            const QString name = sql.section(QLatin1Char('"'), 1, 1);
+            m_indexes.insert(name.toLower(), {table.name(), sql});
+        }
+        highest << QStringLiteral("SELECT '%1', max(%2) FROM %3")
+                       .arg(table.name(), SchemaBuilder::quoted(keyField(table).name),
+                            SchemaBuilder::quoted(table.name()));
+    }
+    m_highestKeys = highest.join(QLatin1String(" UNION ALL "));
+}
+
+QString Expected::tableSql(const QString& lowerName, int version) const
+{
+    const QList<QString> versions = m_tableSql.value(lowerName);
+    return version >= 1 && version <= versions.size() ? versions.at(version - 1) : QString();
+}
+
+const TableDef* Expected::table(const QString& lowerName) const
+{
+    for (const TableDef& table : m_tables) {
+        if (table.name().toLower() == lowerName)
+            return &table;
+    }
+    return nullptr;
+}
+
+bool Verdict::has(Kind kind) const
+{
+    return std::any_of(findings.cbegin(), findings.cend(),
+                       [kind](const Finding& f) { return f.kind == kind; });
+}
+
+QList<Finding> Verdict::of(Kind kind) const
+{
+    QList<Finding> result;
+    for (const Finding& f : findings) {
+        if (f.kind == kind)
+            result << f;
+    }
+    return result;
+}
+
+QString Verdict::first(Kind kind) const
+{
+    for (const Finding& f : findings) {
+        if (f.kind == kind)
+            return f.text;
+    }
+    return QString();
+}
+
+QString emptyFileText()
+{
+    return QStringLiteral("The file is empty (0 bytes): it is not an inventory database.");
+}
+
+Verdict judge(DatabaseConnection& connection, const Expected& expected, Depth depth)
+{
+    Verdict verdict;
+    if (depth == Depth::KeyCounters) {
+        QSet<QString> all;
+        for (const TableDef& table : expected.tables())
+            all.insert(table.name().toLower());
+        verdict.version = SchemaBuilder::SchemaVersion;
+        judgeCounters(connection, expected, all, true, verdict);
+        return verdict;
+    }
+    Schema schema;
+    bool hasSequence = false;
+    try {
+        verdict.version = connection
+                              .selectValue(QStringLiteral("PRAGMA user_version"), {},
+                                           QStringLiteral("Reading the schema version"))
+                              .toInt();
+        schema = readSchema(connection);
+        hasSequence = !connection
+                           .selectValue(QStringLiteral("SELECT 1 FROM sqlite_schema WHERE name = "
+                                                       "'sqlite_sequence'"),
+                                        {}, QStringLiteral("Reading the tables of the database"))
+                           .isNull();
+    } catch (const AppError& error) {
+        verdict.findings << finding(
+            Kind::Refusal, {},
+            QStringLiteral("It is not an inventory database (%1).").arg(error.message()));
+        return verdict;
+    }
+    const bool anyTable =
+        std::any_of(expected.tables().cbegin(), expected.tables().cend(),
+                    [&](const TableDef& t) { return schema.contains(t.name().toLower()); });
+    if (!anyTable) {
+        verdict.findings << finding(Kind::Refusal, {},
+                                    QStringLiteral("It holds none of the inventory tables: it is "
+                                                   "not an inventory database."));
+        return verdict;
+    }
+    if (!judgeVersion(verdict.version, verdict))
+        return verdict;
+    const QSet<QString> sound = judgeTables(connection, expected, schema, verdict.version, verdict);
+    judgeIndexes(expected, schema, sound, verdict);
+    judgeExtras(expected, schema, verdict);
+    judgeCounters(connection, expected, sound, hasSequence, verdict);
+    if (depth == Depth::Content) {
+        for (const TableDef& table : expected.tables()) {
+            if (sound.contains(table.name().toLower()))
+                judgeContent(connection, table, verdict);
+        }
+    }
+    return verdict;
+}
+
+QStringList upgrade(DatabaseConnection& connection, const Expected& expected, int fromVersion)
+{
+    const QString what = QStringLiteral("Upgrading the database \"%1\"").arg(connection.filePath());
+    // The rules live only in the tables' SQL text: replacing that text changes no row and no
+    // page, so even the largest inventory is upgraded at once. The schema cookie moves on so
+    // every connection reads the new text.
+    const int cookie =
+        connection.selectValue(QStringLiteral("PRAGMA schema_version"), {}, what).toInt();
+    connection.execute(QStringLiteral("PRAGMA writable_schema = ON"), {}, what);
+    try {
+        for (const TableDef& table : expected.tables()) {
+            connection.execute(QStringLiteral("UPDATE sqlite_schema SET sql = ? WHERE type = "
+                                              "'table' AND name = ? AND sql = ?"),
+                               {SchemaBuilder::createTable(table), table.name(),
+                                expected.tableSql(table.name().toLower(), fromVersion)},
+                               what);
+        }
+        // Pragmas take no bound parameter; both numbers are the program's own.
+        connection.execute(QStringLiteral("PRAGMA schema_version = %1").arg(cookie + 1), {}, what);
+    } catch (...) {
+        connection.execute(QStringLiteral("PRAGMA writable_schema = OFF"), {}, what);
+        throw;
+    }
+    connection.execute(QStringLiteral("PRAGMA writable_schema = OFF"), {}, what);
+    connection.execute(QStringLiteral("PRAGMA user_version = %1").arg(SchemaBuilder::SchemaVersion),
+                       {}, what);
+
+    QStringList broken;
+    for (const TableDef& table : expected.tables()) {
+        QStringList conditions;
+        for (const SchemaBuilder::Rule& rule :
+             SchemaBuilder::rules(table, SchemaBuilder::SchemaVersion))
+            conditions << QStringLiteral("(%1) = 0").arg(rule.condition);
+        const QString key = SchemaBuilder::quoted(keyField(table).name);
+        QSqlQuery query =
+            connection.select(QStringLiteral("SELECT count(*), min(%1) FROM %2 WHERE %3")
+                                  .arg(key, SchemaBuilder::quoted(table.name()),
+                                       conditions.join(QLatin1String(" OR "))),
+                              {}, what);
+        if (query.next() && query.value(0).toInt() > 0)
+            broken << (query.value(0).toInt() == 1
+                           ? QStringLiteral("1 row of the table \"%2\" breaks its rules (the one "
+                                            "with the key %3); it is kept as it is.")
+                           : QStringLiteral("%1 rows of the table \"%2\" break its rules (the "
+                                            "first has the key %3); they are kept as they are.")
+                                 .arg(query.value(0).toInt()))
+                          .arg(table.name())
+                          .arg(query.value(1).toLongLong());
+    }
+    return broken;
+}
+
+void apply(DatabaseConnection& connection, const Finding& finding, const QString& what)
+{
+    for (const Statement& statement : finding.statements)
+        connection.execute(statement.sql, statement.values, what);
+}
+
+} // namespace SchemaCheck

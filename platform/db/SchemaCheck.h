@@ -1,0 +1,111 @@
+#pragma once
+
+#include "TableDef.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QVariantList>
+
+class DatabaseConnection;
+
+// The one rule that judges a database file against the table definitions. Opening a database
+// and the table check both ask it, so a file one of them accepts the other accepts too.
+//
+// - Refusal: what no repair mends without loss: not a database, an empty (0-byte) file, none of
+//   the tables, a schema version no program made, a table missing, a table whose fields differ,
+//   a name the programs need taken by another kind of object, a damaged table page.
+// - Repair: damage mended without losing a row: an index missing, different or damaged, a key
+//   counter behind its table's highest key. The programs open such a file and ask for Repair
+//   Databases.
+// - Upgrade: the file is of an earlier schema version; it is upgraded in place on open.
+// - Extra: an index, table, view or trigger someone added; tolerated and named.
+// - Rows: rows that break a rule of the schema (kept from an earlier version); named, kept.
+namespace SchemaCheck {
+
+enum class Kind
+{
+    Refusal,
+    Repair,
+    Upgrade,
+    Extra,
+    Rows
+};
+
+struct Statement
+{
+    QString sql;
+    QVariantList values;
+};
+
+struct Finding
+{
+    Kind kind;
+    QString table;               // the table concerned; empty for the file as a whole
+    QString text;                // one sentence for the user, ending with a full stop
+    QList<Statement> statements; // Repair only: what mends it, in order
+    bool tableMissing = false;   // Refusal of a missing table: the check makes it anew, empty
+};
+
+// What the definitions make, worked out once: the expected SQL of every table and index, of
+// the current and each earlier schema version.
+class Expected
+{
+public:
+    explicit Expected(const QList<TableDef>& tables);
+
+    const QList<TableDef>& tables() const { return m_tables; }
+    // Table SQL by lower-case table name, for a version (1 .. SchemaBuilder::SchemaVersion).
+    QString tableSql(const QString& lowerName, int version) const;
+    // Index SQL by lower-case index name -> (table name, sql).
+    const QHash<QString, QPair<QString, QString>>& indexes() const { return m_indexes; }
+    const TableDef* table(const QString& lowerName) const;
+    // One statement giving, for each table, its name and highest key.
+    const QString& highestKeysSql() const { return m_highestKeys; }
+
+private:
+    QList<TableDef> m_tables;
+    QHash<QString, QList<QString>> m_tableSql; // lower name -> sql per version (index version-1)
+    QHash<QString, QPair<QString, QString>> m_indexes;
+    QString m_highestKeys;
+};
+
+enum class Depth
+{
+    KeyCounters, // the key counters only, of a schema found sound before (unchanged since)
+    Structure,   // the schema, the version and the key counters: cheap, for every open
+    Content      // and SQLite's integrity check of every table: the table check
+};
+
+struct Verdict
+{
+    int version = 0;
+    QList<Finding> findings;
+
+    bool refused() const { return has(Kind::Refusal); }
+    bool needsUpgrade() const { return has(Kind::Upgrade); }
+    bool needsRepair() const { return has(Kind::Repair); }
+    bool has(Kind kind) const;
+    QList<Finding> of(Kind kind) const;
+    // The first finding of that kind's text, or empty.
+    QString first(Kind kind) const;
+};
+
+// Judges the file the connection has open. Reads only. Never throws for what it finds (a file
+// that is not a database is a Refusal); throws AppError only when the connection fails otherwise.
+Verdict judge(DatabaseConnection& connection, const Expected& expected,
+              Depth depth = Depth::Structure);
+
+// The refusal for a file of 0 bytes, which SQLite would take for an empty database.
+QString emptyFileText();
+
+// Upgrades a file of an earlier schema version (the verdict says Upgrade) to the current one in
+// place: the tables' rules are replaced, every row is kept as it is. Must run inside a write
+// transaction. Returns the sentences naming rows that break a rule of the new version (empty
+// when none do). Throws AppError.
+QStringList upgrade(DatabaseConnection& connection, const Expected& expected, int fromVersion);
+
+// Runs the statements of a Repair finding. Throws AppError.
+void apply(DatabaseConnection& connection, const Finding& finding, const QString& what);
+
+} // namespace SchemaCheck
