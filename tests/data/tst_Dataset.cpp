@@ -449,14 +449,14 @@ private Q_SLOTS:
     }
 
     // Datasets read stored values by the store's one conversion: the same NULL rule for every
-    // type (a NULL flag is false, as the libraries read it), blanks as no value.
+    // type (NULL is no value, a NULL flag included; a check box shows it unticked).
     void readsByTheStoresConversion_data()
     {
         QTest::addColumn<int>("type");
         QTest::addColumn<QVariant>("stored");
         QTest::addColumn<QVariant>("typed");
         const auto t = [](FieldType type) { return int(type); };
-        QTest::newRow("NULL flag") << t(FieldType::Logical) << QVariant() << QVariant(false);
+        QTest::newRow("NULL flag") << t(FieldType::Logical) << QVariant() << QVariant();
         QTest::newRow("set flag") << t(FieldType::Logical) << QVariant(1) << QVariant(true);
         QTest::newRow("NULL number") << t(FieldType::LongInteger) << QVariant() << QVariant();
         QTest::newRow("NULL text") << t(FieldType::Alpha) << QVariant() << QVariant();
