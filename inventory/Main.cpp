@@ -233,18 +233,6 @@ void apply(QAction* action, Bar bar)
         action->setVisible(bar == Bar::Show);
 }
 
-void reopen(Dataset* dataset)
-{
-    dataset->close();
-    dataset->open();
-}
-
-// The key of a list's current row; 0 (no row has it) when the list is empty.
-int currentKey(Dataset* dataset, const char* field)
-{
-    return dataset->value(QString::fromLatin1(field)).toInt();
-}
-
 QGroupBox* group(const QString& name, const QString& caption, QWidget* content)
 {
     auto* box = new QGroupBox(caption);
@@ -850,35 +838,6 @@ void TfrmMain::dxBarButtonNewClick()
         (this->*PageRules[page].newRecord)();
 }
 
-void TfrmMain::btnNewComputerClick()
-{
-    m_pgComputerDetails->setCurrentIndex(0);
-    TComputer computer;
-    computer.VendorID = -1; // no vendor until the user chooses one
-    computer.NextService = VX3::NoDate;
-    computer.setPurchaseDate(QDate::currentDate());
-    ShowNewComputerDialog(this, computer);
-    m_data->tblComputers->refresh();
-}
-
-void TfrmMain::btnNewVendorClick()
-{
-    ShowNewVendorDialog(this);
-    m_data->tblVendors->refresh();
-}
-
-void TfrmMain::EditComputer()
-{
-    if (!m_data->tblComputers->isEmpty())
-        ShowEditComputerDialog(this, currentKey(m_data->tblComputers, "ID"));
-}
-
-void TfrmMain::EditVendor()
-{
-    if (!m_data->tblVendors->isEmpty())
-        ShowEditVendorDialog(this, currentKey(m_data->tblVendors, "ID"));
-}
-
 void TfrmMain::dxBarButtonPrintClick()
 {
     printDetails(0);
@@ -898,23 +857,13 @@ void TfrmMain::printDetails(quint8 mode)
     PageRules[page].print(currentKey(rule.source(*m_data)->dataset(), rule.keyField), mode);
 }
 
-void TfrmMain::dxBarBDBNavRefreshClick()
+void TfrmMain::reopen(Dataset* dataset)
 {
-    Dataset* dataset = m_navigator->dataset();
-    if (!dataset)
-        return;
-    if (currentPage() == SpareParts)
-        reopen(dataset);
-    else
-        dataset->refresh();
+    dataset->close();
+    dataset->open();
 }
 
-void TfrmMain::ExitCorvantis()
+int TfrmMain::currentKey(Dataset* dataset, const char* field)
 {
-    close();
-}
-
-void TfrmMain::ShowAbout()
-{
-    ShowAboutBox(this);
+    return dataset->value(QString::fromLatin1(field)).toInt();
 }

@@ -131,6 +131,11 @@ private:
     void tidyToolBar();
     void showSideBarItem(int page);
 
+    // Closes and opens a dataset again (the spare parts list re-reads that way).
+    static void reopen(Dataset* dataset);
+    // The key of a list's current row; 0 (no row has it) when the list is empty.
+    static int currentKey(Dataset* dataset, const char* field);
+
     TmodMain* m_data;
     QHash<QString, QAction*> m_commands;
     DatasetNavigator* m_navigator = nullptr;
