@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <optional>
+
+// Fennickel's searches of the service log: which jobs match a text in a chosen field.
+//
+// Each search is one statement that selects the "ID" of the matching jobs in key order; the
+// text is always a bound parameter (":Text"), never part of the statement, so a quote in it is
+// searched for like any other character. The searches by machine, part, product and vendor
+// select the jobs whose key names a row whose name contains the text (a sub-select).
+//
+// Letter case and wildcards follow SQLite's LIKE for the name and technician searches: ASCII
+// letters match in either case, other letters only as typed, and "%" and "_" in the text act as
+// wildcards. The details search looks for the text exactly as typed, letter case included; an
+// empty memo never matches. The date searches take the text as a date and find the jobs on
+// exactly that day; the reference search takes it as a job's key.
+namespace ServiceSearch {
+
+struct Statement
+{
+    QString sql;            // SELECT "ID" FROM "Service" WHERE ... ORDER BY "ID"
+    QVariantMap parameters; // ":Text" and its value (text, a key or a QDate)
+};
+
+// The entries of the search-field list, sorted: "Component", "Computer", "Details",
+// "Repair Date", "Service Date", "Service Reference", "Software", "Technician", "Vendor".
+QStringList fields();
+
+// The search for text in field. Empty when the text cannot be a value of that field (no date,
+// not a whole number). Throws AppError for a field not in fields().
+std::optional<Statement> statementFor(const QString& field, const QString& text);
+
+// The text as a date: in the pattern the date boxes show, or else in the locale's short date
+// format; empty when it is neither.
+std::optional<QDate> readDate(const QString& text);
+
+} // namespace ServiceSearch
