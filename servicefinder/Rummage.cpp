@@ -6,7 +6,7 @@
 #include "ServiceSearch.h"
 #include "TableDefinitions.h"
 #include "VXCommon.h"
-#include "core/AppError.h"
+#include "VX_dlg_EditService.h"
 #include "data/DataSource.h"
 #include "data/DatasetNavigator.h"
 #include "data/EditorAdapter.h"
@@ -47,16 +47,9 @@ const QString SelectToDelete = QStringLiteral("You must select a service log to 
 const QString ConfirmDelete = QStringLiteral(
     "This operation cannot be undone. Are you sure you want to delete this service log?");
 const QString HitGone =
-    QStringLiteral("Service log %1 no longer exists: another user has deleted it.");
+    QStringLiteral("Service log %1 no longer exists: another user may have deleted it.");
 
 constexpr int HelpContext = 45;
-
-void noEditDialog(QWidget*, int)
-{
-    throw AppError(QStringLiteral("Editing service logs is not available."));
-}
-
-TfrmRummage::EditServiceEntry editEntry = &noEditDialog;
 
 TableDataset* table(QObject* owner, const char* name, const char* tableName)
 {
@@ -203,11 +196,6 @@ TfrmRummage::TfrmRummage(QWidget* parent)
 TfrmRummage::~TfrmRummage()
 {
     closeData();
-}
-
-void TfrmRummage::setEditServiceEntry(EditServiceEntry entry)
-{
-    editEntry = entry;
 }
 
 void TfrmRummage::defineDatasets()
@@ -533,7 +521,7 @@ void TfrmRummage::EditServiceRecord()
     if (tblService->isEmpty())
         return;
     const int id = shownJob();
-    editEntry(this, id);
+    ShowEditServiceDialog(this, id);
     tblService->refresh();
 }
 

@@ -73,11 +73,6 @@ public:
     DataSource* const srcService;
     QueryDataset* const qrySearch;
 
-    // The Edit Service entry the window opens (the dialog runs modally over the window); the
-    // real dialog unless a test replaced it. Raises AppError as the dialog's entry does.
-    using EditServiceEntry = void (*)(QWidget* appWindow, int serviceId);
-    static void setEditServiceEntry(EditServiceEntry entry);
-
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

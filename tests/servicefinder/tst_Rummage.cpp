@@ -1,3 +1,4 @@
+#include "DialogInput.h"
 #include "DialogTestSupport.h"
 #include "FennickelStartup.h"
 #include "OptionsForm.h"
@@ -29,17 +30,6 @@ const QString ServiceRows = QStringLiteral("SELECT * FROM Service ORDER BY ID");
 QList<int> ids(std::initializer_list<int> list)
 {
     return QList<int>(list);
-}
-
-// What Edit was asked for, by the test's stand-in for the Edit Service dialog.
-QList<int> editedIds;
-std::function<void(int)> whileEditing;
-
-void recordingEdit(QWidget*, int serviceId)
-{
-    editedIds << serviceId;
-    if (whileEditing)
-        whileEditing(serviceId);
 }
 
 } // namespace
@@ -169,9 +159,6 @@ private Q_SLOTS:
         TestEnvironment::messages().clear();
         ProgramFolder::setPath(QStringLiteral(CORVANTIS_BIN_DIR));
         m_data = std::make_unique<TestDatabase>();
-        editedIds.clear();
-        whileEditing = nullptr;
-        TfrmRummage::setEditServiceEntry(&recordingEdit);
     }
 
     void cleanup()
@@ -379,29 +366,54 @@ private Q_SLOTS:
         QVERIFY(label->isVisible() && box->isVisible());
     }
 
-    // Edit opens the job shown (also by double click) and re-reads, so what the dialog saved
-    // shows.
+    // Edit opens the job shown (also by a double click on a data control) and re-reads, so
+    // what the dialog saved shows.
     void editOpensTheJobShown()
     {
         fillFixture();
         find(QStringLiteral("Service Reference"), QStringLiteral("4"));
-        whileEditing = [this](int id) {
-            m_data->otherUser(QStringLiteral("UPDATE Service SET Technician = 'Kim' WHERE ID = ?"),
-                              {id});
-        };
+        QString shownTechnician, shownComputer;
+        onNextModal([&](QDialog* d) {
+            shownTechnician = textOf(d, QStringLiteral("leTechnician"));
+            shownComputer = textOf(d, QStringLiteral("ebComputer"));
+            enter(d, QStringLiteral("leTechnician"), QStringLiteral("Kim"));
+            click(d, "btnOK");
+        });
         trigger("dxBarButtonEdit");
-        QCOMPARE(editedIds, ids({4}));
+        QCOMPARE(shownTechnician, QStringLiteral("Sam"));
+        QCOMPARE(shownComputer, QStringLiteral("Lab 100% PC"));
+        QCOMPARE(m_data->value(QStringLiteral("SELECT Technician FROM Service WHERE ID = 4")),
+                 QVariant(QStringLiteral("Kim")));
         QCOMPARE(shownId(), 4);
         QCOMPARE(text("ebTechnician"), QStringLiteral("Kim"));
 
-        whileEditing = nullptr;
-        auto* technician = window().findChild<QLineEdit*>(QStringLiteral("ebTechnician"));
-        QTest::mouseDClick(technician, Qt::LeftButton);
-        QCOMPARE(editedIds, ids({4, 4}));
+        int opened = 0;
+        onNextModal([&](QDialog*) { ++opened; });
+        QTest::mouseDClick(window().findChild<QLineEdit*>(QStringLiteral("ebServiceVendor")),
+                           Qt::LeftButton);
+        QCOMPARE(opened, 1);
+        QPointer<QTimer> watch = onNextModal([&](QDialog*) { ++opened; });
         QTest::mouseDClick(window().findChild<QCheckBox*>(QStringLiteral("chkDone")),
                            Qt::LeftButton);
-        QCOMPARE(editedIds, ids({4, 4}));
+        QTest::qWait(50);
+        delete watch.data();
+        QCOMPARE(opened, 1);
         QVERIFY(TestEnvironment::messages().texts().isEmpty());
+    }
+
+    // A job another user deleted does not open, and the list then shows a neighbour.
+    void editOfAJobDeletedMeanwhile()
+    {
+        fillFixture();
+        find(QStringLiteral("Service Reference"), QStringLiteral("4"));
+        m_data->otherUser(QStringLiteral("DELETE FROM Service WHERE ID = 4"), {});
+        bool opened = false;
+        QPointer<QTimer> watch = onNextModal([&](QDialog*) { opened = true; });
+        trigger("dxBarButtonEdit");
+        delete watch.data();
+        QVERIFY(!opened);
+        QCOMPARE(TestEnvironment::messages().texts().size(), 1);
+        QCOMPARE(shownId(), 5);
     }
 
     // Delete removes the job shown, only after OK, and the list then shows a neighbour.
@@ -445,25 +457,31 @@ private Q_SLOTS:
         Dataset* service = window().tblService;
         service->edit();
         service->setValue(QStringLiteral("Technician"), QStringLiteral("Ann"));
-        whileEditing = [this](int) {
-            QCOMPARE(m_data->value(QStringLiteral("SELECT Technician FROM Service WHERE ID = 1"))
-                         .toString(),
-                     QStringLiteral("Ann"));
-        };
+        QString storedWhenOpened;
+        onNextModal([&](QDialog*) {
+            storedWhenOpened =
+                m_data->value(QStringLiteral("SELECT Technician FROM Service WHERE ID = 1"))
+                    .toString();
+        });
         trigger("dxBarButtonEdit");
-        QCOMPARE(editedIds, ids({1}));
+        QCOMPARE(storedWhenOpened, QStringLiteral("Ann"));
 
         service->edit();
         service->setValue(QStringLiteral("Technician"), QStringLiteral("Bea"));
         m_data->otherUser(QStringLiteral("UPDATE Service SET Technician = 'Other' WHERE ID = 1"),
                           {});
         TestEnvironment::messages().clear();
+        bool opened = false;
+        QPointer<QTimer> watch = onNextModal([&](QDialog*) { opened = true; });
         trigger("dxBarButtonDelete");
         trigger("dxBarButtonEdit");
-        QCOMPARE(editedIds, ids({1}));
+        QTest::qWait(50);
+        delete watch.data();
+        QVERIFY(!opened);
         const auto shown = TestEnvironment::messages().shown();
         QCOMPARE(shown.size(), 2);
         QCOMPARE(shown.first().kind, Messages::Kind::Error);
+        QCOMPARE(shown.last().kind, Messages::Kind::Error);
         QCOMPARE(m_data->value(QStringLiteral("SELECT count(*) FROM Service")).toInt(), 6);
         service->cancel();
     }
@@ -472,11 +490,15 @@ private Q_SLOTS:
     void emptyLog()
     {
         window();
+        bool opened = false;
+        QPointer<QTimer> watch = onNextModal([&](QDialog*) { opened = true; });
         trigger("dxBarButtonDelete");
         trigger("dxBarButtonEdit");
+        QTest::qWait(50);
+        delete watch.data();
+        QVERIFY(!opened);
         QCOMPARE(TestEnvironment::messages().texts(),
                  QStringList(QStringLiteral("You must select a service log to delete first.")));
-        QVERIFY(editedIds.isEmpty());
     }
 
     // The window registers as a user of the database for as long as it is open.
