@@ -176,6 +176,8 @@ TfrmRummage::TfrmRummage(QWidget* parent)
 
     auto* central = new QWidget;
     auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(6, 4, 6, 4);
+    layout->setSpacing(4);
     layout->addWidget(createRecordPanel(), 1);
     layout->addWidget(createSearchBox());
     setCentralWidget(central);
@@ -283,6 +285,7 @@ QWidget* TfrmRummage::createRecordPanel()
     auto* panel = new QWidget;
     auto* grid = new QGridLayout(panel);
     grid->setContentsMargins(0, 0, 0, 0);
+    grid->setVerticalSpacing(2); // leaves the details memo a few lines at the least size
 
     auto* reference = new QLineEdit;
     reference->setObjectName(QStringLiteral("labReference"));
@@ -338,6 +341,7 @@ QWidget* TfrmRummage::createSearchBox()
     auto* box = new QGroupBox(QStringLiteral("Search"));
     box->setObjectName(QStringLiteral("grpSearch"));
     auto* layout = new QHBoxLayout(box);
+    layout->setContentsMargins(6, 2, 6, 4);
     m_cboSearch = new QComboBox;
     m_cboSearch->setObjectName(QStringLiteral("cboSearch"));
     m_cboSearch->addItems(ServiceSearch::fields());
