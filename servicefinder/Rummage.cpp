@@ -27,6 +27,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -118,6 +119,9 @@ QWidget* makeControl(const DataControl& c)
     case ControlKind::Date: {
         auto* box = new DateBox;
         box->setReadOnly(true);
+        // A date is only shown here: no calendar to pick another from.
+        if (auto* calendar = box->findChild<QAction*>(QStringLiteral("actCalendar")))
+            calendar->setVisible(false);
         control = box;
         break;
     }
@@ -392,6 +396,13 @@ bool TfrmRummage::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::MouseButtonDblClick) {
         ErrorGuard::run([this] { EditServiceRecord(); });
         return true;
+    }
+    if (event->type() == QEvent::KeyPress && qobject_cast<DateBox*>(watched)) {
+        // The date boxes' calendar keys: these boxes only show their date.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_F4 ||
+            (key->key() == Qt::Key_Down && (key->modifiers() & Qt::AltModifier)))
+            return true;
     }
     return QMainWindow::eventFilter(watched, event);
 }

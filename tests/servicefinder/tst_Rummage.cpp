@@ -12,6 +12,7 @@
 #include "ui/DateBox.h"
 
 #include <QAction>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -352,6 +353,8 @@ private Q_SLOTS:
         QVERIFY(done->isChecked());
         QVERIFY(label->isVisible() && box->isVisible());
         QCOMPARE(box->date(), std::optional<QDate>(QDate(2024, 3, 5)));
+        QTest::keyClick(box, Qt::Key_F4); // the boxes only show their date: no calendar
+        QVERIFY(!box->calendar()->isVisible());
         trigger("dxBarDBNavNext");
         QVERIFY(!done->isChecked());
         QVERIFY(!label->isVisible() && !box->isVisible());
