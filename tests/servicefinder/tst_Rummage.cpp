@@ -175,58 +175,49 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QList<int>>("expected");
 
+        struct Case
+        {
+            const char* row;
+            const char* field;
+            QString text;
+            QList<int> expected;
+        };
         const QString injection = QStringLiteral("x' or '1'='1");
-        QTest::newRow("vendor whole name") << "Vendor"
-                                           << "O'Brien Repairs" << ids({1, 4});
-        QTest::newRow("vendor part, ASCII case ignored") << "Vendor"
-                                                         << "o'brien" << ids({1, 4});
-        QTest::newRow("vendor: % is a wildcard") << "Vendor"
-                                                 << "100%" << ids({2, 3, 5});
-        QTest::newRow("vendor: non-ASCII case counts") << "Vendor"
-                                                       << "éclair" << ids({});
-        QTest::newRow("vendor non-ASCII as typed") << "Vendor"
-                                                   << "Éclair" << ids({6});
-        QTest::newRow("vendor injection") << "Vendor" << injection << ids({});
-        QTest::newRow("computer whole name") << "Computer"
-                                             << "O'Brien's laptop" << ids({1});
-        QTest::newRow("computer part: every job of the server") << "Computer"
-                                                                << "erve" << ids({2, 5, 6});
-        QTest::newRow("computer injection") << "Computer" << injection << ids({});
-        QTest::newRow("component") << "Component"
-                                   << "O'Brien disk" << ids({2});
-        QTest::newRow("component part") << "Component"
-                                        << "'b" << ids({2});
-        QTest::newRow("component injection") << "Component" << injection << ids({});
-        QTest::newRow("software") << "Software"
-                                  << "O'Brien Office" << ids({3});
-        QTest::newRow("software part") << "Software"
-                                       << "too" << ids({5});
-        QTest::newRow("software injection") << "Software" << injection << ids({});
-        QTest::newRow("technician") << "Technician"
-                                    << "Pat O'Brien" << ids({1, 5});
-        QTest::newRow("technician part") << "Technician"
-                                         << "'BRI" << ids({1, 5});
-        QTest::newRow("technician: % matches any") << "Technician"
-                                                   << "%" << ids({1, 2, 3, 4, 5});
-        QTest::newRow("technician injection") << "Technician" << injection << ids({});
-        QTest::newRow("details exact") << "Details"
-                                       << "Replaced O'Brien's fan" << ids({1});
-        QTest::newRow("details part") << "Details"
-                                      << "O'Brien" << ids({1});
-        QTest::newRow("details: letter case counts") << "Details"
-                                                     << "o'brien" << ids({});
-        QTest::newRow("details: % is a character") << "Details"
-                                                   << "%" << ids({2});
-        QTest::newRow("details injection") << "Details" << injection << ids({});
-        QTest::newRow("reference") << "Service Reference"
-                                   << "3" << ids({3});
-        QTest::newRow("reference, blanks around") << "Service Reference"
-                                                  << " 4 " << ids({4});
-        QTest::newRow("reference missing") << "Service Reference"
-                                           << "99" << ids({});
-        QTest::newRow("service date") << "Service Date" << dateText({2024, 3, 1}) << ids({1, 3});
-        QTest::newRow("repair date") << "Repair Date" << dateText({2024, 3, 1}) << ids({4});
-        QTest::newRow("date without jobs") << "Service Date" << dateText({2020, 1, 1}) << ids({});
+        const QString march1 = dateText({2024, 3, 1});
+        const Case cases[] = {
+            {"vendor whole name", "Vendor", "O'Brien Repairs", {1, 4}},
+            {"vendor part, ASCII case ignored", "Vendor", "o'brien", {1, 4}},
+            {"vendor: % is a wildcard", "Vendor", "100%", {2, 3, 5}},
+            {"vendor: non-ASCII case counts", "Vendor", "éclair", {}},
+            {"vendor non-ASCII as typed", "Vendor", "Éclair", {6}},
+            {"vendor injection", "Vendor", injection, {}},
+            {"computer whole name", "Computer", "O'Brien's laptop", {1}},
+            {"computer part: every job of the server", "Computer", "erve", {2, 5, 6}},
+            {"computer injection", "Computer", injection, {}},
+            {"component", "Component", "O'Brien disk", {2}},
+            {"component part", "Component", "'b", {2}},
+            {"component injection", "Component", injection, {}},
+            {"software", "Software", "O'Brien Office", {3}},
+            {"software part", "Software", "too", {5}},
+            {"software injection", "Software", injection, {}},
+            {"technician", "Technician", "Pat O'Brien", {1, 5}},
+            {"technician part", "Technician", "'BRI", {1, 5}},
+            {"technician: % matches any", "Technician", "%", {1, 2, 3, 4, 5}},
+            {"technician injection", "Technician", injection, {}},
+            {"details exact", "Details", "Replaced O'Brien's fan", {1}},
+            {"details part", "Details", "O'Brien", {1}},
+            {"details: letter case counts", "Details", "o'brien", {}},
+            {"details: % is a character", "Details", "%", {2}},
+            {"details injection", "Details", injection, {}},
+            {"reference", "Service Reference", "3", {3}},
+            {"reference, blanks around", "Service Reference", " 4 ", {4}},
+            {"reference missing", "Service Reference", "99", {}},
+            {"service date", "Service Date", march1, {1, 3}},
+            {"repair date", "Repair Date", march1, {4}},
+            {"date without jobs", "Service Date", dateText({2020, 1, 1}), {}},
+        };
+        for (const Case& c : cases)
+            QTest::newRow(c.row) << QString::fromLatin1(c.field) << c.text << c.expected;
     }
 
     // Each field finds exactly its jobs, and no search text changes a table.
