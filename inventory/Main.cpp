@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QShowEvent>
 #include <QSplitter>
@@ -62,14 +63,15 @@ constexpr CommandDef Commands[] = {
     {"dxBarButtonChooseTemplate", "Choose Template...", "x-office-document-template"},
     {"btnNewComputer", "New Machine", "computer", &TfrmMain::btnNewComputerClick},
     {"btnNewPart", "New Part", "drive-harddisk"},
-    {"btnNewProduct", "New Software", "media-optical"},
+    {"btnNewProduct", "New Software", "media-optical", &TfrmMain::btnNewProductClick},
     {"btnNewVendor", "New Vendor", "x-office-address-book", &TfrmMain::btnNewVendorClick},
     {"dxBarButtonPrint", "Print", "document-print", &TfrmMain::dxBarButtonPrintClick},
     {"dxBarButtonPreview", "Preview", "document-print-preview", &TfrmMain::dxBarButtonPreviewClick},
     {"dxBarButtonFind", "Find", "edit-find"},
-    {"dxBarButtonService", "Service", "preferences-system"},
+    {"dxBarButtonService", "Service", "preferences-system", &TfrmMain::dxBarButtonServiceClick},
     {"btnMovePart", "Install", "insert-object"},
-    {"btnServiceComplete", "Servicing Complete", "emblem-default"},
+    {"btnServiceComplete", "Servicing Complete", "emblem-default",
+     &TfrmMain::btnServiceCompleteClick},
     {"dxBarButtonDelete", "Delete", "edit-delete"},
     {"ExportToExcel1", "&Export", "x-office-spreadsheet"},
     {"Exit1", "E&xit", "application-exit", &TfrmMain::ExitCorvantis},
@@ -181,8 +183,8 @@ constexpr PageRule PageRules[TfrmMain::PageCount] = {
      [](TmodMain& d) { return d.srcProducts; },
      {{[](TmodMain& d) -> Dataset* { return d.tblProducts; }}},
      "ProductID",
-     nullptr,
-     nullptr,
+     &TfrmMain::btnNewProductClick,
+     &TfrmMain::EditProduct,
      &PrintProductDetails},
     {"tabVendors",
      "Vendors",
@@ -216,10 +218,16 @@ constexpr PageRule PageRules[TfrmMain::PageCount] = {
       {[](TmodMain& d) -> Dataset* { return d.qryServiceDue; }, true}},
      "ID",
      nullptr,
-     nullptr,
+     &TfrmMain::EditService,
      nullptr},
 };
+// The Service command, by page: a job for the page's current row; null where it is hidden.
+constexpr void (TfrmMain::*ServiceCommands[TfrmMain::PageCount])() = {
+    &TfrmMain::ServiceComputer, &TfrmMain::ServiceSparePart, &TfrmMain::ServiceSoftwareProduct,
+    nullptr, nullptr};
 constexpr int PageControlHelpContext = 20;
+// Marks the servicing details' texts whose double-click edits the job.
+constexpr const char* EditsServiceProperty = "editsService";
 
 const QStringList StoredGridWidths = {
     QStringLiteral("grdComputer.Width"),   QStringLiteral("grdDueforService.Width"),
@@ -503,9 +511,13 @@ void TfrmMain::createPages()
         HelpService::setContext(pages[page], PageRules[page].helpContext);
         m_pgMain->addWidget(pages[page]);
         if (const auto edit = PageRules[page].editRecord) {
-            // The page's list is its first grid.
-            connect(pages[page]->findChild<FittedGrid*>(), &QAbstractItemView::doubleClicked, this,
-                    guarded([this, edit] { (this->*edit)(); }));
+            // The page's list is the grid over the page's data source (the servicing page
+            // shows other grids too).
+            for (FittedGrid* grid : pages[page]->findChildren<FittedGrid*>()) {
+                if (grid->datasetModel()->dataset() == PageRules[page].source(*m_data)->dataset())
+                    connect(grid, &QAbstractItemView::doubleClicked, this,
+                            guarded([this, edit] { (this->*edit)(); }));
+            }
         }
     }
     // Another window (the find window) may bring a page to the front; the side bar follows.
@@ -650,18 +662,25 @@ QWidget* TfrmMain::createServicingPage()
     auto* log = new FittedGrid(QStringLiteral("grdLog"), d.srcService->dataset(),
                                {{QStringLiteral("ComputerName"), QStringLiteral("Computer")},
                                 {QStringLiteral("ItemDescription"), QStringLiteral("Item")}});
+    const QList<DetailPanel::Field> jobFields = {
+        {"Service Reference", "ID", D::Display},
+        {"Technician:", "Technician", D::Display},
+        {"Service Vendor:", "VendorOrganisation", D::Display},
+        {"Contact:", "VendorContact", D::Display},
+        {"Phone:", "VendorPhone", D::Display},
+        {"Fax:", "VendorFax", D::Display},
+        {"E-mail:", "VendorEmail", D::Display},
+        {"Service Date:", "Service Date", D::Display},
+        {"Service Details", "Details", D::DisplayNotes}};
     auto* details = new DetailPanel(QStringLiteral("tabServiceDetails"), d.srcService->dataset(),
-                                    {{"Service Reference", "ID", D::Display},
-                                     {"Technician:", "Technician", D::Display},
-                                     {"Service Vendor:", "VendorOrganisation", D::Display},
-                                     {"Contact:", "VendorContact", D::Display},
-                                     {"Phone:", "VendorPhone", D::Display},
-                                     {"Fax:", "VendorFax", D::Display},
-                                     {"E-mail:", "VendorEmail", D::Display},
-                                     {"Service Date:", "Service Date", D::Display},
-                                     {"Service Details", "Details", D::DisplayNotes}},
-                                    196, nullptr);
+                                    jobFields, 196, nullptr);
     details->editor(QStringLiteral("ID"))->setStyleSheet(QStringLiteral("color: #800000;"));
+    // A double-click on any text of the job edits it, as one on the list does.
+    for (const DetailPanel::Field& field : jobFields) {
+        QWidget* text = details->editor(QString::fromLatin1(field.field));
+        auto* memo = qobject_cast<QPlainTextEdit*>(text);
+        markEditsService(memo ? memo->viewport() : text);
+    }
 
     auto* due = new FittedGrid(QStringLiteral("grdDueforService"), d.srcServiceDue->dataset(),
                                {{QStringLiteral("Name"), QStringLiteral("Name")}});
@@ -716,10 +735,21 @@ void TfrmMain::setStatusText(const QString& text)
     m_statusPanel->setText(text);
 }
 
+void TfrmMain::markEditsService(QWidget* widget)
+{
+    widget->setProperty(EditsServiceProperty, true);
+    widget->installEventFilter(this);
+}
+
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_tabServicing && event->type() == QEvent::Resize)
         tabServicingResize();
+    if (event->type() == QEvent::MouseButtonDblClick &&
+        watched->property(EditsServiceProperty).toBool()) {
+        ErrorGuard::run([this] { EditService(); });
+        return true;
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -836,6 +866,13 @@ void TfrmMain::dxBarButtonNewClick()
     const int page = currentPage();
     if (page >= 0 && page < PageCount && PageRules[page].newRecord)
         (this->*PageRules[page].newRecord)();
+}
+
+void TfrmMain::dxBarButtonServiceClick()
+{
+    const int page = currentPage();
+    if (page >= 0 && page < PageCount && ServiceCommands[page])
+        (this->*ServiceCommands[page])();
 }
 
 void TfrmMain::dxBarButtonPrintClick()

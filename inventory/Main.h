@@ -93,6 +93,17 @@ public:
     void btnNewVendorClick();
     void EditComputer();
     void EditVendor();
+    // Service jobs and software products. New Software re-reads the products; Service (on
+    // the machines, spare-parts and software pages: a job for the current row, nothing on an
+    // empty list) and Servicing Complete re-read the open jobs; the Edits re-read nothing.
+    void btnNewProductClick();
+    void EditProduct();
+    void EditService();
+    void dxBarButtonServiceClick();
+    void ServiceComputer();
+    void ServiceSparePart();
+    void ServiceSoftwareProduct();
+    void btnServiceCompleteClick();
     void dxBarButtonPrintClick();
     void dxBarButtonPreviewClick();
     // Refresh View: reopens the spare parts; re-reads the navigator's dataset elsewhere.
@@ -126,6 +137,7 @@ private:
     void pgSoftwareDetailsChange(int index);
     QWidget* createPane(QWidget* tab, const char* name);
     void tabServicingResize();
+    void markEditsService(QWidget* widget);
     void rereadPage(int page);
     void printDetails(quint8 mode);
     void tidyToolBar();

@@ -7,9 +7,14 @@
 #include "InventoryObjects.h"
 #include "VX3_Constants.h"
 #include "VX_Dlg_EditComputer.h"
+#include "VX_Dlg_EditProduct.h"
 #include "VX_Dlg_EditVendor.h"
 #include "VX_Dlg_NewComputer.h"
+#include "VX_Dlg_NewProduct.h"
 #include "VX_Dlg_NewVendor.h"
+#include "VX_dlg_EditService.h"
+#include "VX_dlg_NewService.h"
+#include "VX_dlg_ServicingComplete.h"
 #include "data/Dataset.h"
 #include "data/DatasetNavigator.h"
 
@@ -42,6 +47,60 @@ void TfrmMain::EditVendor()
 {
     if (!m_data->tblVendors->isEmpty())
         ShowEditVendorDialog(this, currentKey(m_data->tblVendors, "ID"));
+}
+
+void TfrmMain::btnNewProductClick()
+{
+    m_pgSoftwareDetails->setCurrentIndex(0);
+    ShowNewProductDialog(this);
+    m_data->tblProducts->refresh();
+}
+
+void TfrmMain::EditProduct()
+{
+    if (!m_data->tblProducts->isEmpty())
+        ShowEditProductDialog(this, currentKey(m_data->tblProducts, "ProductID"));
+}
+
+void TfrmMain::EditService()
+{
+    if (!m_data->tblInService->isEmpty())
+        ShowEditServiceDialog(this, currentKey(m_data->tblInService, "ID"));
+}
+
+void TfrmMain::ServiceComputer()
+{
+    m_pgComputerDetails->setCurrentIndex(0);
+    if (!m_data->tblComputers->isEmpty())
+        NewServiceLog(currentKey(m_data->tblComputers, "ID"), VX3::NoID, VX3::NoID, this);
+    m_data->tblInService->refresh();
+}
+
+void TfrmMain::ServiceSparePart()
+{
+    // The machines page shows the parts pane when the user goes back there.
+    if (auto* components =
+            m_pgComputerDetails->findChild<QWidget*>(QStringLiteral("tabComponents")))
+        m_pgComputerDetails->setCurrentWidget(components);
+    if (!m_data->qryParts->isEmpty())
+        NewServiceLog(VX3::NoID, currentKey(m_data->qryParts, "ID"), VX3::NoID, this);
+    m_data->tblInService->refresh();
+}
+
+void TfrmMain::ServiceSoftwareProduct()
+{
+    m_pgSoftwareDetails->setCurrentIndex(0);
+    if (!m_data->tblProducts->isEmpty())
+        NewServiceLog(VX3::NoID, VX3::NoID, currentKey(m_data->tblProducts, "ProductID"), this);
+    m_data->tblInService->refresh();
+}
+
+void TfrmMain::btnServiceCompleteClick()
+{
+    if (m_data->tblInService->isEmpty())
+        return;
+    ShowServicingCompleteDialog(this, currentKey(m_data->tblInService, "ID"));
+    m_data->tblInService->refresh();
 }
 
 void TfrmMain::dxBarBDBNavRefreshClick()

@@ -66,6 +66,8 @@ private:
     // two vendors of one organisation.
     int m_machine = -1, m_spare = -1, m_fitted = -1, m_product = -1;
     int m_firstAcme = -1, m_secondAcme = -1;
+    // The log of New Service Log: a job for the machine, as the machines page makes it.
+    std::unique_ptr<TServiceLog> m_log;
 
     int vendor(const QString& organisation, const QString& contact)
     {
@@ -118,12 +120,12 @@ private:
         return m_data->rows(LogColumns + QStringLiteral("WHERE ID = ?"), {id});
     }
 
-    // A dialog shown for a test: New over log, or Edit on the job with key editId.
-    std::unique_ptr<RecordDialog> open(TServiceLog* log, int editId = -1)
+    // A dialog shown for a test: New over m_log, or Edit on the job with key editId.
+    std::unique_ptr<RecordDialog> open(bool edit, int editId = -1)
     {
         std::unique_ptr<RecordDialog> dialog;
-        if (log) {
-            dialog = std::make_unique<TfrmNewService>(nullptr, *log);
+        if (!edit) {
+            dialog = std::make_unique<TfrmNewService>(nullptr, *m_log);
         } else {
             auto* edit = new TfrmEditService;
             dialog.reset(edit);
@@ -143,9 +145,16 @@ private Q_SLOTS:
         ProgramFolder::setPath(QStringLiteral(CORVANTIS_BIN_DIR));
         m_data = std::make_unique<TestDatabase>();
         fill();
+        m_log = std::make_unique<TServiceLog>();
+        m_log->ComputerID = m_machine;
+        m_log->ItemID = m_log->SoftwareID = -1;
     }
 
-    void cleanup() { m_data.reset(); }
+    void cleanup()
+    {
+        m_log.reset();
+        m_data.reset();
+    }
 
     // What a job concerns travels as the caller's three keys and shows as names.
     void newJobCarriesItsItems_data()
@@ -214,16 +223,12 @@ private Q_SLOTS:
     // the vendor stored.
     void newJobStoresWhatIsShown()
     {
-        TServiceLog log;
-        log.ComputerID = m_machine;
-        log.ItemID = -1;
-        log.SoftwareID = -1;
-        log.Technician = QStringLiteral("Stale");
-        log.VendorID = m_firstAcme;
-        log.Done = true;
-        log.setServiceDate(QDate(2001, 1, 1));
-        log.Details = QStringList{QStringLiteral("Fan noisy"), QStringLiteral("Check PSU")};
-        auto dialog = open(&log);
+        m_log->Technician = QStringLiteral("Stale");
+        m_log->VendorID = m_firstAcme;
+        m_log->Done = true;
+        m_log->setServiceDate(QDate(2001, 1, 1));
+        m_log->Details = QStringList{QStringLiteral("Fan noisy"), QStringLiteral("Check PSU")};
+        auto dialog = open(false);
         QCOMPARE(textOf(dialog.get(), QStringLiteral("ebServiceDate")),
                  shownDate(dialog.get(), "ebServiceDate", QDate::currentDate()));
         QVERIFY(dialog->findChild<LookupBox*>(QStringLiteral("leVendor"))->isBlank());
@@ -245,8 +250,8 @@ private Q_SLOTS:
                                  .arg(today())
                                  .arg(m_secondAcme)});
         // The log now holds what was stored; its keys are the caller's.
-        QCOMPARE(log.VendorID, m_secondAcme);
-        QCOMPARE(log.ComputerID, m_machine);
+        QCOMPARE(m_log->VendorID, m_secondAcme);
+        QCOMPARE(m_log->ComputerID, m_machine);
     }
 
     // "Completed" shows the repair date; unticked, no repair date is stored, whatever the
@@ -283,13 +288,10 @@ private Q_SLOTS:
         QFETCH(QString, serviceDate);
         QFETCH(QString, repairDate);
         QFETCH(QString, stored);
-        TServiceLog log;
-        log.ComputerID = m_machine;
-        log.ItemID = log.SoftwareID = -1;
         const int id =
             edit ? job({{"Service Date", "2020-01-01"}, {"Repair Date", "2020-02-02"}, {"Done", 1}})
                  : -1;
-        auto dialog = open(edit ? nullptr : &log, id);
+        auto dialog = open(edit, id);
         chooseVendor(dialog.get(), 0);
         tick(dialog.get(), true);
         QVERIFY(repairDateShows(dialog.get()));
@@ -317,9 +319,6 @@ private Q_SLOTS:
     void vendorIsRequired()
     {
         QFETCH(bool, edit);
-        TServiceLog log;
-        log.ComputerID = m_machine;
-        log.ItemID = log.SoftwareID = -1;
         int id = -1;
         if (edit) {
             const int gone = vendor(QStringLiteral("Gone Ltd"), QString());
@@ -329,7 +328,7 @@ private Q_SLOTS:
             QCOMPARE(m_data->value(QStringLiteral("SELECT VendorID FROM Service")).toInt(), -1);
         }
         const QStringList before = m_data->rows(LogColumns);
-        auto dialog = open(edit ? nullptr : &log, id);
+        auto dialog = open(edit, id);
         QVERIFY(dialog->findChild<LookupBox*>(QStringLiteral("leVendor"))->isBlank());
         enter(dialog.get(), QStringLiteral("leTechnician"), QStringLiteral("Typed"));
         click(dialog.get(), "btnOK");
@@ -369,12 +368,9 @@ private Q_SLOTS:
         QFETCH(QString, control);
         QFETCH(QString, text);
         QFETCH(QString, message);
-        TServiceLog log;
-        log.ComputerID = m_machine;
-        log.ItemID = log.SoftwareID = -1;
         const int id = edit ? job({}) : -1;
         const QStringList before = m_data->rows(LogColumns);
-        auto dialog = open(edit ? nullptr : &log, id);
+        auto dialog = open(edit, id);
         chooseVendor(dialog.get(), 1);
         tick(dialog.get(), true);
         enter(dialog.get(), QStringLiteral("memDetails"), QStringLiteral("Kept"));
@@ -388,7 +384,7 @@ private Q_SLOTS:
         QCOMPARE(textOf(dialog.get(), QStringLiteral("memDetails")), QStringLiteral("Kept"));
         QCOMPARE(m_data->rows(LogColumns), before);
         if (!edit)
-            QCOMPARE(log.VendorID, 0); // the log is as it was
+            QCOMPARE(m_log->VendorID, 0); // the log is as it was
     }
 
     // Edit shows the row, the machine and what the job concerns, and stores its changes.
@@ -398,7 +394,7 @@ private Q_SLOTS:
                             {"VendorID", m_secondAcme},
                             {"Service Date", "2024-03-04"},
                             {"Details", "line one\nline two"}});
-        auto dialog = open(nullptr, id);
+        auto dialog = open(true, id);
         QCOMPARE(textOf(dialog.get(), QStringLiteral("ebComputer")), QStringLiteral("Alpha"));
         QCOMPARE(textOf(dialog.get(), QStringLiteral("ebItem")), QStringLiteral("Office"));
         QCOMPARE(textOf(dialog.get(), QStringLiteral("ebServiceDate")),
@@ -455,7 +451,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QFETCH(QString, row);
         const int id = job({{"Service Date", "2024-03-04"}});
-        auto dialog = open(nullptr, id);
+        auto dialog = open(true, id);
         m_data->otherUser(otherSql, {});
         enter(dialog.get(), QStringLiteral("leTechnician"), QStringLiteral("Ann"));
         click(dialog.get(), "btnOK");
@@ -497,19 +493,16 @@ private Q_SLOTS:
     void cancelStoresNothing()
     {
         QFETCH(bool, edit);
-        TServiceLog log;
-        log.ComputerID = m_machine;
-        log.ItemID = log.SoftwareID = -1;
         const int id = edit ? job({}) : -1;
         const QStringList before = m_data->rows(LogColumns);
-        auto dialog = open(edit ? nullptr : &log, id);
+        auto dialog = open(edit, id);
         chooseVendor(dialog.get(), 1);
         tick(dialog.get(), true);
         enter(dialog.get(), QStringLiteral("memDetails"), QStringLiteral("Changed"));
         click(dialog.get(), "btnCancel");
         QVERIFY(!dialog->isVisible());
         QCOMPARE(m_data->rows(LogColumns), before);
-        QCOMPARE(log.VendorID, 0);
+        QCOMPARE(m_log->VendorID, 0);
     }
 
     // The add-vendor button: the new vendor is in the list; New keeps the vendor chosen,
@@ -524,10 +517,7 @@ private Q_SLOTS:
     void addVendor()
     {
         QFETCH(bool, edit);
-        TServiceLog log;
-        log.ComputerID = m_machine;
-        log.ItemID = log.SoftwareID = -1;
-        auto dialog = open(edit ? nullptr : &log, edit ? job({}) : -1);
+        auto dialog = open(edit, edit ? job({}) : -1);
         auto* box = dialog->findChild<LookupBox*>(QStringLiteral("leVendor"));
         chooseVendor(dialog.get(), 1);
         onNextModal([](QDialog* d) {
@@ -563,10 +553,7 @@ private Q_SLOTS:
         QFETCH(QString, control);
         QFETCH(int, key);
         QFETCH(QString, outcome);
-        TServiceLog log;
-        log.ComputerID = m_machine;
-        log.ItemID = log.SoftwareID = -1;
-        auto dialog = open(&log);
+        auto dialog = open(false);
         chooseVendor(dialog.get(), 0);
         QWidget* target = dialog->findChild<QWidget*>(control);
         target->setFocus();
@@ -600,15 +587,11 @@ private Q_SLOTS:
         settings.writeInteger(QStringLiteral("Service Lookups"), lookupsOn ? 1 : 0);
         settings.sync();
         for (const bool edit : {false, true}) {
-            TServiceLog log;
-            auto dialog = open(edit ? nullptr : &log, 1);
+            auto dialog = open(edit, 1);
             auto* box = dialog->findChild<SuggestBox*>(QStringLiteral("leTechnician"));
             QCOMPARE(box->suggestions(), lookupsOn ? (QStringList{"Ann", "Tom"}) : QStringList());
         }
-        TServiceLog log;
-        log.ComputerID = m_machine;
-        log.ItemID = log.SoftwareID = -1;
-        auto dialog = open(&log);
+        auto dialog = open(false);
         chooseVendor(dialog.get(), 0);
         enter(dialog.get(), QStringLiteral("leTechnician"), QStringLiteral("Newcomer"));
         click(dialog.get(), "btnOK");
@@ -638,8 +621,7 @@ private Q_SLOTS:
         QFETCH(QString, section);
         QList<int> help;
         HelpService::install(std::make_unique<RecordingHelp>(&help));
-        TServiceLog log;
-        auto dialog = open(edit ? nullptr : &log, edit ? job({}) : -1);
+        auto dialog = open(edit, edit ? job({}) : -1);
         QCOMPARE(dialog->windowTitle(), caption);
         QVERIFY(!dialog->windowFlags().testFlag(Qt::WindowSystemMenuHint));
         QVERIFY(!dialog->windowFlags().testFlag(Qt::WindowCloseButtonHint));
