@@ -6,6 +6,7 @@
 #include "RecordLibraries.h"
 #include "RowCommands.h"
 #include "Templates.h"
+#include "VX_dlg_SelectID.h"
 #include "data/TableDataset.h"
 #include "ui/ErrorGuard.h"
 #include "ui/FormStorage.h"
@@ -22,15 +23,17 @@ const RowCommands::DeleteRule DeleteInstallationTemplate{
     "installation template?",
     &RecordLibraries::DeleteInstallationTemplate};
 
-QList<int> noProducts(QWidget*)
+// The two-list product picker. Its Cancelled flag is not consulted: an empty list adds nothing.
+QList<int> pickProducts(QWidget* appWindow)
 {
-    return {};
-}
-
-TfrmTemplateInstalls::ProductPicker& installedPicker()
-{
-    static TfrmTemplateInstalls::ProductPicker picker;
-    return picker;
+    bool cancelled = false;
+    const PickedItems picked = SelectProducts(appWindow, cancelled);
+    QList<int> ids;
+    if (picked) {
+        for (const TInventoryItem* item : *picked)
+            ids << item->ID;
+    }
+    return ids;
 }
 
 using D = DetailPanel::Editor;
@@ -77,11 +80,6 @@ TfrmTemplateInstalls::TfrmTemplateInstalls(TfrmTemplates& window, QWidget* paren
                     {QStringLiteral("grdSoftware.Width")}, false);
 }
 
-void TfrmTemplateInstalls::setProductPicker(ProductPicker picker)
-{
-    installedPicker() = std::move(picker);
-}
-
 QAction* TfrmTemplateInstalls::command(const QString& name) const
 {
     return findChild<QAction*>(name);
@@ -93,9 +91,7 @@ void TfrmTemplateInstalls::dxBarButtonNewClick()
         return;
     TSoftwareInstallation installation;
     installation.ComputerID = m_window.tblDefComputers->value(QStringLiteral("ID")).toInt();
-    const ProductPicker& picker =
-        installedPicker() ? installedPicker() : ProductPicker(&noProducts);
-    const QList<int> products = picker(&m_window);
+    const QList<int> products = pickProducts(&m_window);
     if (!products.isEmpty())
         RecordLibraries::NewInstallationTemplates(installation, products);
     m_window.tblDefInstalledSoftware->refresh();

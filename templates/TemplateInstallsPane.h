@@ -3,8 +3,6 @@
 #include <QList>
 #include <QWidget>
 
-#include <functional>
-
 class DatasetNavigator;
 class QAction;
 class TfrmTemplates;
@@ -18,13 +16,7 @@ class TfrmTemplateInstalls : public QWidget
     Q_OBJECT
 
 public:
-    // The product picker: the keys of the chosen products, in order; empty when none.
-    using ProductPicker = std::function<QList<int>(QWidget* appWindow)>;
-
     TfrmTemplateInstalls(TfrmTemplates& window, QWidget* parent);
-
-    // Replaces the picker "New software installation" runs (tests); null restores the default.
-    static void setProductPicker(ProductPicker picker);
 
     QAction* command(const QString& name) const;
 

@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -27,6 +28,24 @@
 #include <QTimer>
 
 namespace {
+
+// Answers the next item picker: selects the listed rows whose text holds one of the names, in
+// that order, and confirms.
+void pickProducts(const QStringList& names)
+{
+    onNextModal([names](QDialog* d) {
+        auto* items = d->findChild<QListWidget*>(QStringLiteral("lstItems"));
+        QVERIFY(items);
+        for (const QString& name : names) {
+            items->clearSelection();
+            const auto found = items->findItems(name, Qt::MatchContains);
+            QCOMPARE(found.size(), 1);
+            found.first()->setSelected(true);
+            click(d, "btnAdd");
+        }
+        click(d, "btnOK");
+    });
+}
 
 QString directoryOf(const QString& settingsPath)
 {
@@ -129,7 +148,6 @@ private Q_SLOTS:
         m_window.reset();
         m_data.reset();
         TfrmTemplates::setSpareTemplatePicker(nullptr);
-        TfrmTemplateInstalls::setProductPicker(nullptr);
     }
 
     // The window opens on the Machines page and its Details tab, makes no pane yet, and is one
@@ -446,7 +464,7 @@ private Q_SLOTS:
 
     void newDefaultPartWithoutAMachineTemplateSaysSo()
     {
-        TfrmTemplates& w = open();
+        open();
         auto* pane = visitPane<TfrmTemplateComponents>(1);
         pane->dxBarButtonNewClick();
         QCOMPARE(TestEnvironment::messages().texts(),
@@ -484,14 +502,17 @@ private Q_SLOTS:
     void defaultSoftwareAddedAndRemoved()
     {
         const int server = machineTemplate(QStringLiteral("Server"));
-        static QList<int> chosen;
-        chosen = {product(QStringLiteral("Office"), QStringLiteral("7")),
-                  product(QStringLiteral("Browser"), QStringLiteral("120"))};
-        TfrmTemplateInstalls::setProductPicker([](QWidget*) { return chosen; });
+        const QList<int> chosen = {product(QStringLiteral("Office"), QStringLiteral("7")),
+                                   product(QStringLiteral("Browser"), QStringLiteral("120"))};
         TfrmTemplates& w = open();
         auto* pane = visitPane<TfrmTemplateInstalls>(2);
         QVERIFY(pane);
         QVERIFY(!pane->command(QStringLiteral("dxBarBDBNavDelete"))->isEnabled());
+        // A picker closed without a choice adds nothing.
+        onNextModal([](QDialog* d) { click(d, "btnCancel"); });
+        pane->command(QStringLiteral("dxBarButtonNew"))->trigger();
+        QCOMPARE(w.tblDefInstalledSoftware->rowCount(), 0);
+        pickProducts({QStringLiteral("Office"), QStringLiteral("Browser")});
         pane->command(QStringLiteral("dxBarButtonNew"))->trigger();
         QCOMPARE(
             m_data->rows(QStringLiteral("SELECT ComputerID, ProductID FROM "
@@ -520,9 +541,8 @@ private Q_SLOTS:
     // New Machine dialog, which carries its parts and software.
     void aMachineMadeFromATemplateCarriesItsDefaults()
     {
-        static QList<int> chosen;
-        chosen = {product(QStringLiteral("Office"))};
-        TfrmTemplateInstalls::setProductPicker([](QWidget*) { return chosen; });
+        const int office = product(QStringLiteral("Office"));
+        product(QStringLiteral("Paint"));
         TfrmTemplates& w = open();
         onNextModal([](QDialog* d) {
             enter(d, QStringLiteral("ebDescription"), QStringLiteral("Workstation"));
@@ -538,6 +558,7 @@ private Q_SLOTS:
             });
             parts->dxBarButtonNewClick();
         }
+        pickProducts({QStringLiteral("Office")});
         visitPane<TfrmTemplateInstalls>(2)->dxBarButtonNewClick();
         // Edited in place afterwards: the machine gets the template as it now stands.
         w.computerDetails()->setCurrentIndex(0);
@@ -587,7 +608,7 @@ private Q_SLOTS:
         QCOMPARE(m_data->rows(QStringLiteral("SELECT ProductID FROM InstalledSoftware WHERE "
                                              "ComputerID = ?"),
                               {id}),
-                 QStringList{QStringLiteral("ProductID=%1").arg(chosen[0])});
+                 QStringList{QStringLiteral("ProductID=%1").arg(office)});
     }
 };
 
