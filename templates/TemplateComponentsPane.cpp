@@ -60,6 +60,9 @@ TfrmTemplateComponents::TfrmTemplateComponents(TfrmTemplates& window, QWidget* p
     newMenu->addAction(addCommand("dxBarButtonNewComponent", "New Component",
                                   MainArtwork::toolPicture(QStringLiteral("drive-harddisk")),
                                   &TfrmTemplateComponents::dxBarButtonNewClick));
+    // Without a spare-part-template picker there is nothing to choose from.
+    command(QStringLiteral("dxBarButtonChooseTemplate"))
+        ->setEnabled(TfrmTemplates::spareTemplatePicker() != nullptr);
     newButton->setMenu(newMenu);
     m_navigator = RowCommands::paneToolBar(
         this, QStringLiteral("Components"), {newButton}, window.tblDefComponents,

@@ -1,7 +1,9 @@
 #include "DetailPanel.h"
 #include "DialogInput.h"
 #include "DialogTestSupport.h"
+#include "MossgroveStartup.h"
 #include "RecordLibraries.h"
+#include "Splash.h"
 #include "TemplateComponentsPane.h"
 #include "TemplateInstallsPane.h"
 #include "Templates.h"
@@ -14,7 +16,10 @@
 #include "data/QueryDataset.h"
 #include "data/TableDataset.h"
 #include "db/DatabaseUsers.h"
+#include "settings/SettingsStore.h"
+#include "ui/Application.h"
 #include "ui/ErrorGuard.h"
+#include "ui/HelpService.h"
 #include "ui/LookupBox.h"
 
 #include <QAction>
@@ -165,6 +170,104 @@ private Q_SLOTS:
         QCOMPARE(DatabaseUsers::count(directory), 1);
         m_window.reset();
         QCOMPARE(DatabaseUsers::count(directory), 0);
+    }
+
+    void startupShowsTheWindowAndFreesTheSplash()
+    {
+        machineTemplate(QStringLiteral("Alpha"));
+        MossgroveStartup startup;
+        QVERIFY(startup.run());
+        QCOMPARE(Application::title(), QStringLiteral("Mossgrove"));
+        QVERIFY(startup.mainWindow()->isVisible());
+        QCOMPARE(TfrmTemplates::instance(), startup.mainWindow());
+        QCOMPARE(startup.mainWindow()->tblDefComputers->value(QStringLiteral("Description")),
+                 QVariant(QStringLiteral("Alpha")));
+        QVERIFY(startup.aboutBox() && !startup.aboutBox()->isVisible());
+        for (QWidget* top : QApplication::topLevelWidgets())
+            QVERIFY(!qobject_cast<TfrmSplash*>(top));
+    }
+
+    // A database directory that is not there: the error is shown once the splash is gone, and
+    // no window stays, nor a registration as a user.
+    void startupFailsOnAMissingDirectory()
+    {
+        const QString missing = directoryOf(GetNetworkDirectory()) + QStringLiteral("/missing");
+        SettingsStore settings;
+        settings.writeString(QStringLiteral("Network Directory"), missing);
+        settings.sync();
+        bool splashAtError = false;
+        TestEnvironment::messages().setOnShow([&](const ScriptedMessageService::Shown&) {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                splashAtError |= qobject_cast<TfrmSplash*>(top) && top->isVisible();
+        });
+        MossgroveStartup startup;
+        QVERIFY(!startup.run());
+        TestEnvironment::messages().setOnShow(nullptr);
+        QVERIFY(!splashAtError);
+        QCOMPARE(TestEnvironment::messages().shown().size(), 1);
+        QVERIFY(TestEnvironment::messages().last().contains(QStringLiteral("missing")));
+        QVERIFY(!startup.mainWindow());
+        QCOMPARE(TfrmTemplates::instance(), nullptr);
+    }
+
+    // An error inside a New dialog is shown there and keeps it open; once the dialog closes
+    // the command still re-reads its list (which shows another program's new row).
+    void anErrorInADialogStillRereads()
+    {
+        TfrmTemplates& w = open();
+        QString error;
+        bool stayedOpen = false;
+        onNextModal([&](QDialog* d) {
+            insertRow(m_data->db(), QStringLiteral("DefaultComputers"), {{"Description", "Other"}});
+            enter(d, QStringLiteral("ebLocation"), QStringLiteral("typed"));
+            click(d, "btnOK"); // no description: the library refuses the row
+            error = TestEnvironment::messages().last();
+            stayedOpen = d->isVisible() && textOf(d, QStringLiteral("ebLocation")) == "typed";
+            click(d, "btnCancel");
+        });
+        w.btnComputerTemplateClick();
+        QVERIFY(!error.isEmpty());
+        QVERIFY(stayedOpen);
+        QCOMPARE(descriptions(w.tblDefComputers), QStringList{QStringLiteral("Other")});
+    }
+
+    // The refresh keeps the grid where the user scrolled it.
+    void refreshKeepsTheScrollPosition()
+    {
+        for (int i = 0; i < 60; ++i)
+            insertRow(m_data->db(), QStringLiteral("DefaultComputers"),
+                      {{"Description", QStringLiteral("T%1").arg(i, 2, 10, QLatin1Char('0'))}});
+        TfrmTemplates& w = open();
+        w.resize(700, 400);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* grid = w.findChild<QTableView*>(QStringLiteral("grdMachines"));
+        // The current row is near the top; the user scrolled on without choosing another.
+        QVERIFY(w.tblDefComputers->locate(QStringLiteral("Description"), QStringLiteral("T03")));
+        grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum() / 2 + 3);
+        const int scrolled = grid->verticalScrollBar()->value();
+        QVERIFY(scrolled > 0);
+        insertRow(m_data->db(), QStringLiteral("DefaultComputers"), {{"Description", "A00"}});
+        w.OnRefreshTimer();
+        QCOMPARE(w.tblDefComputers->value(QStringLiteral("Description")).toString(),
+                 QStringLiteral("T03"));
+        QCOMPARE(grid->verticalScrollBar()->value(), scrolled);
+    }
+
+    void helpContexts()
+    {
+        QList<int> shown;
+        auto previous = HelpService::install(std::make_unique<RecordingHelp>(&shown));
+        TfrmTemplates& w = open();
+        w.command(QStringLiteral("btnMainHelp"))->trigger();
+        QCOMPARE(HelpService::contextOf(w.findChild<QWidget*>(QStringLiteral("grdMachines"))), 19);
+        onNextModal([](QDialog* d) {
+            click(d, "btnHelp");
+            click(d, "btnCancel");
+        });
+        w.btnPartTemplateClick();
+        HelpService::install(std::move(previous));
+        QCOMPARE(shown, (QList<int>{160, 50}));
     }
 
     // Every page change, by the user or by a command, puts the New picture, the navigator and
