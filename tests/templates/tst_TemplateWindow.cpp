@@ -168,6 +168,11 @@ private Q_SLOTS:
         QCOMPARE(w.navigatorSource(), w.srcDefComputers);
         QVERIFY(!w.frmDetails_Components() && !w.frmDetails_Installs());
         QCOMPARE(DatabaseUsers::count(directory), 1);
+        // With no template at all the lists refresh too.
+        insertRow(m_data->db(), QStringLiteral("DefaultComponents"),
+                  {{"Description", "Spare"}, {"ComputerID", -1}});
+        w.OnRefreshTimer();
+        QCOMPARE(descriptions(w.tblDefSpare), QStringList{QStringLiteral("Spare")});
         m_window.reset();
         QCOMPARE(DatabaseUsers::count(directory), 0);
     }
@@ -337,6 +342,11 @@ private Q_SLOTS:
         QCOMPARE(m_data->value(QStringLiteral("SELECT ComputerID FROM DefaultComponents")).toInt(),
                  -1);
         QCOMPARE(TestEnvironment::messages().texts(), QStringList());
+        // Lists that opened empty (the details of no template included) still refresh.
+        insertRow(m_data->db(), QStringLiteral("DefaultComponents"),
+                  {{"Description", "Another spare"}, {"ComputerID", -2}});
+        w.OnRefreshTimer();
+        QCOMPARE(descriptions(w.tblDefSpare).size(), 2);
     }
 
     // Delete: the list's message when it is empty, nothing on Cancel, the row and (for a
