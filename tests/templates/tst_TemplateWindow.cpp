@@ -547,6 +547,8 @@ private Q_SLOTS:
         auto* pane = visitPane<TfrmTemplateComponents>(1);
         QVERIFY(pane);
         QCOMPARE(w.frmDetails_Components(), pane);
+        // No spare-part-template picker is installed here: nothing to choose from.
+        QVERIFY(!pane->command(QStringLiteral("dxBarButtonChooseTemplate"))->isEnabled());
         for (const char* part : {"CPU", "Disk"}) {
             onNextModal([part](QDialog* d) {
                 enter(d, QStringLiteral("ebDescription"), QString::fromLatin1(part));
