@@ -1,0 +1,513 @@
+#include "Templates.h"
+
+#include "DetailPanel.h"
+#include "DropDownWatch.h"
+#include "FittedGrid.h"
+#include "InventoryDatabase.h"
+#include "MainArtwork.h"
+#include "RowCommands.h"
+#include "TableDefinitions.h"
+#include "TemplateComponentsPane.h"
+#include "TemplateInstallsPane.h"
+#include "VXCommon.h"
+#include "data/DataSource.h"
+#include "data/DatasetModel.h"
+#include "data/DatasetNavigator.h"
+#include "data/QueryDataset.h"
+#include "data/TableDataset.h"
+#include "db/DatabaseConnection.h"
+#include "db/DatabaseUsers.h"
+#include "ui/ErrorGuard.h"
+#include "ui/FormStorage.h"
+#include "ui/HelpService.h"
+#include "ui/LookupBox.h"
+
+#include <QAbstractScrollArea>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+TfrmTemplates* globalInstance = nullptr;
+TfrmTemplates::SpareTemplatePicker sparePicker = nullptr;
+
+constexpr int WindowHelpContext = 19;
+constexpr int RefreshIntervalMs = 1000;
+
+// Every command of the window: one action each, shared by the menus and the toolbar.
+struct CommandDef
+{
+    const char* name;
+    const char* caption;
+    const char* picture; // MainArtwork::toolPicture; "" for none
+    void (TfrmTemplates::*handler)();
+};
+constexpr CommandDef Commands[] = {
+    {"dxBarButtonNew", "New", "", &TfrmTemplates::dxBarButtonNewClick},
+    {"btnComputerTemplate", "New Machine Template", "computer",
+     &TfrmTemplates::btnComputerTemplateClick},
+    {"btnPartTemplate", "New Part Template", "drive-harddisk",
+     &TfrmTemplates::btnPartTemplateClick},
+    {"dxBarBDBNavDelete", "Delete", "edit-delete", &TfrmTemplates::dxBarBDBNavDeleteClick},
+    {"Exit1", "E&xit", "application-exit", &TfrmTemplates::ExitMossgrove},
+    {"btnMainHelp", "Contents", "help-contents", &TfrmTemplates::btnMainHelpClick},
+    {"dxBarButtonAbout", "About", "help-about", &TfrmTemplates::dxBarButtonAboutClick},
+};
+
+struct NavigatorDef
+{
+    DatasetNavigator::Command command;
+    const char* name;
+    const char* picture; // MainArtwork::navigatorPicture
+};
+constexpr NavigatorDef NavigatorButtons[] = {
+    {DatasetNavigator::Command::First, "dxBarDBNavFirst", "first"},
+    {DatasetNavigator::Command::Prior, "dxBarDBNavPrior", "prior"},
+    {DatasetNavigator::Command::Next, "dxBarDBNavNext", "next"},
+    {DatasetNavigator::Command::Last, "dxBarDBNavLast", "last"},
+    {DatasetNavigator::Command::Post, "dxBarDBNavPost", "post"},
+    {DatasetNavigator::Command::Cancel, "dxBarDBNavCancel", "cancel"},
+    {DatasetNavigator::Command::Refresh, "dxBarDBNavRefresh", "refresh"},
+};
+
+// Each page: its list, which the navigator and Delete act on while the page shows.
+struct PageRule
+{
+    const char* name;
+    const char* caption;
+    DataSource* const TfrmTemplates::*source;
+};
+const PageRule PageRules[TfrmTemplates::PageCount] = {
+    {"tabComputerTemplates", "Machines", &TfrmTemplates::srcDefComputers},
+    {"tabComponentTemplates", "Parts", &TfrmTemplates::srcDefSpare},
+};
+
+TableDataset* table(QObject* owner, const char* name)
+{
+    auto* dataset = new TableDataset(owner);
+    dataset->setObjectName(QString::fromLatin1(name));
+    return dataset;
+}
+
+DataSource* source(Dataset* dataset, QObject* owner, const char* name)
+{
+    auto* src = new DataSource(dataset, owner);
+    src->setObjectName(QString::fromLatin1(name));
+    return src;
+}
+
+QWidget* listAndDetails(QWidget* list, QWidget* details, int listWidth)
+{
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* split = new QSplitter(Qt::Horizontal);
+    split->setChildrenCollapsible(false);
+    split->addWidget(list);
+    split->addWidget(details);
+    split->setStretchFactor(0, 0);
+    split->setStretchFactor(1, 1);
+    split->setSizes({listWidth, 480});
+    layout->addWidget(split);
+    return page;
+}
+
+using D = DetailPanel::Editor;
+} // namespace
+
+TfrmTemplates::TfrmTemplates(QWidget* parent)
+    : QMainWindow(parent), tblDefComputers(table(this, "tblDefComputers")),
+      tblDefComponents(table(this, "tblDefComponents")), tblDefSpare(table(this, "tblDefSpare")),
+      tblDefInstalledSoftware(table(this, "tblDefInstalledSoftware")),
+      tblProducts(table(this, "tblProducts")), qryVendors(new QueryDataset(this)),
+      srcDefComputers(source(tblDefComputers, this, "srcDefComputers")),
+      srcDefComponents(source(tblDefComponents, this, "srcDefComponents")),
+      srcDefSpare(source(tblDefSpare, this, "srcDefSpare")),
+      srcDefInstalledSoftware(source(tblDefInstalledSoftware, this, "srcDefInstalledSoftware")),
+      srcProducts(source(tblProducts, this, "srcProducts")),
+      srcVendor(source(qryVendors, this, "srcVendor")), RefreshTimer(new QTimer(this))
+{
+    setObjectName(QStringLiteral("frmTemplates"));
+    setWindowTitle(QStringLiteral("Mossgrove Lite"));
+    qryVendors->setObjectName(QStringLiteral("qryVendors"));
+    RefreshTimer->setObjectName(QStringLiteral("RefreshTimer"));
+    RefreshTimer->setInterval(RefreshIntervalMs);
+    connect(RefreshTimer, &QTimer::timeout, this, &TfrmTemplates::OnRefreshTimer);
+    m_tables = {tblDefComputers, tblDefComponents, tblDefSpare, tblDefInstalledSoftware,
+                tblProducts};
+    defineDatasets();
+    openData();
+    globalInstance = this;
+
+    resize(720, 520);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    createCommands();
+    createMenus();
+    createToolBar();
+    m_vendorList =
+        new DatasetModel(qryVendors,
+                         {{QStringLiteral("ID"), QStringLiteral("ID")},
+                          {QStringLiteral("Organisation"), QStringLiteral("Organisation")}},
+                         this);
+    m_pgMain = new QTabWidget;
+    m_pgMain->setObjectName(QStringLiteral("pgMain"));
+    m_pgMain->setTabPosition(QTabWidget::West);
+    const QList<QWidget*> pages = {createMachinesPage(), createPartsPage()};
+    for (int page = 0; page < PageCount; ++page) {
+        pages[page]->setObjectName(QString::fromLatin1(PageRules[page].name));
+        m_pgMain->addTab(pages[page], QString::fromUtf8(PageRules[page].caption));
+    }
+    setCentralWidget(m_pgMain);
+    connect(m_pgMain, &QTabWidget::currentChanged, this, guarded([this] { pgMainChange(); }));
+    connect(m_pgComputerDetails, &QTabWidget::currentChanged, this,
+            guarded([this](int index) { pgComputerDetailsChange(index); }));
+
+    HelpService::setContext(this, WindowHelpContext);
+    HelpService::installF1(this);
+    new FormStorage(this, FormStorage::MossgroveKey + QStringLiteral("/Main"),
+                    {QStringLiteral("grdMachines.Width"), QStringLiteral("grdParts.Width")});
+
+    m_pgMain->setCurrentIndex(Machines);
+    m_pgComputerDetails->setCurrentIndex(0);
+    pgMainChange();
+    pgComputerDetailsChange(0);
+    RefreshTimer->start();
+}
+
+TfrmTemplates::~TfrmTemplates()
+{
+    RefreshTimer->stop();
+    if (globalInstance == this)
+        globalInstance = nullptr;
+    // Pending edits are dropped first: closing a master would post its details' edits. The
+    // datasets hold statements of the connection, which goes last, then the registration.
+    const QList<Dataset*> datasets = {tblDefComputers,         tblDefComponents, tblDefSpare,
+                                      tblDefInstalledSoftware, tblProducts,      qryVendors};
+    for (Dataset* dataset : datasets)
+        dataset->cancel();
+    for (Dataset* dataset : datasets) {
+        ErrorGuard::runQuietly(QStringLiteral("Closing %1").arg(dataset->objectName()),
+                               [dataset] { dataset->close(); });
+        if (!dataset->isActive())
+            dataset->setConnection(nullptr);
+    }
+    m_connection.reset();
+    m_users.reset();
+}
+
+TfrmTemplates* TfrmTemplates::instance()
+{
+    return globalInstance;
+}
+
+void TfrmTemplates::setSpareTemplatePicker(SpareTemplatePicker picker)
+{
+    sparePicker = picker;
+}
+
+TfrmTemplates::SpareTemplatePicker TfrmTemplates::spareTemplatePicker()
+{
+    return sparePicker;
+}
+
+void TfrmTemplates::defineDatasets()
+{
+    struct TableSetup
+    {
+        TableDataset* dataset;
+        const char* table;
+        const char* index;
+    };
+    const TableSetup setups[] = {
+        {tblDefComputers, "DefaultComputers.DB", "ComputerDescription"},
+        {tblDefComponents, "DefaultComponents.DB", "Computer"},
+        {tblDefSpare, "DefaultComponents.DB", "ComponentDescription"},
+        {tblDefInstalledSoftware, "DefaultInstalledSoftware.DB", "Computer"},
+        {tblProducts, "SoftwareProducts.DB", ""},
+    };
+    for (const TableSetup& s : setups) {
+        s.dataset->setTable(InventoryTable(QString::fromLatin1(s.table)));
+        s.dataset->setIndexName(QString::fromLatin1(s.index));
+    }
+    tblDefComponents->setMasterLink(tblDefComputers, QStringLiteral("ID"));
+    tblDefInstalledSoftware->setMasterLink(tblDefComputers, QStringLiteral("ID"));
+    tblDefSpare->setFilter({{QStringLiteral("ComputerID"), FilterCondition::Op::Less, 0}});
+    const struct
+    {
+        const char* name;
+        int size;
+    } productFields[] = {{"ProductName", 64}, {"Publisher", 32}, {"Version", 16}, {"Platform", 32}};
+    for (const auto& f : productFields) {
+        const QString name = QString::fromLatin1(f.name);
+        tblDefInstalledSoftware->addLookupField({name, QStringLiteral("ProductID"), tblProducts,
+                                                 QStringLiteral("ProductID"), name, f.size});
+    }
+    // Ordered by organisation and then by key, so the list reads by key and keeps its row.
+    qryVendors->setTable(InventoryTable(QStringLiteral("Vendors")), false);
+    qryVendors->setSql(
+        QStringLiteral("SELECT * FROM Vendors ORDER BY Organisation COLLATE NOCASE, ID"));
+
+    for (TableDataset* t : std::as_const(m_tables)) {
+        connect(t, &Dataset::beforeEdit, this, &TfrmTemplates::DisableRefresh);
+        connect(t, &Dataset::afterPost, this, &TfrmTemplates::EnableRefresh);
+        connect(t, &Dataset::afterCancel, this, &TfrmTemplates::EnableRefresh);
+        connect(t, &Dataset::afterDelete, this, &TfrmTemplates::EnableRefresh);
+    }
+}
+
+void TfrmTemplates::openData()
+{
+    const QString directory = GetNetworkDirectory();
+    m_connection = InventoryDatabase::open(directory);
+    m_users = std::make_unique<DatabaseUsers>(directory, QStringLiteral("Mossgrove"));
+    const QList<Dataset*> datasets = {tblDefComputers,         tblDefComponents, tblDefSpare,
+                                      tblDefInstalledSoftware, tblProducts,      qryVendors};
+    for (Dataset* dataset : datasets)
+        dataset->setConnection(m_connection.get());
+    try {
+        for (Dataset* dataset : datasets)
+            dataset->open();
+    } catch (...) {
+        // The window is not made: its datasets must let the connection go before it closes.
+        for (Dataset* dataset : datasets) {
+            ErrorGuard::runQuietly(QStringLiteral("Closing %1").arg(dataset->objectName()),
+                                   [dataset] { dataset->close(); });
+            dataset->setConnection(nullptr);
+        }
+        m_connection.reset();
+        m_users.reset();
+        throw;
+    }
+    m_seenDataVersion = m_connection->dataVersion();
+}
+
+void TfrmTemplates::createCommands()
+{
+    for (const CommandDef& c : Commands) {
+        auto* action = new QAction(QString::fromUtf8(c.caption), this);
+        action->setObjectName(QString::fromLatin1(c.name));
+        if (*c.picture)
+            action->setIcon(MainArtwork::toolPicture(QString::fromLatin1(c.picture)));
+        m_commands.insert(action->objectName(), action);
+        connect(action, &QAction::triggered, this,
+                guarded([this, handler = c.handler] { (this->*handler)(); }));
+    }
+    command(QStringLiteral("dxBarButtonNew"))->setIcon(MainArtwork::newPicture(0));
+    m_navigator = new DatasetNavigator(this);
+    for (const NavigatorDef& n : NavigatorButtons) {
+        QAction* action = m_navigator->action(n.command);
+        action->setObjectName(QString::fromLatin1(n.name));
+        action->setIcon(MainArtwork::navigatorPicture(QString::fromLatin1(n.picture)));
+        m_commands.insert(action->objectName(), action);
+    }
+}
+
+void TfrmTemplates::createMenus()
+{
+    const auto act = [this](const char* name) { return command(QString::fromLatin1(name)); };
+    menuBar()->setObjectName(QStringLiteral("Menu"));
+    QMenu* inventory = menuBar()->addMenu(QStringLiteral("&Inventory"));
+    inventory->setObjectName(QStringLiteral("mnuInventory"));
+    QMenu* newMenu = inventory->addMenu(QStringLiteral("New"));
+    newMenu->setObjectName(QStringLiteral("mnuInventoryNew"));
+    m_mnuNew = new QMenu(this);
+    m_mnuNew->setObjectName(QStringLiteral("mnuNew"));
+    for (QMenu* menu : {newMenu, m_mnuNew})
+        menu->addActions({act("btnComputerTemplate"), act("btnPartTemplate")});
+    inventory->addSeparator();
+    inventory->addAction(act("dxBarBDBNavDelete"));
+    inventory->addSeparator();
+    inventory->addAction(act("Exit1"));
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("mnuHelp"));
+    help->addAction(act("btnMainHelp"));
+    help->addSeparator();
+    help->addAction(act("dxBarButtonAbout"));
+}
+
+void TfrmTemplates::createToolBar()
+{
+    const auto act = [this](const char* name) { return command(QString::fromLatin1(name)); };
+    QToolBar* bar = addToolBar(QStringLiteral("Standard"));
+    bar->setObjectName(QStringLiteral("Standard"));
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    bar->setIconSize(QSize(20, 20));
+    bar->setContextMenuPolicy(Qt::PreventContextMenu);
+    QAction* newAction = act("dxBarButtonNew");
+    newAction->setMenu(m_mnuNew);
+    bar->addAction(newAction);
+    if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(newAction)))
+        button->setPopupMode(QToolButton::MenuButtonPopup);
+    bar->addSeparator();
+    bar->addAction(act("dxBarBDBNavDelete"));
+    bar->addSeparator();
+    for (const NavigatorDef& n : NavigatorButtons)
+        bar->addAction(m_navigator->action(n.command));
+}
+
+QWidget* TfrmTemplates::createMachinesPage()
+{
+    auto* grid = new FittedGrid(QStringLiteral("grdMachines"), tblDefComputers,
+                                {{QStringLiteral("Description"), QStringLiteral("Description")}});
+    connect(grid, &QAbstractItemView::doubleClicked, this,
+            guarded([this] { EditComputerTemplate(); }));
+
+    m_pgComputerDetails = new QTabWidget;
+    m_pgComputerDetails->setObjectName(QStringLiteral("pgComputerDetails"));
+    m_pgComputerDetails->setDocumentMode(true);
+    auto* details = new DetailPanel(QStringLiteral("tabComputerDetails"), tblDefComputers,
+                                    {{"Description", "Description", D::Text},
+                                     {"Office/Location", "Location", D::Text},
+                                     {"Desk/User", "Desk/User", D::Text},
+                                     {"Vendor", "VendorID", D::Vendor},
+                                     {"Make", "Make", D::Text},
+                                     {"Model", "Model", D::Text},
+                                     {"Warranty Details", "Warranty Details", D::Text},
+                                     {"Status", "Status", D::Status},
+                                     {"Notes:", "Notes", D::Notes}},
+                                    245, m_vendorList);
+    // Templates may also stand for machines that are away being serviced.
+    qobject_cast<QComboBox*>(details->editor(QStringLiteral("Status")))
+        ->addItem(QStringLiteral("In Service"));
+    watchVendorBox(details);
+    m_pgComputerDetails->addTab(details, QStringLiteral("Details"));
+    for (const auto& [name, caption] : {std::pair{"tabComponents", "Hardware Components"},
+                                        std::pair{"tabInstallations", "Installed Software"}}) {
+        auto* tab = new QWidget;
+        tab->setObjectName(QString::fromLatin1(name));
+        auto* layout = new QVBoxLayout(tab);
+        layout->setContentsMargins(0, 0, 0, 0);
+        m_pgComputerDetails->addTab(tab, QString::fromLatin1(caption));
+    }
+    return listAndDetails(grid, m_pgComputerDetails, 180);
+}
+
+QWidget* TfrmTemplates::createPartsPage()
+{
+    auto* grid = new FittedGrid(QStringLiteral("grdParts"), tblDefSpare,
+                                {{QStringLiteral("Description"), QStringLiteral("Description")}});
+    connect(grid, &QAbstractItemView::doubleClicked, this, guarded([this] { EditPart(); }));
+    auto* details = new DetailPanel(QStringLiteral("tabPartDetails"), tblDefSpare,
+                                    {{"Description", "Description", D::Text},
+                                     {"Make", "Make", D::Text},
+                                     {"Model", "Model", D::Text},
+                                     {"Warranty Details", "Warranty Details", D::Text},
+                                     {"Vendor", "VendorID", D::Vendor},
+                                     {"Notes:", "Notes", D::Notes}},
+                                    189, m_vendorList);
+    watchVendorBox(details);
+    return listAndDetails(grid, details, 180);
+}
+
+// The vendor boxes list vendors made elsewhere: the list is read again as it drops down.
+void TfrmTemplates::watchVendorBox(QWidget* panel)
+{
+    for (auto* box : panel->findChildren<LookupBox*>())
+        DropDownWatch::install(box, [this] { ReopenVendors(); });
+}
+
+void TfrmTemplates::pgMainChange()
+{
+    const int page = m_pgMain->currentIndex();
+    if (page < 0 || page >= PageCount)
+        return;
+    m_newPicture = page;
+    command(QStringLiteral("dxBarButtonNew"))->setIcon(MainArtwork::newPicture(page));
+    m_navigatorSource = this->*PageRules[page].source;
+    m_navigator->setDataset(m_navigatorSource->dataset());
+    RowCommands::followList(command(QStringLiteral("dxBarBDBNavDelete")),
+                            m_navigatorSource->dataset(), m_deleteFollows);
+}
+
+void TfrmTemplates::pgComputerDetailsChange(int index)
+{
+    QWidget* tab = m_pgComputerDetails->widget(index);
+    if (!tab)
+        return;
+    QWidget* pane = nullptr;
+    if (tab->objectName() == QLatin1String("tabComponents") && !m_frmComponents)
+        m_frmComponents = pane = new TfrmTemplateComponents(*this, tab);
+    else if (tab->objectName() == QLatin1String("tabInstallations") && !m_frmInstalls)
+        m_frmInstalls = pane = new TfrmTemplateInstalls(*this, tab);
+    if (pane) {
+        tab->layout()->addWidget(pane);
+        pane->show();
+    }
+}
+
+void TfrmTemplates::ReopenVendors()
+{
+    qryVendors->close();
+    qryVendors->open();
+}
+
+bool TfrmTemplates::tablesInBrowse() const
+{
+    for (const TableDataset* t : m_tables) {
+        if (t->state() != Dataset::State::Browse)
+            return false;
+    }
+    return true;
+}
+
+void TfrmTemplates::DisableRefresh()
+{
+    RefreshTimer->stop();
+}
+
+void TfrmTemplates::EnableRefresh()
+{
+    if (tablesInBrowse())
+        RefreshTimer->start();
+}
+
+bool TfrmTemplates::refreshIsDue() const
+{
+    // A re-read posts, and refilling a list closes its drop-down: both wait for the user.
+    if (!m_connection || !tablesInBrowse() || QApplication::activePopupWidget())
+        return false;
+    return m_connection->dataVersion() != m_seenDataVersion;
+}
+
+void TfrmTemplates::OnRefreshTimer()
+{
+    ErrorGuard::runQuietly(QStringLiteral("Refreshing the templates"), [this] {
+        if (refreshIsDue())
+            refreshPass();
+    });
+}
+
+void TfrmTemplates::refreshPass()
+{
+    // Changes committed while the pass runs change the version again: the next tick sees them.
+    const int version = m_connection->dataVersion();
+    QList<std::pair<QPointer<QScrollBar>, int>> scrolled;
+    for (auto* view : findChildren<QAbstractScrollArea*>()) {
+        for (QScrollBar* bar : {view->verticalScrollBar(), view->horizontalScrollBar()})
+            scrolled.append({bar, bar->value()});
+    }
+    // A master's refresh re-reads its details.
+    for (Dataset* dataset :
+         {static_cast<Dataset*>(tblDefComputers), static_cast<Dataset*>(tblDefSpare),
+          static_cast<Dataset*>(tblProducts), static_cast<Dataset*>(qryVendors)})
+        dataset->refresh();
+    for (const auto& [bar, value] : scrolled) {
+        if (bar)
+            bar->setValue(value);
+    }
+    m_seenDataVersion = version;
+}
