@@ -236,6 +236,9 @@ TfrmSearch::TfrmSearch(TmodMain* data, QWidget* parent)
         throw AppError(QStringLiteral("The find window needs the data module."));
     setObjectName(QStringLiteral("frmSearch"));
     setWindowTitle(QStringLiteral("Find"));
+    // Its height is fixed: no maximise button.
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
     m_qrySearch->setObjectName(QStringLiteral("qrySearch"));
     createControls();
 
