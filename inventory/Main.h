@@ -102,10 +102,11 @@ public:
     void ShowAbout();
 
     // Find: opens the find window with the page's preset table and field (machines by name,
-    // parts by description, products by name, vendors by organisation). Nothing without a
-    // find window.
+    // parts by description, products by name, vendors by organisation). Nothing on the
+    // servicing page, and nothing without a find window.
     void dxBarButtonFindClick();
-    // The find window the Find command opens (created at start-up, not owned); null: none.
+    // The find window the Find command opens (start-up makes it a child window of this one);
+    // null: none. Repair Databases closes its search (TfrmSearch::closeSearch).
     void setSearchWindow(TfrmSearch* search);
     TfrmSearch* searchWindow() const;
     // Brings a page and one of its detail tabs (objectName; empty: none) to the front for a

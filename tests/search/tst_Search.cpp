@@ -1,6 +1,7 @@
 #include "Data.h"
 #include "InventoryDatabase.h"
 #include "Main.h"
+#include "QuillmoorStartup.h"
 #include "Search.h"
 #include "TestHelpers.h"
 #include "TestMain.h"
@@ -618,6 +619,24 @@ private Q_SLOTS:
         QCOMPARE(fx.child<QComboBox>("cboSearchField")->currentText(), field);
         QVERIFY(fx.child<QPushButton>("btnFind")->isEnabled());
         QCOMPARE(fx.child<QLineEdit>("ebSearch")->text(), QStringLiteral("kept"));
+    }
+
+    void startUpCreatesTheWindowHidden()
+    {
+        TestEnvironment::clearSettings();
+        QTemporaryDir dir;
+        InventoryDatabase::create(dir.path());
+        SettingsStore settings;
+        settings.writeString(QStringLiteral("Network Directory"), dir.path());
+        settings.sync();
+        QuillmoorStartup startup;
+        QVERIFY(startup.run());
+        TfrmSearch* search = startup.mainWindow()->searchWindow();
+        QVERIFY(search);
+        QVERIFY(!search->isVisible());
+        QVERIFY(!search->qrySearch()->isActive());
+        startup.mainWindow()->command(QStringLiteral("dxBarButtonFind"))->trigger();
+        QVERIFY(search->isVisible());
     }
 
     void windowKeepsItsBoxAndShowsItsHelp()
