@@ -67,7 +67,7 @@ constexpr CommandDef Commands[] = {
     {"btnNewVendor", "New Vendor", "x-office-address-book", &TfrmMain::btnNewVendorClick},
     {"dxBarButtonPrint", "Print", "document-print", &TfrmMain::dxBarButtonPrintClick},
     {"dxBarButtonPreview", "Preview", "document-print-preview", &TfrmMain::dxBarButtonPreviewClick},
-    {"dxBarButtonFind", "Find", "edit-find"},
+    {"dxBarButtonFind", "Find", "edit-find", &TfrmMain::dxBarButtonFindClick},
     {"dxBarButtonService", "Service", "preferences-system", &TfrmMain::dxBarButtonServiceClick},
     {"btnMovePart", "Install", "insert-object"},
     {"btnServiceComplete", "Servicing Complete", "emblem-default",
@@ -826,13 +826,21 @@ void TfrmMain::pgMainChange()
     if (page < 0 || page >= PageCount)
         return;
     const PageRule& rule = PageRules[page];
+    if (!rule.rereadAfterBars)
+        rereadPage(page);
+    setPageCommands(page);
+    if (rule.rereadAfterBars)
+        rereadPage(page);
+}
+
+// The commands, the "New" picture and the navigator of a page.
+void TfrmMain::setPageCommands(int page)
+{
+    const PageRule& rule = PageRules[page];
     for (const char* name : {"dxBarButtonPrint", "dxBarButtonPreview", "dxBarButtonNew"})
         command(QString::fromLatin1(name))->setVisible(true);
     for (const char* name : {"btnMovePart", "btnServiceComplete"})
         command(QString::fromLatin1(name))->setVisible(false);
-
-    if (!rule.rereadAfterBars)
-        rereadPage(page);
     apply(command(QStringLiteral("dxBarButtonChooseTemplate")), rule.chooseTemplate);
     apply(command(QStringLiteral("dxBarButtonService")), rule.service);
     apply(command(QStringLiteral("btnMovePart")), rule.install);
@@ -844,8 +852,20 @@ void TfrmMain::pgMainChange()
 
     m_navigatorSource = rule.source(*m_data);
     m_navigator->setDataset(m_navigatorSource->dataset());
-    if (rule.rereadAfterBars)
-        rereadPage(page);
+}
+
+void TfrmMain::showFoundPage(Page page, const QString& detailTab)
+{
+    if (page < 0 || page >= PageCount)
+        return;
+    m_pgMain->setCurrentIndex(page);
+    for (QTabWidget* tabs : {m_pgComputerDetails, m_pgSoftwareDetails}) {
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (!detailTab.isEmpty() && tabs->widget(i)->objectName() == detailTab)
+                tabs->setCurrentIndex(i);
+        }
+    }
+    setPageCommands(page);
 }
 
 void TfrmMain::rereadPage(int page)

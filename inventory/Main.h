@@ -17,6 +17,7 @@ class QMenu;
 class QStackedWidget;
 class QTabWidget;
 class QToolBar;
+class TfrmSearch;
 class TmodMain;
 
 // Quillmoor's main window. A side bar on the left selects one of five pages (machines, spare
@@ -111,6 +112,19 @@ public:
     void ExitCorvantis();
     void ShowAbout();
 
+    // Find: opens the find window with the page's preset table and field (machines by name,
+    // parts by description, products by name, vendors by organisation). Nothing on the
+    // servicing page, and nothing without a find window.
+    void dxBarButtonFindClick();
+    // The find window the Find command opens (start-up makes it a child window of this one);
+    // null: none. Repair Databases closes its search (TfrmSearch::closeSearch).
+    void setSearchWindow(TfrmSearch* search);
+    TfrmSearch* searchWindow() const;
+    // Brings a page and one of its detail tabs (objectName; empty: none) to the front for a
+    // found record, and sets the commands and navigator as the page change does, without its
+    // re-read: the caller has located the row already.
+    void showFoundPage(Page page, const QString& detailTab);
+
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -141,6 +155,7 @@ private:
     void rereadPage(int page);
     void printDetails(quint8 mode);
     void tidyToolBar();
+    void setPageCommands(int page);
     void showSideBarItem(int page);
 
     // Closes and opens a dataset again (the spare parts list re-reads that way).
@@ -166,4 +181,5 @@ private:
     QPointer<QWidget> m_frmInstalls;
     QPointer<QWidget> m_frmMedia;
     bool m_shown = false;
+    QPointer<TfrmSearch> m_search;
 };

@@ -5,6 +5,7 @@
 
 #include "Data.h"
 #include "InventoryObjects.h"
+#include "Search.h"
 #include "VX3_Constants.h"
 #include "VX_Dlg_EditComputer.h"
 #include "VX_Dlg_EditProduct.h"
@@ -19,6 +20,23 @@
 #include "data/DatasetNavigator.h"
 
 #include <QTabWidget>
+
+namespace {
+// What Find opens the find window with, by page: a table of its "Search" list and an entry of
+// that table's "In field" list. The servicing page has none.
+struct FindPreset
+{
+    int table = -1;
+    const char* field = "";
+};
+const FindPreset FindPresets[TfrmMain::PageCount] = {
+    {TfrmSearch::Computers, "Name"},
+    {TfrmSearch::ComponentsAndSpareParts, "Description"},
+    {TfrmSearch::SoftwareProducts, "Product Name"},
+    {TfrmSearch::Vendors, "Organisation"},
+    {},
+};
+} // namespace
 
 void TfrmMain::btnNewComputerClick()
 {
@@ -112,4 +130,25 @@ void TfrmMain::dxBarBDBNavRefreshClick()
         reopen(dataset);
     else
         dataset->refresh();
+}
+
+void TfrmMain::setSearchWindow(TfrmSearch* search)
+{
+    m_search = search;
+}
+
+TfrmSearch* TfrmMain::searchWindow() const
+{
+    return m_search;
+}
+
+void TfrmMain::dxBarButtonFindClick()
+{
+    const int page = currentPage();
+    if (page < 0 || page >= PageCount || !m_search || FindPresets[page].table < 0)
+        return;
+    const FindPreset& preset = FindPresets[page];
+    m_search->ShowFor(preset.table,
+                      TfrmSearch::fieldIndexOf(preset.table, QString::fromLatin1(preset.field)),
+                      this);
 }

@@ -2,6 +2,7 @@
 
 #include "Data.h"
 #include "Main.h"
+#include "Search.h"
 #include "Splash.h"
 #include "VX3_Constants.h"
 #include "VXCommon.h"
@@ -28,6 +29,8 @@ void QuillmoorStartup::createForms()
     m_data = std::make_unique<TmodMain>();
     m_data->modMainCreate();
     m_main = std::make_unique<TfrmMain>(m_data.get());
+    // Hidden until Find opens it; owned by the main window, which it stays in front of.
+    m_main->setSearchWindow(new TfrmSearch(m_data.get(), m_main.get()));
 }
 
 bool QuillmoorStartup::run()
