@@ -44,6 +44,13 @@ struct RecordDialogSpec
     // The lookup switch of the suggestion lists (TfrmOptions::ComputerLookupsOn and the
     // like); null: the lists are always filled.
     bool (*lookupsOn)() = nullptr;
+    // A text above the fields (a question the fields answer); "" for none.
+    QString heading;
+    // Enter confirms (OK) outside a memo; false: Enter only presses a focused button.
+    bool enterConfirms = true;
+    // Rows left out of a lookup's list, by the list and the row's key (the machine a part
+    // comes from).
+    QHash<const LookupDescriptor*, int> excludedKeys;
 };
 
 // The base of the record dialogs. It builds the labelled controls of the fields in a
