@@ -59,7 +59,8 @@ enum FieldOption
     LimitToColumn = 1, // a text box takes at most the column's size in characters
     DefaultToday = 2,  // a date box shown no date shows today's date
     TypingAllowed = 4, // a lookup box also takes typed text, matched against the list
-    ReadOnly = 8       // shown only, skipped by Tab, never read back
+    ReadOnly = 8,      // shown only, skipped by Tab, never read back
+    KeepAfterAdd = 16  // a lookup box keeps its row when a row is added through its button
 };
 
 // Reads and writes one member of a record object, converting between the member's type and the
@@ -133,6 +134,11 @@ struct FieldDescriptor
     // until the user changes this field.
     QString enabledBy{};
     QString defaultFrom{};
+    // shownBy: this field and its label show only while that one is checked or not empty; a
+    // hidden field reads as empty (no date, no text, unchecked, -1), whatever it shows.
+    QString shownBy{};
+    // The label's object name when it is not "lbl" + control; "" for that default.
+    QString labelName{};
     QStringList items{}; // a Combo's items
     // A small button beside the control: left of a lookup box it adds a row (the lookup's
     // addRow), right of a date box it clears the date. Its object name and hint; "" for none.

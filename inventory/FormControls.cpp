@@ -82,7 +82,8 @@ QWidget* FormControls::create(const FieldDescriptor& field, int maxLength)
 QLabel* FormControls::label(const FieldDescriptor& field, QWidget* buddy)
 {
     auto* label = new QLabel(field.label);
-    label->setObjectName(QStringLiteral("lbl") + field.control);
+    label->setObjectName(field.labelName.isEmpty() ? QStringLiteral("lbl") + field.control
+                                                   : field.labelName);
     label->setBuddy(buddy);
     if (field.kind == FieldKind::Memo) {
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -15,8 +15,8 @@ public:
     // text box takes (0: no limit). A Lookup without a list raises AppError. Lookup boxes get
     // their list from the caller (LookupBox::setLookupModel).
     static QWidget* create(const FieldDescriptor& field, int maxLength = 0);
-    // The field's caption, named "lbl" + field.control, with buddy as its buddy. Captions of
-    // multi-line fields sit at the top of their row.
+    // The field's caption, named "lbl" + field.control (or field.labelName), with buddy as its
+    // buddy. Captions of multi-line fields sit at the top of their row.
     static QLabel* label(const FieldDescriptor& field, QWidget* buddy);
     // The height of a memo that shows `lines` lines.
     static int memoHeight(const QWidget* memo, int lines);

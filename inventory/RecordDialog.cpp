@@ -42,6 +42,18 @@ QString quoted(const QString& identifier)
     return QLatin1Char('"') + identifier + QLatin1Char('"');
 }
 
+// The table of a lookup, once its key and shown columns are known to be there.
+const TableDef& lookupTable(const LookupDescriptor& lookup)
+{
+    const TableDef& table = InventoryTable(lookup.table);
+    for (const QString& column : {lookup.keyColumn, lookup.shownColumn}) {
+        if (!table.field(column))
+            throw AppError(
+                QStringLiteral("The table %1 has no field \"%2\".").arg(table.name(), column));
+    }
+    return table;
+}
+
 } // namespace
 
 RecordDialog::RecordDialog(const RecordDialogSpec& spec, Mode mode, QWidget* parent)
@@ -65,13 +77,10 @@ RecordDialog::RecordDialog(const RecordDialogSpec& spec, Mode mode, QWidget* par
     fillSuggestions();
     linkDependencies();
 
-    DialogKeys::install(
-        this,
-        [this] {
-            if (m_spec.enterConfirms)
-                ok();
-        },
-        [this] { cancel(); });
+    std::function<void()> confirm = [this] { ok(); };
+    if (!m_spec.enterConfirms)
+        confirm = [] {};
+    DialogKeys::install(this, confirm, [this] { cancel(); });
     if (m_spec.f1Context > 0)
         HelpService::setContext(this, m_spec.f1Context);
     HelpService::installF1(this);
@@ -108,10 +117,14 @@ void RecordDialog::buildWindow()
         QWidget* input = buildControl(field);
         if (field.kind != FieldKind::Check) {
             const bool tall = field.kind == FieldKind::Memo;
-            grid->addWidget(FormControls::label(field, input), row, 0,
+            QLabel* label = FormControls::label(field, input);
+            m_labels.insert(field.control, label);
+            grid->addWidget(label, row, 0,
                             tall ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignLeft | Qt::AlignVCenter);
         }
-        grid->addWidget(withButton(field, input), row, 1);
+        QWidget* cell = withButton(field, input);
+        m_cells.insert(field.control, cell);
+        grid->addWidget(cell, row, 1);
         ++row;
     }
 
@@ -152,6 +165,8 @@ void RecordDialog::buildWindow()
 
     if (m_spec.minimumWidth > 0)
         setMinimumWidth(m_spec.minimumWidth);
+    if (m_spec.minimumHeight > 0)
+        setMinimumHeight(m_spec.minimumHeight);
     const int width = std::max({440, m_spec.minimumWidth, grid->minimumSize().width() + 40});
     const int height =
         m_scroll->minVertRange() + btnOK->sizeHint().height() + outer->spacing() + 16 + 80;
@@ -243,12 +258,7 @@ void RecordDialog::reloadLookups()
 
 QStandardItemModel* RecordDialog::readLookup(const LookupDescriptor& lookup)
 {
-    const TableDef& table = InventoryTable(lookup.table);
-    for (const QString& column : {lookup.keyColumn, lookup.shownColumn}) {
-        if (!table.field(column))
-            throw AppError(
-                QStringLiteral("The table %1 has no field \"%2\".").arg(table.name(), column));
-    }
+    const TableDef& table = lookupTable(lookup);
     auto* rows = new QStandardItemModel(0, 2, this);
     rows->setHorizontalHeaderLabels({lookup.keyColumn, lookup.shownColumn});
     QString where;
@@ -302,9 +312,9 @@ void RecordDialog::addRow(const LookupDescriptor& lookup)
         return;
     lookup.addRow(this);
     reloadLookups();
-    // A row chosen before must be chosen again.
+    // A row chosen before must be chosen again, unless the field keeps it.
     for (const FieldDescriptor& field : m_spec.fields) {
-        if (field.kind == FieldKind::Lookup && field.lookup == &lookup)
+        if (field.kind == FieldKind::Lookup && field.lookup == &lookup && !field.has(KeepAfterAdd))
             control<LookupBox>(field.control)->setId(-1);
     }
 }
@@ -312,17 +322,10 @@ void RecordDialog::addRow(const LookupDescriptor& lookup)
 void RecordDialog::linkDependencies()
 {
     for (const FieldDescriptor& field : m_spec.fields) {
-        if (!field.enabledBy.isEmpty()) {
-            const FieldDescriptor& source = fieldOf(field.enabledBy);
-            const auto follow = [this, &source, name = field.control] {
-                const bool on = source.kind == FieldKind::Check
-                                    ? control<QCheckBox>(source.control)->isChecked()
-                                    : !isEmpty(source);
-                setFieldEnabled(name, on);
-            };
-            onChange(source, follow);
-            follow();
-        }
+        if (!field.enabledBy.isEmpty())
+            follow(field, field.enabledBy, &RecordDialog::setFieldEnabled);
+        if (!field.shownBy.isEmpty())
+            follow(field, field.shownBy, &RecordDialog::setFieldShown);
         if (!field.defaultFrom.isEmpty()) {
             const FieldDescriptor& source = fieldOf(field.defaultFrom);
             auto following = std::make_shared<bool>(true);
@@ -343,6 +346,28 @@ void RecordDialog::linkDependencies()
     }
 }
 
+void RecordDialog::follow(const FieldDescriptor& field, const QString& sourceName,
+                          void (RecordDialog::*apply)(const QString&, bool))
+{
+    const FieldDescriptor& source = fieldOf(sourceName);
+    const auto update = [this, &source, apply, name = field.control] {
+        (this->*apply)(name, isOn(source));
+    };
+    onChange(source, update);
+    update();
+}
+
+bool RecordDialog::isOn(const FieldDescriptor& source) const
+{
+    return source.kind == FieldKind::Check ? control<QCheckBox>(source.control)->isChecked()
+                                           : !isEmpty(source);
+}
+
+bool RecordDialog::isHidden(const FieldDescriptor& field) const
+{
+    return !field.shownBy.isEmpty() && !isOn(fieldOf(field.shownBy));
+}
+
 const FieldDescriptor& RecordDialog::fieldOf(const QString& control) const
 {
     for (const FieldDescriptor& field : m_spec.fields) {
@@ -355,8 +380,15 @@ const FieldDescriptor& RecordDialog::fieldOf(const QString& control) const
 void RecordDialog::setFieldEnabled(const QString& name, bool enabled)
 {
     control(name)->setEnabled(enabled);
-    if (QWidget* label = control(QStringLiteral("lbl") + name))
+    if (QWidget* label = m_labels.value(name))
         label->setEnabled(enabled);
+}
+
+void RecordDialog::setFieldShown(const QString& name, bool shown)
+{
+    m_cells.value(name)->setVisible(shown);
+    if (QWidget* label = m_labels.value(name))
+        label->setVisible(shown);
 }
 
 void RecordDialog::onChange(const FieldDescriptor& field, const std::function<void()>& changed)
@@ -475,11 +507,33 @@ void RecordDialog::display(const FieldDescriptor& field, const QVariant& value)
     }
 }
 
+QVariant RecordDialog::emptyValue(FieldKind kind)
+{
+    switch (kind) {
+    case FieldKind::Date:
+        return QDate();
+    case FieldKind::Lookup:
+        return -1;
+    case FieldKind::Check:
+        return false;
+    case FieldKind::Spin:
+        return 0;
+    default:
+        return QString();
+    }
+}
+
 RecordDialog::FieldValues RecordDialog::readAll() const
 {
     FieldValues values;
-    for (const FieldDescriptor& field : m_spec.fields)
-        values << (field.has(ReadOnly) ? QVariant() : read(field));
+    for (const FieldDescriptor& field : m_spec.fields) {
+        if (field.has(ReadOnly))
+            values << QVariant();
+        else if (isHidden(field))
+            values << emptyValue(field.kind);
+        else
+            values << read(field);
+    }
     return values;
 }
 
@@ -506,7 +560,31 @@ bool RecordDialog::locateRecord(int id)
         if (!field.column.isEmpty() && !field.has(ReadOnly))
             display(field, m_row->value(field.column));
     }
+    recordLocated();
     return true;
+}
+
+QVariant RecordDialog::rowValue(const QString& column)
+{
+    return m_row->value(column);
+}
+
+void RecordDialog::showValue(const QString& control, const QVariant& value)
+{
+    display(fieldOf(control), value);
+}
+
+QString RecordDialog::shownText(const LookupDescriptor& lookup, int key)
+{
+    if (key < 0)
+        return QString();
+    const TableDef& table = lookupTable(lookup);
+    return database()
+        .selectValue(
+            QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                .arg(quoted(lookup.shownColumn), quoted(table.name()), quoted(lookup.keyColumn)),
+            {key}, QStringLiteral("Reading the %1 of %2").arg(lookup.shownColumn).arg(key))
+        .toString();
 }
 
 void RecordDialog::showObject(const TInventoryItem& record)
@@ -547,7 +625,7 @@ void RecordDialog::store(const FieldValues&)
 void RecordDialog::ok()
 {
     for (const FieldDescriptor& field : m_spec.fields) {
-        if (!field.requiredMessage.isEmpty() && isEmpty(field)) {
+        if (!field.requiredMessage.isEmpty() && !isHidden(field) && isEmpty(field)) {
             ShowMsg(field.requiredMessage, false);
             control(field.control)->setFocus();
             return;
@@ -561,6 +639,8 @@ void RecordDialog::ok()
             if (!field.column.isEmpty() && !field.has(ReadOnly))
                 m_row->setValue(field.column, values.at(i));
         }
+        for (const auto& [column, value] : m_spec.fixedValues)
+            m_row->setValue(column, value);
         m_row->post();
     } else {
         store(values);

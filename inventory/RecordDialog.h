@@ -32,8 +32,12 @@ struct RecordDialogSpec
     QList<FieldDescriptor> fields; // in tab order
     QString stretchControl;        // the memo that takes the height left over ("memNotes")
     int minVertRange = 0;          // the scroll box's least height (see TStretchScroll)
-    int minimumWidth = 0;
+    int minimumWidth = 0;          // the window's least size in pixels; 0: what it needs
+    int minimumHeight = 0;
     TitleBar titleBar = TitleBar::Buttons;
+    // Enter confirms (runs OK) outside memos; false: Enter only presses a focused button. Esc
+    // cancels either way.
+    bool enterConfirms = true;
     int helpContext = 0; // the Help button's page
     int f1Context = 0;   // F1's page; 0 for none
     // The dialog's table, by any spelling: column sizes, suggestions and the row of an Edit
@@ -46,11 +50,12 @@ struct RecordDialogSpec
     bool (*lookupsOn)() = nullptr;
     // A text above the fields (a question the fields answer); "" for none.
     QString heading;
-    // Enter confirms (OK) outside a memo; false: Enter only presses a focused button.
-    bool enterConfirms = true;
     // Rows left out of a lookup's list, by the list and the row's key (the machine a part
     // comes from).
     QHash<const LookupDescriptor*, int> excludedKeys;
+    // Edit mode: columns OK writes with these values besides the fields' ("Done" = true when
+    // a job is completed).
+    QList<std::pair<QString, QVariant>> fixedValues;
 };
 
 // The base of the record dialogs. It builds the labelled controls of the fields in a
@@ -59,8 +64,9 @@ struct RecordDialogSpec
 // confirms except in a memo, Enter on a focused button presses it), F1 and the Help button.
 // The first show puts the focus on the first field that takes it.
 //
-// Each label is named "lbl" + its control's name. Lookup boxes read their descriptor's list at
-// creation; fields follow their enabledBy and defaultFrom fields (FieldDescriptor).
+// Each label is named "lbl" + its control's name unless the field names it. Lookup boxes read their
+// descriptor's list at creation; fields follow their enabledBy, shownBy and defaultFrom fields
+// (FieldDescriptor).
 //
 // New mode: the subclass fills its record object from the values and hands it to its record
 // library in store(). Edit mode: editWithId() reads the row through a table dataset filtered to
@@ -118,6 +124,13 @@ public:
     // The lists of the lookup boxes, re-read (after a row was added). Each box keeps its key.
     void reloadLookups();
 
+    // Shows value (in the form of the field's kind, see FieldKind) in the field's control; a
+    // read-only field takes a text. Raises AppError when the form has no such field.
+    void showValue(const QString& control, const QVariant& value);
+    // The shown text of the row of lookup's table whose key is key; "" when key is below 0 or
+    // names no row. Reads through the dialog's connection; raises AppError when it cannot.
+    QString shownText(const LookupDescriptor& lookup, int key);
+
     // Esc, the title bar's close and QDialog's own cancel come here: cancel().
     void reject() override;
 
@@ -131,6 +144,11 @@ protected:
 
     // New mode, for subclasses: the members of record named by the fields, into the controls.
     void showObject(const TInventoryItem& record);
+    // Edit mode, after locateRecord() found the row: the row's value of a column.
+    QVariant rowValue(const QString& column);
+    // Runs once locateRecord() has shown the row, before the dialog opens (read-only boxes
+    // that show more than a column of the row fill themselves here).
+    virtual void recordLocated() {}
     // Copies values into record's members and runs work (the library call); when work raises,
     // the members are put back as they were before the error goes on.
     void storeInto(TInventoryItem& record, const FieldValues& values,
@@ -146,6 +164,12 @@ private:
     void linkDependencies();
     const FieldDescriptor& fieldOf(const QString& control) const;
     void setFieldEnabled(const QString& name, bool enabled);
+    void setFieldShown(const QString& name, bool shown);
+    void follow(const FieldDescriptor& field, const QString& sourceName,
+                void (RecordDialog::*apply)(const QString&, bool));
+    bool isOn(const FieldDescriptor& source) const;
+    bool isHidden(const FieldDescriptor& field) const;
+    static QVariant emptyValue(FieldKind kind);
     void onChange(const FieldDescriptor& field, const std::function<void()>& changed);
     DatabaseConnection& database();
 
@@ -160,5 +184,7 @@ private:
     std::unique_ptr<TableDataset> m_row;      // Edit mode; goes before the connection
     QList<QStandardItemModel*> m_lookupLists; // one per lookup descriptor of the fields
     TStretchScroll* m_scroll = nullptr;
+    QHash<QString, QWidget*> m_cells;  // by control name: what the field's grid cell holds
+    QHash<QString, QWidget*> m_labels; // by control name; check boxes have none
     bool m_focusedOnce = false;
 };
