@@ -4,6 +4,7 @@
 #include "RecordLibraryAbi.h"
 #include "VX3_Constants.h"
 #include "VX_Dlg_NewComputer.h"
+#include "VX_dlg_NewService.h"
 #include "core/AppError.h"
 #include "loader/LoadedLibrary.h"
 
@@ -11,12 +12,34 @@
 
 namespace {
 
-int noLogger(QWidget*, TServiceLog&)
+// New Service Log, keeping the key of the job it stores so that a move that fails can take
+// its logs back.
+class MoveServiceLog : public TfrmNewService
 {
-    throw AppError(QStringLiteral("Service jobs cannot be logged here."));
+public:
+    MoveServiceLog(QWidget* parent, TServiceLog& log) : TfrmNewService(parent, log), m_log(log) {}
+
+    int key() const { return m_key; }
+
+protected:
+    void store(const FieldValues& values) override
+    {
+        storeInto(m_log, values, [this] { m_key = RecordLibraries::NewServiceLog(m_log); });
+    }
+
+private:
+    TServiceLog& m_log;
+    int m_key = VX3::NoID;
+};
+
+int logThroughNewService(QWidget* parent, TServiceLog& log)
+{
+    MoveServiceLog dialog(parent, log);
+    dialog.exec();
+    return dialog.key();
 }
 
-TfrmMoveComponent::ServiceLogger serviceLogger = &noLogger;
+TfrmMoveComponent::ServiceLogger serviceLogger = &logThroughNewService;
 
 void addComputer(QWidget* parent)
 {
@@ -96,7 +119,7 @@ TfrmMoveComponent::TfrmMoveComponent(QWidget* parent, int partId, int fromComput
 TfrmMoveComponent::ServiceLogger TfrmMoveComponent::setServiceLogger(ServiceLogger logger)
 {
     const ServiceLogger before = serviceLogger;
-    serviceLogger = logger ? logger : &noLogger;
+    serviceLogger = logger ? logger : &logThroughNewService;
     return before;
 }
 

@@ -25,7 +25,8 @@ public:
     // be opened.
     TfrmMoveComponent(QWidget* parent, int partId, int fromComputerId);
 
-    // Replaces how service jobs are logged (for tests); returns the one before.
+    // Replaces how service jobs are logged (for tests; null: New Service Log, the default);
+    // returns the one before.
     static ServiceLogger setServiceLogger(ServiceLogger logger);
 
 protected:

@@ -83,6 +83,35 @@ int logThroughLibrary(QWidget*, TServiceLog& log)
     return RecordLibraries::NewServiceLog(log);
 }
 
+// Runs the scripts in turn on each New Service dialog that opens, one dialog each; a
+// dialog a script leaves open is cancelled.
+QPointer<QTimer> onServiceDialogs(QList<std::function<void(QDialog*)>> scripts)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    auto remaining = std::make_shared<QList<std::function<void(QDialog*)>>>(std::move(scripts));
+    auto last = std::make_shared<QPointer<QDialog>>();
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, remaining, last] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || dialog == last->data() || !dialog->isVisible() ||
+            dialog->objectName() != QLatin1String("frmNewService"))
+            return;
+        *last = dialog;
+        const auto script = remaining->takeFirst();
+        if (remaining->isEmpty()) {
+            timer->stop();
+            timer->deleteLater();
+        }
+        // One the script leaves open is cancelled, so a refusal never leaves the test waiting.
+        QPointer<QDialog> guard(dialog);
+        script(dialog);
+        if (guard && guard->isVisible())
+            guard->done(QDialog::Rejected);
+    });
+    timer->start();
+    return timer;
+}
+
 } // namespace
 
 class tst_PartDialogs : public QObject
@@ -520,6 +549,52 @@ private Q_SLOTS:
             expected << QStringLiteral("%1/%2/-1 Installed component.").arg(bravo).arg(id);
         QCOMPARE(loggedJobs, expected);
         QCOMPARE(jobs().size(), answer < 0 ? 0 : expected.size());
+    }
+
+    // The real service dialogs: the removal from the machine the part leaves, then the
+    // installation in the new one; cancelling the second still moves the part.
+    void moveThroughTheServiceDialogs()
+    {
+        TfrmMoveComponent::setServiceLogger(nullptr);
+        const int fixit = vendor(QStringLiteral("Fixit"));
+        const int alpha = machine(QStringLiteral("Alpha"));
+        const int bravo = machine(QStringLiteral("Bravo"));
+        const int id = part(QStringLiteral("Disk"), alpha);
+        QStringList seen;
+        const auto see = [&seen](QDialog* d) {
+            seen << textOf(d, QStringLiteral("ebComputer")) + QLatin1Char('/') +
+                        textOf(d, QStringLiteral("ebItem")) + QLatin1Char('/') +
+                        textOf(d, QStringLiteral("memDetails"));
+        };
+        QPointer<QTimer> services =
+            onServiceDialogs({[&](QDialog* d) {
+                                  see(d);
+                                  choose(d, QStringLiteral("leVendor"), QStringLiteral("Fixit"));
+                                  enter(d, QStringLiteral("leTechnician"), QStringLiteral("Tom"));
+                                  click(d, "btnOK");
+                              },
+                              [&](QDialog* d) {
+                                  see(d);
+                                  click(d, "btnCancel");
+                              }});
+        onNextModal([&](QDialog* d) {
+            choose(d, QStringLiteral("leComputer"), QStringLiteral("Bravo"));
+            click(d, "btnOK");
+        });
+        ShowMoveComponentDialog(nullptr, id, alpha);
+        delete services.data();
+        QCOMPARE(TestEnvironment::messages().texts(), QStringList());
+        QCOMPARE(seen, (QStringList{QStringLiteral("Alpha/Disk/Removed component."),
+                                    QStringLiteral("Bravo/Disk/Installed component.")}));
+        QCOMPARE(m_data->rows(QStringLiteral("SELECT ComputerID, ItemID, SoftwareID, Technician, "
+                                             "Details FROM Service")),
+                 QStringList{QStringLiteral("ComputerID=%1|ItemID=%2|SoftwareID=-1|"
+                                            "Technician=Tom|Details=Removed component.")
+                                 .arg(alpha)
+                                 .arg(id)});
+        QCOMPARE(m_data->value(QStringLiteral("SELECT VendorID FROM Service")).toInt(), fixit);
+        QCOMPARE(parts(QStringLiteral("ComputerID")),
+                 QStringList{QStringLiteral("ComputerID=%1").arg(bravo)});
     }
 
     void machineBoxOmitsTheSourceMachine_data()
