@@ -107,6 +107,16 @@ public:
     void btnServiceCompleteClick();
     void dxBarButtonPrintClick();
     void dxBarButtonPreviewClick();
+    // Parts and templates. New Part makes a spare part bought today; Choose Template makes a
+    // machine from a machine template (machines page) or a spare part from a spare-part
+    // template (spare-parts page), nothing elsewhere; Install moves the current spare part into
+    // a machine. Each re-reads its list afterwards. EditPart (a double-click on the spare
+    // parts) does not.
+    void btnNewPartClick();
+    void EditPart();
+    void dxBarButtonChooseTemplateClick();
+    void NewComputerFromTemplate();
+    void btnMovePartClick();
     // Refresh View: reopens the spare parts; re-reads the navigator's dataset elsewhere.
     void dxBarBDBNavRefreshClick();
     void ExitCorvantis();

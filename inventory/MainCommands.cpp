@@ -3,18 +3,25 @@
 // MainTools.cpp.
 #include "Main.h"
 
+#include "ComputerFromTemplate.h"
 #include "Data.h"
 #include "InventoryObjects.h"
+#include "RecordLibraries.h"
 #include "Search.h"
 #include "VX3_Constants.h"
+#include "VXCommon.h"
 #include "VX_Dlg_EditComputer.h"
 #include "VX_Dlg_EditProduct.h"
 #include "VX_Dlg_EditVendor.h"
 #include "VX_Dlg_NewComputer.h"
 #include "VX_Dlg_NewProduct.h"
 #include "VX_Dlg_NewVendor.h"
+#include "VX_dlg_EditPart.h"
 #include "VX_dlg_EditService.h"
+#include "VX_dlg_MoveComponent.h"
+#include "VX_dlg_NewPart.h"
 #include "VX_dlg_NewService.h"
+#include "VX_dlg_SelectComputerTemplate.h"
 #include "VX_dlg_ServicingComplete.h"
 #include "data/Dataset.h"
 #include "data/DatasetNavigator.h"
@@ -151,4 +158,58 @@ void TfrmMain::dxBarButtonFindClick()
     m_search->ShowFor(preset.table,
                       TfrmSearch::fieldIndexOf(preset.table, QString::fromLatin1(preset.field)),
                       this);
+}
+
+void TfrmMain::btnNewPartClick()
+{
+    TPart part;
+    part.ComputerID = VX3::NoID; // a spare part
+    part.VendorID = VX3::NoID;
+    part.setPurchaseDate(QDate::currentDate());
+    ShowNewPartDialog(this, part);
+    reopen(m_data->qryParts);
+}
+
+void TfrmMain::EditPart()
+{
+    if (!m_data->qryParts->isEmpty())
+        ShowEditPartDialog(this, currentKey(m_data->qryParts, "ID"));
+}
+
+void TfrmMain::dxBarButtonChooseTemplateClick()
+{
+    if (currentPage() == Machines) {
+        NewComputerFromTemplate();
+    } else if (currentPage() == SpareParts) {
+        NewPartFromTemplate(VX3::NoID);
+        reopen(m_data->qryParts);
+    }
+}
+
+void TfrmMain::NewComputerFromTemplate()
+{
+    m_pgComputerDetails->setCurrentIndex(0);
+    const int templateId = ShowComputerTemplateSelection(this);
+    if (templateId >= 0) {
+        // Held, with its library loaded, until New Machine has closed.
+        const auto computerTemplate = RecordLibraries::ComputerTemplateWithID(templateId);
+        if (computerTemplate) {
+            ComputerFromTemplate computer(*computerTemplate);
+            ShowNewComputerDialog(this, computer.computer());
+        } else {
+            ShowMsg(
+                QStringLiteral("This template no longer exists: another user may have deleted it."),
+                false);
+        }
+    }
+    m_data->tblComputers->refresh();
+}
+
+void TfrmMain::btnMovePartClick()
+{
+    // The machine receiving the part shows its parts there.
+    m_pgComputerDetails->setCurrentIndex(1);
+    if (!m_data->qryParts->isEmpty())
+        ShowMoveComponentDialog(this, currentKey(m_data->qryParts, "ID"), VX3::NoID);
+    reopen(m_data->qryParts);
 }

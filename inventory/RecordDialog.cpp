@@ -107,6 +107,12 @@ void RecordDialog::buildWindow()
     grid->setColumnStretch(1, 1);
 
     int row = 0;
+    if (!m_spec.heading.isEmpty()) {
+        auto* heading = new QLabel(m_spec.heading);
+        heading->setObjectName(QStringLiteral("lblHeading"));
+        heading->setWordWrap(true);
+        grid->addWidget(heading, row++, 0, 1, 2);
+    }
     for (const FieldDescriptor& field : m_spec.fields) {
         QWidget* input = buildControl(field);
         if (field.kind != FieldKind::Check) {
@@ -122,7 +128,7 @@ void RecordDialog::buildWindow()
         ++row;
     }
 
-    QWidget* stretched = control(m_spec.stretchControl);
+    QWidget* stretched = m_spec.stretchControl.isEmpty() ? nullptr : control(m_spec.stretchControl);
     // Other memos (addresses) keep a few lines; the stretched one takes the height left.
     for (const FieldDescriptor& field : m_spec.fields) {
         QWidget* memo = control(field.control);
@@ -255,10 +261,16 @@ QStandardItemModel* RecordDialog::readLookup(const LookupDescriptor& lookup)
     const TableDef& table = lookupTable(lookup);
     auto* rows = new QStandardItemModel(0, 2, this);
     rows->setHorizontalHeaderLabels({lookup.keyColumn, lookup.shownColumn});
+    QString where;
+    QVariantList binds;
+    if (m_spec.excludedKeys.contains(&lookup)) {
+        where = QStringLiteral(" WHERE %1 <> ?").arg(quoted(lookup.keyColumn));
+        binds << m_spec.excludedKeys.value(&lookup);
+    }
     QSqlQuery query = database().select(
-        QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %2 COLLATE NOCASE, %1")
-            .arg(quoted(lookup.keyColumn), quoted(lookup.shownColumn), quoted(table.name())),
-        {}, QStringLiteral("Reading the list of %1").arg(table.name()));
+        QStringLiteral("SELECT %1, %2 FROM %3%4 ORDER BY %2 COLLATE NOCASE, %1")
+            .arg(quoted(lookup.keyColumn), quoted(lookup.shownColumn), quoted(table.name()), where),
+        binds, QStringLiteral("Reading the list of %1").arg(table.name()));
     while (query.next()) {
         auto* key = new QStandardItem;
         key->setData(query.value(0).toInt(), Qt::DisplayRole);

@@ -48,6 +48,11 @@ struct RecordDialogSpec
     // The lookup switch of the suggestion lists (TfrmOptions::ComputerLookupsOn and the
     // like); null: the lists are always filled.
     bool (*lookupsOn)() = nullptr;
+    // A text above the fields (a question the fields answer); "" for none.
+    QString heading;
+    // Rows left out of a lookup's list, by the list and the row's key (the machine a part
+    // comes from).
+    QHash<const LookupDescriptor*, int> excludedKeys;
     // Edit mode: columns OK writes with these values besides the fields' ("Done" = true when
     // a job is completed).
     QList<std::pair<QString, QVariant>> fixedValues;
