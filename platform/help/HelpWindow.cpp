@@ -3,9 +3,11 @@
 #include "core/AppError.h"
 #include "ui/ErrorGuard.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QHelpContentModel>
 #include <QHelpContentWidget>
 #include <QHelpEngine>
 #include <QHelpIndexWidget>
@@ -96,6 +98,8 @@ void HelpWindow::buildWindow()
     QHelpContentWidget* contents = m_engine->contentWidget();
     contents->setObjectName(QStringLiteral("helpContents"));
     connect(contents, &QHelpContentWidget::linkActivated, this, &HelpWindow::showPage);
+    connect(m_engine->contentModel(), &QHelpContentModel::contentsCreated, contents,
+            [contents] { contents->expandToDepth(1); });
 
     auto* indexPage = new QWidget;
     m_indexFilter = new QLineEdit(indexPage);
@@ -187,6 +191,14 @@ void HelpWindow::showPage(const QUrl& url)
 void HelpWindow::showContext(int context)
 {
     showPage(topicFor(context));
+    // Help asked for in a modal dialog would be blocked by it: above a dialog the window is
+    // modal itself, so it can be read and closed before going back to the dialog.
+    const QWidget* modal = QApplication::activeModalWidget();
+    const Qt::WindowModality wanted = modal && modal != this ? Qt::ApplicationModal : Qt::NonModal;
+    if (windowModality() != wanted) {
+        hide(); // modality changes only while hidden
+        setWindowModality(wanted);
+    }
     show();
     raise();
     activateWindow();

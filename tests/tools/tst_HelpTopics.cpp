@@ -131,6 +131,27 @@ private Q_SLOTS:
         QCOMPARE(browser->documentTitle(), QStringLiteral("Servicing page"));
     }
 
+    // A modal dialog would block a plain window: help asked for there is modal itself, and
+    // plain again once no dialog is open.
+    void helpAboveADialogCanBeUsed()
+    {
+        auto* service = new DesktopHelpService;
+        HelpService::install(std::unique_ptr<HelpService>(service));
+        QDialog dialog;
+        Qt::WindowModality inDialog = Qt::NonModal;
+        QTimer::singleShot(0, this, [&] {
+            HelpService::instance().showContext(5);
+            inDialog = service->window()->windowModality();
+            service->window()->close();
+            dialog.reject();
+        });
+        dialog.exec();
+        QCOMPARE(inDialog, Qt::ApplicationModal);
+        HelpService::instance().showContext(17);
+        QCOMPARE(service->window()->windowModality(), Qt::NonModal);
+        QVERIFY(service->window()->isVisible());
+    }
+
     void missingHelpFileIsReported()
     {
         QTemporaryDir empty;
