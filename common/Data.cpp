@@ -230,7 +230,10 @@ void TmodMain::modMainCreate()
     m_connection.reset();
     m_user.reset();
     m_connection = InventoryDatabase::open(directory);
-    m_user = InventoryDatabase::registerUser(directory);
+    // A directory this user may only read still opens (read-only); it just cannot hold the
+    // registration, so Repair Databases (which could not write either) counts one user less.
+    ErrorGuard::runQuietly(QStringLiteral("Registering as a user of the database"),
+                           [&] { m_user = InventoryDatabase::registerUser(directory); });
     for (Dataset* dataset : std::as_const(m_datasets))
         dataset->setConnection(m_connection.get());
     for (Dataset* dataset : std::as_const(m_datasets))

@@ -73,7 +73,9 @@ public:
     // Every dataset, in creation (and opening) order; Repair Databases closes and reopens them.
     const QList<Dataset*>& datasets() const { return m_datasets; }
     // While the database is open, the program is registered as one of its users
-    // (InventoryDatabase::registerUser); Repair Databases counts the registrations.
+    // (InventoryDatabase::registerUser); Repair Databases counts the registrations. A
+    // registration that cannot be made (a directory this user may only read) is logged, and
+    // the database opens all the same.
     // The connection the datasets use; null until modMainCreate opens it.
     DatabaseConnection* connection() const { return m_connection.get(); }
     // Where the application's help is: the program folder's help pages. Set first, so help

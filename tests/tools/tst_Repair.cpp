@@ -201,6 +201,19 @@ private Q_SLOTS:
         fx.module.reset();
         QCOMPARE(DatabaseUsers::count(fx.dir.path()), 0);
     }
+
+    // The registration is no reason to refuse the data: where it cannot be made, the module
+    // opens all the same.
+    void dataModuleOpensWithoutItsRegistration()
+    {
+        ToolsFixture fx;
+        QFile blocker(DatabaseUsers::folder(fx.dir.path()));
+        QVERIFY(blocker.open(QIODevice::WriteOnly)); // a file where the folder would go
+        blocker.close();
+        fx.open();
+        QCOMPARE(closedDatasets(*fx.module), QStringList());
+        QCOMPARE(DatabaseUsers::count(fx.dir.path()), 0);
+    }
 };
 
 CORVANTIS_TEST_MAIN(tst_Repair)
