@@ -3,9 +3,8 @@
 #include <QString>
 #include <memory>
 
-class QWidget;
-
 class HelpWindow;
+class QWidget;
 
 // Help: a context number names a topic of the help file, help/Quillmoor.qch in the program
 // folder, shown in the help window; a number with no topic shows the contents. Tests replace
@@ -22,7 +21,7 @@ public:
     virtual void showContext(int context) = 0;
 
     static HelpService& instance();
-    // Installs a service and returns the one it replaces; null restores the browser service.
+    // Installs a service and returns the one it replaces; null restores the help-window service.
     static std::unique_ptr<HelpService> install(std::unique_ptr<HelpService> service);
 
     // The help file: help/Quillmoor.qch in the program folder.
