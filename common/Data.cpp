@@ -4,12 +4,12 @@
 #include "Options.h"
 #include "TableDefinitions.h"
 #include "VXCommon.h"
-#include "core/ProgramFolder.h"
 #include "data/DataSource.h"
 #include "data/QueryDataset.h"
 #include "data/TableDataset.h"
 #include "db/DatabaseConnection.h"
 #include "ui/ErrorGuard.h"
+#include "ui/HelpService.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -107,6 +107,7 @@ TmodMain::~TmodMain()
             dataset->setConnection(nullptr);
     }
     m_connection.reset();
+    m_user.reset();
     if (globalInstance == this)
         globalInstance = nullptr;
 }
@@ -219,7 +220,7 @@ void TmodMain::bindRefreshEvents()
 void TmodMain::modMainCreate()
 {
     RefreshTimer->stop();
-    m_helpFile = ProgramFolder::path() + QStringLiteral("/help/index.html");
+    m_helpFile = HelpService::helpFile();
     const QString directory = GetNetworkDirectory();
     // Run again (a repair reopens the data): pending edits are posted, not dropped.
     for (Dataset* dataset : std::as_const(m_datasets)) {
@@ -227,7 +228,12 @@ void TmodMain::modMainCreate()
         dataset->setConnection(nullptr);
     }
     m_connection.reset();
+    m_user.reset();
     m_connection = InventoryDatabase::open(directory);
+    // A directory this user may only read still opens (read-only); it just cannot hold the
+    // registration, so Repair Databases (which could not write either) counts one user less.
+    ErrorGuard::runQuietly(QStringLiteral("Registering as a user of the database"),
+                           [&] { m_user = InventoryDatabase::registerUser(directory); });
     for (Dataset* dataset : std::as_const(m_datasets))
         dataset->setConnection(m_connection.get());
     for (Dataset* dataset : std::as_const(m_datasets))

@@ -12,6 +12,7 @@
 #include <memory>
 
 class DatabaseConnection;
+class DatabaseUsers;
 class QTimer;
 
 // Quillmoor's data module: its one store of open datasets. The main window, its panes and the
@@ -71,6 +72,10 @@ public:
     void setClock(std::function<QDate()> today);
     // Every dataset, in creation (and opening) order; Repair Databases closes and reopens them.
     const QList<Dataset*>& datasets() const { return m_datasets; }
+    // While the database is open, the program is registered as one of its users
+    // (InventoryDatabase::registerUser); Repair Databases counts the registrations. A
+    // registration that cannot be made (a directory this user may only read) is logged, and
+    // the database opens all the same.
     // The connection the datasets use; null until modMainCreate opens it.
     DatabaseConnection* connection() const { return m_connection.get(); }
     // Where the application's help is: the program folder's help pages. Set first, so help
@@ -117,6 +122,7 @@ private:
     bool noDatasetEditing() const;
 
     std::unique_ptr<DatabaseConnection> m_connection;
+    std::unique_ptr<DatabaseUsers> m_user;
     QList<Dataset*> m_datasets;         // creation order
     QList<Dataset*> m_editableDatasets; // those EnableRefresh counts
     std::function<QDate()> m_today;

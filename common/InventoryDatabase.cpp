@@ -259,3 +259,9 @@ std::unique_ptr<DatabaseConnection> InventoryDatabase::create(const QString& dir
             QStringLiteral("The directory \"%1\" already holds a database.").arg(shown(directory)));
     return openChecked(file);
 }
+
+std::unique_ptr<DatabaseUsers> InventoryDatabase::registerUser(const QString& directory)
+{
+    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    return std::make_unique<DatabaseUsers>(directory, program);
+}

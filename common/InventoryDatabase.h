@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/DatabaseConnection.h"
+#include "db/DatabaseUsers.h"
 
 #include <QString>
 #include <memory>
@@ -41,5 +42,11 @@ std::unique_ptr<DatabaseConnection> openExisting(const QString& directory);
 // (it is left alone) or the file cannot be made. For the program folder's default database and
 // for tools that build a database (the data generator, tests).
 std::unique_ptr<DatabaseConnection> create(const QString& directory);
+
+// Registers the running program (by its file name) as a user of the database in `directory`
+// for as long as the result lives; Repair Databases refuses while another user is registered.
+// Every program holds one from opening the database until it ends. Throws AppError when the
+// registry folder or file cannot be made.
+std::unique_ptr<DatabaseUsers> registerUser(const QString& directory);
 
 } // namespace InventoryDatabase

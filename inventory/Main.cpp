@@ -74,13 +74,14 @@ constexpr CommandDef Commands[] = {
     {"btnServiceComplete", "Servicing Complete", "emblem-default",
      &TfrmMain::btnServiceCompleteClick},
     {"dxBarButtonDelete", "Delete", "edit-delete"},
-    {"ExportToExcel1", "&Export", "x-office-spreadsheet"},
+    {"ExportToExcel1", "&Export", "x-office-spreadsheet", &TfrmMain::ExportToExcel},
     {"Exit1", "E&xit", "application-exit", &TfrmMain::ExitCorvantis},
-    {"SetdefaultPCs1", "&Mossgrove", "x-office-document-template"},
-    {"Brackenfold1", "&Dunmarrow", "x-office-document"},
-    {"RepairDatabases1", "Repair Databases", "system-run"},
-    {"Contents1", "&Contents", "help-contents"},
-    {"dxBarButtonVantrel", "", "web-browser"},
+    {"SetdefaultPCs1", "&Mossgrove", "x-office-document-template",
+     &TfrmMain::btnConfigureTemplatesClick},
+    {"Brackenfold1", "&Dunmarrow", "x-office-document", &TfrmMain::Brackenfold1Click},
+    {"RepairDatabases1", "Repair Databases", "system-run", &TfrmMain::RepairDatabases1Click},
+    {"Contents1", "&Contents", "help-contents", &TfrmMain::Contents1Click},
+    {"dxBarButtonVantrel", "", "web-browser", &TfrmMain::dxBarButtonVantrelClick},
     {"About1", "&About", "help-about", &TfrmMain::ShowAbout},
     {"dxBarBDBNavRefresh", "Refresh View", "", &TfrmMain::dxBarBDBNavRefreshClick},
 };
@@ -651,8 +652,10 @@ QWidget* TfrmMain::createVendorsPage()
                                      {"Physical Address", "Physical Address", D::Memo},
                                      {"Notes", "Notes", D::Notes}},
                                     301, nullptr);
-    details->addLabelButton(QStringLiteral("E-mail"), QStringLiteral("btnEmailVendor"),
-                            MainArtwork::mailGlyph(), QStringLiteral("Email vendor"));
+    QToolButton* mail =
+        details->addLabelButton(QStringLiteral("E-mail"), QStringLiteral("btnEmailVendor"),
+                                MainArtwork::mailGlyph(), QStringLiteral("Email vendor"));
+    connect(mail, &QToolButton::clicked, this, guarded([this] { EmailVendor(); }));
     HelpService::setContext(details, 13);
     return listAndDetails(QStringLiteral("tabVendors"), grid, details, 190);
 }
@@ -734,6 +737,7 @@ QString TfrmMain::statusText() const
 void TfrmMain::setStatusText(const QString& text)
 {
     m_statusPanel->setText(text);
+    Q_EMIT statusTextChanged(text);
 }
 
 void TfrmMain::markEditsService(QWidget* widget)

@@ -134,6 +134,43 @@ public:
     // found record, and sets the commands and navigator as the page change does, without its
     // re-read: the caller has located the row already.
     void showFoundPage(Page page, const QString& detailTab);
+    // Tools, in MainTools.cpp.
+    // Export: asks first; Cancel ends the command, anything else runs the Excel export.
+    void ExportToExcel();
+    // Start Mossgrove, Brackenfold and Fennickel from the program folder through the shell
+    // service, without waiting; a program that cannot be started gets a plain message naming
+    // it and the file looked for. RunServiceLookup is the servicing page's Find.
+    void btnConfigureTemplatesClick();
+    void Brackenfold1Click();
+    void RunServiceLookup();
+    // Repair Databases: refused with a message while another program is registered as a user
+    // of the database directory. Otherwise closes the find window's search (the signal
+    // repairClosingDatabases), stops the refresh timer, closes every dataset of the data
+    // module, runs the table check on the database directory, reopens the datasets in creation
+    // order and restarts the timer, with the status texts "Closing databases", "Repairing
+    // databases", "Refreshing databases" and "Done". A failure (a pending edit that cannot be
+    // posted, the check's own error) still reopens the datasets and restarts the timer, then
+    // raises the error with the status bar left at the step that failed.
+    void RepairDatabases1Click();
+    // A new mail to the vendor: the E-mail box's text as shown (even before it is posted).
+    // Raises AppError when that text holds a control character.
+    void EmailVendor();
+    // Help contents (topic 130) and the maker's web page.
+    void Contents1Click();
+    void dxBarButtonVantrelClick();
+
+    // The "mailto:" address for an e-mail text: the text percent-encoded into the address's
+    // path, so nothing in it can add header fields ("?cc=", "&attach=") or a fragment; an
+    // empty text gives "mailto:". Throws AppError when the text holds a control character.
+    static QString mailtoAddress(const QString& email);
+
+Q_SIGNALS:
+    // Repair Databases is about to close the data module's datasets: whoever holds a query of
+    // its own on the database (the find window's search) closes it now. The start-up connects
+    // the find window here.
+    void repairClosingDatabases();
+    // The status bar's text changed (setStatusText).
+    void statusTextChanged(const QString& text);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -167,6 +204,8 @@ private:
     void tidyToolBar();
     void setPageCommands(int page);
     void showSideBarItem(int page);
+    void startProgram(const QString& program);
+    void reopenData();
 
     // Closes and opens a dataset again (the spare parts list re-reads that way).
     static void reopen(Dataset* dataset);

@@ -30,7 +30,11 @@ void QuillmoorStartup::createForms()
     m_data->modMainCreate();
     m_main = std::make_unique<TfrmMain>(m_data.get());
     // Hidden until Find opens it; owned by the main window, which it stays in front of.
-    m_main->setSearchWindow(new TfrmSearch(m_data.get(), m_main.get()));
+    auto* search = new TfrmSearch(m_data.get(), m_main.get());
+    m_main->setSearchWindow(search);
+    // Repair reopens the database: the search must let go of its query and connection first.
+    QObject::connect(m_main.get(), &TfrmMain::repairClosingDatabases, search,
+                     &TfrmSearch::closeSearch);
 }
 
 bool QuillmoorStartup::run()

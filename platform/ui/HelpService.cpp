@@ -3,12 +3,10 @@
 #include "ErrorGuard.h"
 #include "core/AppError.h"
 #include "core/ProgramFolder.h"
+#include "help/HelpWindow.h"
 
 #include <QApplication>
-#include <QDesktopServices>
-#include <QFileInfo>
 #include <QShortcut>
-#include <QUrl>
 #include <QWidget>
 
 namespace {
@@ -37,11 +35,9 @@ std::unique_ptr<HelpService> HelpService::install(std::unique_ptr<HelpService> s
     return previous;
 }
 
-QString HelpService::pageFor(int context)
+QString HelpService::helpFile()
 {
-    const QString folder = ProgramFolder::path() + QStringLiteral("/help/");
-    const QString page = folder + QString::number(context) + QStringLiteral(".html");
-    return QFileInfo::exists(page) ? page : folder + QStringLiteral("index.html");
+    return ProgramFolder::path() + QStringLiteral("/help/Quillmoor.qch");
 }
 
 void HelpService::setContext(QWidget* widget, int context)
@@ -72,10 +68,16 @@ void HelpService::installF1(QWidget* window)
                      }));
 }
 
+DesktopHelpService::DesktopHelpService() = default;
+DesktopHelpService::~DesktopHelpService() = default;
+
 void DesktopHelpService::showContext(int context)
 {
-    const QString page = pageFor(context);
-    if (!QFileInfo::exists(page))
-        throw AppError(QStringLiteral("The help page %1 could not be found.").arg(page));
-    QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+    if (!m_window) {
+        m_window = std::make_unique<HelpWindow>(helpFile());
+        // A window must go while the application still exists; a static service outlives it.
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, m_window.get(),
+                         [this] { m_window.reset(); });
+    }
+    m_window->showContext(context);
 }

@@ -4,8 +4,8 @@
 #include <memory>
 
 // The shell's "open" action: starts one of the system's programs from the program folder or
-// hands an address ("mailto:...", "https://...") to the desktop. Nothing waits for the result
-// and nothing is reported: a missing program or mail client shows nothing from this system.
+// hands an address ("mailto:...", "https://...") to the desktop. Nothing waits for the program;
+// the service itself shows nothing, and its callers say when a program could not be started.
 // Tests replace the service and read what was asked for.
 class ShellService
 {

@@ -85,7 +85,7 @@ private Q_SLOTS:
         for (Dataset* ds : mod.datasets())
             QVERIFY2(ds->isActive(), qPrintable(ds->objectName()));
         QVERIFY(mod.RefreshTimer->isActive());
-        QVERIFY(mod.helpFile().endsWith(QLatin1String("help/index.html")));
+        QVERIFY(mod.helpFile().endsWith(QLatin1String("help/Quillmoor.qch")));
         QCOMPARE(mod.srcService->dataset(), static_cast<Dataset*>(mod.tblInService));
         QCOMPARE(mod.srcParts->dataset(), static_cast<Dataset*>(mod.qryParts));
     }

@@ -38,16 +38,6 @@ private Q_SLOTS:
         ProgramFolder::setPath(QStringLiteral(CORVANTIS_BIN_DIR));
     }
 
-    void helpPages()
-    {
-        QTemporaryDir folder;
-        QDir(folder.path()).mkdir(QStringLiteral("help"));
-        writeFile(folder.filePath(QStringLiteral("help/22.html")), "<p>Machines</p>");
-        ProgramFolder::setPath(folder.path());
-        QCOMPARE(HelpService::pageFor(22), folder.filePath(QStringLiteral("help/22.html")));
-        QCOMPARE(HelpService::pageFor(5), folder.filePath(QStringLiteral("help/index.html")));
-    }
-
     // F1 shows the context of the focused control or of its nearest ancestor with one.
     void f1_data()
     {

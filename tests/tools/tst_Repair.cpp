@@ -1,0 +1,220 @@
+#include "TestMain.h"
+#include "ToolsFixture.h"
+
+#include "data/Dataset.h"
+#include "db/DatabaseUsers.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTimer>
+
+namespace {
+const QString Refused = QStringLiteral(
+    "Databases not repaired.\nThere are currently %1 other applications using the Corvantis "
+    "databases. To repair the databases please ensure that all other applications are closed "
+    "first.");
+
+// Another program holding the database: a process of its own registered as a user.
+class OtherProgram
+{
+public:
+    explicit OtherProgram(const QString& directory)
+    {
+        process.start(QStringLiteral(DATABASE_USER_HELPER), {directory});
+        QVERIFY(process.waitForStarted());
+        QVERIFY(process.waitForReadyRead(10000));
+        QCOMPARE(process.readLine().trimmed(), QByteArray("ready"));
+    }
+    ~OtherProgram()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.closeWriteChannel();
+            process.waitForFinished();
+        }
+    }
+    QProcess process;
+};
+
+QStringList closedDatasets(TmodMain& module)
+{
+    QStringList closed;
+    for (const Dataset* dataset : module.datasets()) {
+        if (!dataset->isActive())
+            closed << dataset->objectName();
+    }
+    return closed;
+}
+
+QStringList computerIndexes(DatabaseConnection& db)
+{
+    return rowTexts(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND "
+                                       "tbl_name = 'Computers' AND sql IS NOT NULL ORDER BY name"));
+}
+
+void setEngineDirectory(const QString& directory)
+{
+    SettingsStore engine(QStringLiteral("Software/Borland/Database Engine"));
+    engine.writeString(QStringLiteral("DLLPath"), directory);
+    engine.sync();
+}
+} // namespace
+
+class tst_Repair : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void refusedWhileAnotherProgramUsesTheDatabase_data()
+    {
+        QTest::addColumn<bool>("otherProcess");
+        QTest::newRow("registered in this process") << false;
+        QTest::newRow("registered by another process") << true;
+    }
+
+    // The running program counts itself; one more user is one other application, and nothing
+    // is closed.
+    void refusedWhileAnotherProgramUsesTheDatabase()
+    {
+        QFETCH(bool, otherProcess);
+        ToolsFixture fx;
+        fx.open();
+        fx.window->setStatusText(QStringLiteral("Before"));
+        std::unique_ptr<DatabaseUsers> sameProcess;
+        std::unique_ptr<OtherProgram> other;
+        if (otherProcess)
+            other = std::make_unique<OtherProgram>(fx.dir.path());
+        else
+            sameProcess =
+                std::make_unique<DatabaseUsers>(fx.dir.path(), QStringLiteral("Mossgrove"));
+        QSignalSpy closing(fx.window.get(), &TfrmMain::repairClosingDatabases);
+
+        fx.window->command(QStringLiteral("RepairDatabases1"))->trigger();
+
+        QCOMPARE(TestEnvironment::messages().texts(), QStringList{Refused.arg(1)});
+        QCOMPARE(closing.count(), 0);
+        QCOMPARE(closedDatasets(*fx.module), QStringList());
+        QCOMPARE(fx.window->statusText(), QStringLiteral("Before"));
+    }
+
+    void twoOthersAreCountedAsTwo()
+    {
+        ToolsFixture fx;
+        fx.open();
+        OtherProgram first(fx.dir.path());
+        DatabaseUsers second(fx.dir.path(), QStringLiteral("Fennickel"));
+        fx.window->RepairDatabases1Click();
+        QCOMPARE(TestEnvironment::messages().texts(), QStringList{Refused.arg(2)});
+    }
+
+    // A program that was killed cannot unregister; its lock went with it, so it is not counted.
+    void killedUserIsNotCounted()
+    {
+        ToolsFixture fx;
+        fx.open();
+        OtherProgram other(fx.dir.path());
+        QCOMPARE(DatabaseUsers::count(fx.dir.path()), 2);
+        other.process.kill(); // SIGKILL
+        QVERIFY(other.process.waitForFinished());
+        QCOMPARE(DatabaseUsers::count(fx.dir.path()), 1);
+
+        fx.window->command(QStringLiteral("RepairDatabases1"))->trigger();
+        QCOMPARE(TestEnvironment::messages().texts(), QStringList());
+        QCOMPARE(fx.window->statusText(), QStringLiteral("Done"));
+    }
+
+    // The real check runs on the database directory: a dropped index is back afterwards, and
+    // every view is open and reading again.
+    void repairRunsTheCheckAndReopensEverything()
+    {
+        ToolsFixture fx;
+        fx.insert(QStringLiteral("Computers"), {{"Name", "Alpha"}});
+        const QStringList indexes = computerIndexes(*fx.other);
+        QVERIFY(!indexes.isEmpty());
+        fx.other->execute(QStringLiteral("DROP INDEX \"Computers.ComputerName\""), {},
+                          QStringLiteral("test"));
+        fx.open();
+        QSignalSpy status(fx.window.get(), &TfrmMain::statusTextChanged);
+        bool openWhenClosing = false;
+        connect(fx.window.get(), &TfrmMain::repairClosingDatabases, this, [&] {
+            openWhenClosing = closedDatasets(*fx.module).isEmpty();
+            QCOMPARE(fx.window->statusText(), QStringLiteral("Closing databases"));
+        });
+        // A row another program adds while the views are closed shows afterwards.
+        connect(fx.window.get(), &TfrmMain::statusTextChanged, this, [&](const QString& text) {
+            if (text == QLatin1String("Repairing databases"))
+                fx.insert(QStringLiteral("Computers"), {{"Name", "Bravo"}});
+        });
+
+        fx.window->command(QStringLiteral("RepairDatabases1"))->trigger();
+
+        QCOMPARE(TestEnvironment::messages().texts(), QStringList());
+        QStringList texts;
+        for (const QList<QVariant>& args : status)
+            texts << args.at(0).toString();
+        QCOMPARE(texts, (QStringList{"Closing databases", "Repairing databases",
+                                     "Refreshing databases", "Done"}));
+        QVERIFY(openWhenClosing); // the find window closes its search before the views go
+        QCOMPARE(computerIndexes(*fx.other), indexes);
+        QCOMPARE(closedDatasets(*fx.module), QStringList());
+        QVERIFY(fx.module->RefreshTimer->isActive());
+        QCOMPARE(columnValues(*fx.module->tblComputers, QStringLiteral("Name")),
+                 (QStringList{"Alpha", "Bravo"}));
+    }
+
+    // A failed check still reopens the views and restarts the refresh, then shows its error.
+    void failedRepairReopensTheViews()
+    {
+        ToolsFixture fx;
+        QTemporaryDir engine;
+        QVERIFY(
+            QFile::copy(QStringLiteral(FAKE_TBLSCN), engine.filePath(QStringLiteral("TBLSCN.so"))));
+        setEngineDirectory(engine.path());
+        const QString reply = QStringLiteral("Table Computers.DB could not be repaired.");
+        {
+            QFile file(fx.dir.filePath(QStringLiteral("reply.txt")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(reply.toUtf8());
+        }
+        fx.open();
+
+        fx.window->command(QStringLiteral("RepairDatabases1"))->trigger();
+
+        QCOMPARE(TestEnvironment::messages().texts(), QStringList{reply});
+        QCOMPARE(closedDatasets(*fx.module), QStringList());
+        QVERIFY(fx.module->RefreshTimer->isActive());
+        QCOMPARE(fx.window->statusText(), QStringLiteral("Repairing databases"));
+        // The fake library was really asked, with the database directory.
+        QVERIFY(QFile::exists(fx.dir.filePath(QStringLiteral("calls.txt"))));
+    }
+
+    // Quillmoor is a user for as long as its data module has the database open.
+    void dataModuleRegistersWhileOpen()
+    {
+        ToolsFixture fx;
+        QCOMPARE(DatabaseUsers::count(fx.dir.path()), 0);
+        fx.open();
+        QCOMPARE(DatabaseUsers::count(fx.dir.path()), 1);
+        fx.window.reset();
+        fx.module.reset();
+        QCOMPARE(DatabaseUsers::count(fx.dir.path()), 0);
+    }
+
+    // The registration is no reason to refuse the data: where it cannot be made, the module
+    // opens all the same.
+    void dataModuleOpensWithoutItsRegistration()
+    {
+        ToolsFixture fx;
+        QFile blocker(DatabaseUsers::folder(fx.dir.path()));
+        QVERIFY(blocker.open(QIODevice::WriteOnly)); // a file where the folder would go
+        blocker.close();
+        fx.open();
+        QCOMPARE(closedDatasets(*fx.module), QStringList());
+        QCOMPARE(DatabaseUsers::count(fx.dir.path()), 0);
+    }
+};
+
+CORVANTIS_TEST_MAIN(tst_Repair)
+#include "tst_Repair.moc"
