@@ -1,0 +1,29 @@
+#include "VX_Rep_ContactList.h"
+
+#include "ListReportLayout.h"
+
+namespace {
+const QString Vendors = QStringLiteral("qryVendors");
+} // namespace
+
+ReportDefinition TfrmContactListReport::layout()
+{
+    ReportDefinition report = ListReportLayout::list(QStringLiteral("Contact List"), Vendors,
+                                                     {{"Organisation", "Organisation", 0, 70},
+                                                      {"Contact", "Contact", 72, 56},
+                                                      {"Phone", "Phone", 130, 36},
+                                                      {"Fax", "Fax", 168, 35.2}},
+                                                     true);
+    report.datasets = {DatasetDefinition::query(
+        Vendors, QStringLiteral("SELECT * FROM \"Vendors\" ORDER BY \"Organisation\", \"ID\""))};
+    return report;
+}
+
+TfrmContactListReport::TfrmContactListReport() : ReportForm(layout(), Vendors) {}
+
+void ShowContactListReport()
+{
+    TfrmContactListReport form;
+    form.setDevice(ReportDevice::Screen);
+    form.print();
+}
