@@ -12,7 +12,7 @@
 namespace {
 
 // Until a real picker is installed every item is reported, as a picker confirmed empty does.
-PickedItems pickEverything(ItemKind)
+PickedKeys pickEverything(ItemKind)
 {
     return {};
 }
@@ -57,7 +57,7 @@ QString keysAsJson(const QList<int>& keys)
 template <typename Form> void runItemReport(ItemKind kind, int mode)
 {
     Form form;
-    const PickedItems picked = PickItems(kind);
+    const PickedKeys picked = PickItems(kind);
     if (picked.cancelled)
         return;
     const ItemStatement statement = ItemDetailStatement(kind, picked.keys);
@@ -68,7 +68,7 @@ template <typename Form> void runItemReport(ItemKind kind, int mode)
 
 } // namespace
 
-PickedItems PickItems(ItemKind kind)
+PickedKeys PickItems(ItemKind kind)
 {
     return installedPicker()(kind);
 }

@@ -20,17 +20,17 @@ enum class ItemKind
 
 // What a picker returns: the keys chosen, in the picker's order; none chosen (and not
 // cancelled) means every item of the kind.
-struct PickedItems
+struct PickedKeys
 {
     QList<int> keys;
     bool cancelled = false;
 };
 
 // Runs the item picker of a kind modally. Throws AppError when its list cannot be read.
-using ItemPicker = std::function<PickedItems(ItemKind)>;
+using ItemPicker = std::function<PickedKeys(ItemKind)>;
 
 // Runs the installed picker.
-PickedItems PickItems(ItemKind kind);
+PickedKeys PickItems(ItemKind kind);
 // Installs a picker (tests, and the program's start-up) and returns the one it replaces; an
 // empty function restores the default.
 ItemPicker InstallItemPicker(ItemPicker picker);

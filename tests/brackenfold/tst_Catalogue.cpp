@@ -70,7 +70,7 @@ private Q_SLOTS:
         m_output = recordOutput();
         InstallItemPicker([this](ItemKind) {
             ++m_picked;
-            return PickedItems{};
+            return PickedKeys{};
         });
     }
 

@@ -53,7 +53,7 @@ private:
     QTemporaryDir m_dir;
     RecordingReportOutput* m_output = nullptr;
     QList<ItemKind> m_asked;
-    PickedItems m_answer;
+    PickedKeys m_answer;
 
 private Q_SLOTS:
     void initTestCase()
@@ -193,7 +193,7 @@ private Q_SLOTS:
 
     void failingPickerRunsNothing()
     {
-        InstallItemPicker([](ItemKind) -> PickedItems { throw AppError("No list."); });
+        InstallItemPicker([](ItemKind) -> PickedKeys { throw AppError("No list."); });
         const qsizetype before = m_output->calls().size();
         QVERIFY_THROWS_EXCEPTION(AppError, ShowVendorDetailsReport());
         QCOMPARE(m_output->calls().size(), before);
