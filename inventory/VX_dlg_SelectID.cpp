@@ -1,0 +1,358 @@
+#include "VX_dlg_SelectID.h"
+
+#include "InventoryDatabase.h"
+#include "VXCommon.h"
+#include "ui/DialogKeys.h"
+#include "ui/ErrorGuard.h"
+#include "ui/FormStorage.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QSet>
+#include <QSqlQuery>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+
+constexpr int ControlsWidth = 152;
+
+// What a kind of item lists: its captions, its statement and how a row reads.
+struct ListSource
+{
+    QString itemCaption;
+    QString selectedCaption;
+    QString sql;
+    QVariantList params;
+    QString key;
+    // Fields at the even places, the texts between them at the odd places.
+    QStringList display;
+};
+
+const ListSource& sourceOf(TfrmItemIDSelection::Kind kind)
+{
+    // In the order of TfrmItemIDSelection::Kind. Ties in the order fall back on the key, so the
+    // lists read the same every time.
+    static const ListSource sources[] = {
+        {QStringLiteral("Software Products"),
+         QStringLiteral("Selected Software Products"),
+         QStringLiteral("SELECT \"ProductID\", \"Publisher\", \"ProductName\", \"Version\" "
+                        "FROM \"SoftwareProducts\" ORDER BY \"Publisher\", \"ProductID\""),
+         {},
+         QStringLiteral("ProductID"),
+         {"Publisher", " ", "ProductName", " ", "Version"}},
+        {QStringLiteral("Machines"),
+         QStringLiteral("Selected Machines"),
+         QStringLiteral("SELECT \"ID\", \"Name\" FROM \"Computers\" ORDER BY \"Name\", \"ID\""),
+         {},
+         QStringLiteral("ID"),
+         {"Name"}},
+        // Spare parts (machine -1 or lower) are not offered.
+        {QStringLiteral("Parts"),
+         QStringLiteral("Selected Parts"),
+         QStringLiteral("SELECT \"ID\", \"Description\", \"Make\", \"Model\" FROM \"Components\" "
+                        "WHERE \"ComputerID\" > ? ORDER BY \"Description\", \"ID\""),
+         {-1},
+         QStringLiteral("ID"),
+         {"Description", ": ", "Make", " ", "Model"}},
+        {QStringLiteral("Vendors"),
+         QStringLiteral("Selected Vendors"),
+         QStringLiteral("SELECT \"ID\", \"Organisation\" FROM \"Vendors\" "
+                        "ORDER BY \"Organisation\", \"ID\""),
+         {},
+         QStringLiteral("ID"),
+         {"Organisation"}},
+    };
+    return sources[int(kind)];
+}
+
+QString displayText(const QSqlQuery& query, const QStringList& display)
+{
+    QString text;
+    for (qsizetype i = 0; i < display.size(); ++i)
+        text += i % 2 == 0 ? query.value(display.at(i)).toString() : display.at(i);
+    return text;
+}
+
+QLabel* captionBar(const QString& name, const QString& text)
+{
+    auto* bar = new QLabel(text);
+    bar->setObjectName(name);
+    bar->setFrameShape(QFrame::StyledPanel);
+    bar->setMargin(3);
+    return bar;
+}
+
+QWidget* listPanel(const QString& name, QLabel* caption, QListWidget* list)
+{
+    auto* panel = new QWidget;
+    panel->setObjectName(name);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(caption);
+    layout->addWidget(list);
+    return panel;
+}
+
+QPushButton* button(const QString& name, const QString& text, const QString& hint)
+{
+    auto* pushButton = new QPushButton(text);
+    pushButton->setObjectName(name);
+    pushButton->setToolTip(hint);
+    pushButton->setAutoDefault(false);
+    return pushButton;
+}
+
+template <typename Load> PickedItems runPicker(QWidget* appWindow, bool& Cancelled, Load load)
+{
+    TfrmItemIDSelection picker(appWindow);
+    (picker.*load)();
+    Cancelled = picker.cancelled();
+    return picker.takeResult();
+}
+
+} // namespace
+
+void PickedItemsDeleter::operator()(TInventoryItems* items) const noexcept
+{
+    if (!items)
+        return;
+    for (TInventoryItem* item : *items)
+        delete item;
+    delete items;
+}
+
+TfrmItemIDSelection::TfrmItemIDSelection(QWidget* parent)
+    : QDialog(parent), m_result(new TInventoryItems)
+{
+    setObjectName(QStringLiteral("frmItemIDSelection"));
+    setWindowTitle(QStringLiteral("Item Selection"));
+    setMinimumSize(640, 320);
+
+    labItemName = captionBar(QStringLiteral("labItemName"), QStringLiteral("Items"));
+    lstItems = new QListWidget;
+    lstItems->setObjectName(QStringLiteral("lstItems"));
+    lstItems->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    labSelectedName =
+        captionBar(QStringLiteral("labSelectedName"), QStringLiteral("Selected Items"));
+    lstSelectedItems = new QListWidget;
+    lstSelectedItems->setObjectName(QStringLiteral("lstSelectedItems"));
+    lstSelectedItems->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    m_panels = new QWidget;
+    m_panels->installEventFilter(this);
+    panItems = listPanel(QStringLiteral("panItems"), labItemName, lstItems);
+    PanSelection = listPanel(QStringLiteral("PanSelection"), labSelectedName, lstSelectedItems);
+    panControls = new QWidget;
+    panControls->setObjectName(QStringLiteral("panControls"));
+    for (QWidget* panel : {panItems, panControls, PanSelection})
+        panel->setParent(m_panels);
+
+    QPushButton* btnAdd =
+        button(QStringLiteral("btnAdd"), QStringLiteral("Select"), "Add item to selection");
+    QPushButton* btnRemove =
+        button(QStringLiteral("btnRemove"), QStringLiteral("Remove"), "Remove item from selection");
+    QPushButton* btnAddAll =
+        button(QStringLiteral("btnAddAll"), QString(), "Report on all software products");
+    btnAddAll->setIcon(style()->standardIcon(QStyle::SP_MediaSeekForward));
+    QPushButton* btnRemoveAll = button(QStringLiteral("btnRemoveAll"), QString(),
+                                       "Clear list of products for \nwhich to generate a report");
+    btnRemoveAll->setIcon(style()->standardIcon(QStyle::SP_MediaSeekBackward));
+    auto* note =
+        new QLabel(QStringLiteral("Use the buttons to add or \nremove items from the \nselection"));
+    note->setObjectName(QStringLiteral("lblNote"));
+    note->setAlignment(Qt::AlignCenter);
+    note->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* controls = new QVBoxLayout(panControls);
+    controls->setContentsMargins(12, 24, 12, 0);
+    for (QPushButton* pushButton : {btnAdd, btnRemove, btnAddAll, btnRemoveAll})
+        controls->addWidget(pushButton);
+    controls->addSpacing(12);
+    controls->addWidget(note);
+    controls->addStretch();
+
+    QPushButton* btnOK = button(QStringLiteral("btnOK"), QStringLiteral("OK"), QString());
+    QPushButton* btnCancel =
+        button(QStringLiteral("btnCancel"), QStringLiteral("Cancel"), QString());
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch();
+    bottom->addWidget(btnOK);
+    bottom->addWidget(btnCancel);
+    auto* outer = new QVBoxLayout(this);
+    outer->addWidget(m_panels, 1);
+    outer->addLayout(bottom);
+
+    connect(btnAdd, &QPushButton::clicked, this, guarded([this] { Add(); }));
+    connect(btnRemove, &QPushButton::clicked, this, guarded([this] { Remove(); }));
+    connect(btnAddAll, &QPushButton::clicked, this, guarded([this] { AddAll(); }));
+    connect(btnRemoveAll, &QPushButton::clicked, this, guarded([this] { RemoveAll(); }));
+    connect(lstItems, &QListWidget::itemDoubleClicked, this, guarded([this] { Add(); }));
+    connect(lstSelectedItems, &QListWidget::itemDoubleClicked, this, guarded([this] { Remove(); }));
+    connect(btnOK, &QPushButton::clicked, this, guarded([this] { btnOKClick(); }));
+    connect(btnCancel, &QPushButton::clicked, this, guarded([this] { btnCancelClick(); }));
+    // Esc must not reach QDialog, whose reject() would pass for the title bar's close.
+    DialogKeys::install(
+        this, [] {}, [] {});
+
+    new FormStorage(this, QStringLiteral("VX_dlg_SelectID"));
+    resize(640, 360);
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+TfrmItemIDSelection::~TfrmItemIDSelection() = default;
+
+TInventoryItem* TfrmItemIDSelection::itemOf(const QListWidgetItem* row)
+{
+    return reinterpret_cast<TInventoryItem*>(row->data(Qt::UserRole).value<quintptr>());
+}
+
+void TfrmItemIDSelection::fill(Kind kind)
+{
+    lstSelectedItems->clear();
+    lstItems->clear();
+    m_items.clear();
+    const ListSource& source = sourceOf(kind);
+    labItemName->setText(source.itemCaption);
+    labSelectedName->setText(source.selectedCaption);
+
+    const std::unique_ptr<DatabaseConnection> db = InventoryDatabase::open(GetNetworkDirectory());
+    QSqlQuery query = db->select(source.sql, source.params, QStringLiteral("Listing the items"));
+    while (query.next()) {
+        auto item = std::make_unique<TInventoryItem>();
+        item->ID = query.value(source.key).toInt();
+        item->Description = displayText(query, source.display);
+        auto* row = new QListWidgetItem(item->Description, lstItems);
+        row->setData(Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(item.get())));
+        m_items.push_back(std::move(item));
+    }
+}
+
+void TfrmItemIDSelection::LoadProducts()
+{
+    fill(Kind::Products);
+    exec();
+}
+
+void TfrmItemIDSelection::LoadMachines()
+{
+    fill(Kind::Machines);
+    exec();
+}
+
+void TfrmItemIDSelection::LoadParts()
+{
+    fill(Kind::Parts);
+    exec();
+}
+
+void TfrmItemIDSelection::LoadVendors()
+{
+    fill(Kind::Vendors);
+    exec();
+}
+
+void TfrmItemIDSelection::Add()
+{
+    QSet<int32_t> chosen;
+    for (int i = 0; i < lstSelectedItems->count(); ++i)
+        chosen.insert(itemOf(lstSelectedItems->item(i))->ID);
+    for (int i = 0; i < lstItems->count(); ++i) {
+        const QListWidgetItem* row = lstItems->item(i);
+        if (row->isSelected() && !chosen.contains(itemOf(row)->ID))
+            lstSelectedItems->addItem(row->clone());
+    }
+}
+
+void TfrmItemIDSelection::Remove()
+{
+    for (int i = lstSelectedItems->count() - 1; i >= 0; --i) {
+        if (lstSelectedItems->item(i)->isSelected())
+            delete lstSelectedItems->takeItem(i);
+    }
+}
+
+void TfrmItemIDSelection::AddAll()
+{
+    lstSelectedItems->clear();
+    for (int i = 0; i < lstItems->count(); ++i)
+        lstSelectedItems->addItem(lstItems->item(i)->clone());
+}
+
+void TfrmItemIDSelection::RemoveAll()
+{
+    lstSelectedItems->clear();
+}
+
+void TfrmItemIDSelection::btnOKClick()
+{
+    // The chosen entries pass from the picker's keeping into the result list.
+    for (int i = 0; i < lstSelectedItems->count(); ++i) {
+        TInventoryItem* item = itemOf(lstSelectedItems->item(i));
+        const auto owned = std::find_if(m_items.begin(), m_items.end(),
+                                        [item](const auto& entry) { return entry.get() == item; });
+        if (owned != m_items.end())
+            m_result->Add(owned->release());
+    }
+    m_cancelled = false;
+    accept();
+}
+
+void TfrmItemIDSelection::btnCancelClick()
+{
+    m_result.reset(new TInventoryItems);
+    m_cancelled = true;
+    reject();
+}
+
+PickedItems TfrmItemIDSelection::takeResult()
+{
+    return std::exchange(m_result, PickedItems(new TInventoryItems));
+}
+
+bool TfrmItemIDSelection::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_panels && event->type() == QEvent::Resize)
+        placePanels();
+    return QDialog::eventFilter(watched, event);
+}
+
+// The two lists share the width the buttons leave, the item list taking the rounded half less
+// one pixel.
+void TfrmItemIDSelection::placePanels()
+{
+    const int height = m_panels->height();
+    const int rest = m_panels->width() - ControlsWidth;
+    const int itemsWidth = int(std::lround(rest / 2.0)) - 1;
+    panItems->setGeometry(0, 0, itemsWidth, height);
+    panControls->setGeometry(itemsWidth, 0, ControlsWidth, height);
+    PanSelection->setGeometry(itemsWidth + ControlsWidth, 0, rest - itemsWidth - 1, height);
+}
+
+PickedItems SelectProducts(QWidget* appWindow, bool& Cancelled)
+{
+    return runPicker(appWindow, Cancelled, &TfrmItemIDSelection::LoadProducts);
+}
+
+PickedItems SelectMachines(QWidget* appWindow, bool& Cancelled)
+{
+    return runPicker(appWindow, Cancelled, &TfrmItemIDSelection::LoadMachines);
+}
+
+PickedItems SelectParts(QWidget* appWindow, bool& Cancelled)
+{
+    return runPicker(appWindow, Cancelled, &TfrmItemIDSelection::LoadParts);
+}
+
+PickedItems SelectVendors(QWidget* appWindow, bool& Cancelled)
+{
+    return runPicker(appWindow, Cancelled, &TfrmItemIDSelection::LoadVendors);
+}
