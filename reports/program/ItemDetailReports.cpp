@@ -5,21 +5,38 @@
 #include "VX_Rep_PartDetailsReport.h"
 #include "VX_Rep_ProductDetailsReport.h"
 #include "VX_Rep_VendorDetailsReport.h"
+#include "VX_dlg_SelectID.h"
 
+#include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 
 namespace {
 
-// Until a real picker is installed every item is reported, as a picker confirmed empty does.
-PickedKeys pickEverything(ItemKind)
+using PickerEntry = PickedItems (*)(QWidget*, bool&);
+
+// The two-list picker of the kind, over the window the user works in; its result list and
+// entries are freed here once their keys are read.
+PickedKeys runPicker(ItemKind kind)
 {
-    return {};
+    static const QHash<ItemKind, PickerEntry> entries = {
+        {ItemKind::Machines, &SelectMachines},
+        {ItemKind::Parts, &SelectParts},
+        {ItemKind::Vendors, &SelectVendors},
+        {ItemKind::Products, &SelectProducts},
+    };
+    PickedKeys picked;
+    const PickedItems items = entries.value(kind)(QApplication::activeWindow(), picked.cancelled);
+    if (items) {
+        for (const TInventoryItem* item : *items)
+            picked.keys.append(item->ID);
+    }
+    return picked;
 }
 
 ItemPicker& installedPicker()
 {
-    static ItemPicker picker = &pickEverything;
+    static ItemPicker picker = &runPicker;
     return picker;
 }
 
@@ -76,7 +93,7 @@ PickedKeys PickItems(ItemKind kind)
 ItemPicker InstallItemPicker(ItemPicker picker)
 {
     ItemPicker previous = std::move(installedPicker());
-    installedPicker() = picker ? std::move(picker) : ItemPicker(&pickEverything);
+    installedPicker() = picker ? std::move(picker) : ItemPicker(&runPicker);
     return previous;
 }
 

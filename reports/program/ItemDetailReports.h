@@ -29,10 +29,11 @@ struct PickedKeys
 // Runs the item picker of a kind modally. Throws AppError when its list cannot be read.
 using ItemPicker = std::function<PickedKeys(ItemKind)>;
 
-// Runs the installed picker.
+// Runs the installed picker; the two-list item picker (SelectMachines, SelectParts,
+// SelectVendors, SelectProducts) unless another is installed.
 PickedKeys PickItems(ItemKind kind);
-// Installs a picker (tests, and the program's start-up) and returns the one it replaces; an
-// empty function restores the default.
+// Installs a picker (for tests) and returns the one it replaces; an empty function restores
+// the two-list picker.
 ItemPicker InstallItemPicker(ItemPicker picker);
 
 // The master statement of a kind's report over the chosen keys: every row of the kind when

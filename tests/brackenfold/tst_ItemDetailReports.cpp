@@ -8,7 +8,10 @@
 #include "core/AppError.h"
 #include "report/ReportPdf.h"
 
+#include <QListWidget>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 using namespace BrackenfoldFixture;
 
@@ -201,6 +204,57 @@ private Q_SLOTS:
             m_asked.append(kind);
             return m_answer;
         });
+    }
+
+    // The two-list picker itself: its Cancel runs nothing, OK reports the chosen rows, and
+    // closing its window (neither OK nor Cancel) reports every row.
+    void twoListPicker_data()
+    {
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<QStringList>("vendors"); // printed, or empty for no report
+        QTest::newRow("cancel") << "cancel" << QStringList{};
+        QTest::newRow("first row chosen, OK") << "choose" << QStringList{"Abbey Systems"};
+        QTest::newRow("window closed")
+            << "close" << QStringList{"Northwind Supply", "Abbey Systems", "Kestrel Repairs"};
+    }
+
+    void twoListPicker()
+    {
+        QFETCH(QString, outcome);
+        QFETCH(QStringList, vendors);
+        const ItemPicker scripted = InstallItemPicker({});
+        QTimer::singleShot(0, [outcome] {
+            QWidget* picker = QApplication::activeModalWidget();
+            QVERIFY(picker);
+            QCOMPARE(picker->objectName(), "frmItemIDSelection");
+            if (outcome == "cancel") {
+                picker->findChild<QPushButton*>("btnCancel")->click();
+            } else if (outcome == "choose") {
+                auto* items = picker->findChild<QListWidget*>("lstItems");
+                items->setCurrentRow(0);
+                picker->findChild<QPushButton*>("btnAdd")->click();
+                picker->findChild<QPushButton*>("btnOK")->click();
+            } else {
+                picker->close();
+            }
+        });
+        const qsizetype before = m_output->calls().size();
+        ShowVendorDetailsReport();
+        InstallItemPicker(scripted);
+        if (vendors.isEmpty()) {
+            QCOMPARE(m_output->calls().size(), before);
+            return;
+        }
+        QCOMPARE(m_output->calls().size(), before + 1);
+        const QStringList texts = bodyTexts(m_output->calls().last().document);
+        QStringList printed;
+        for (qsizetype i = 0; i + 1 < texts.size(); ++i) {
+            if (texts.at(i) == "Organisation")
+                printed.append(texts.at(i + 1));
+        }
+        printed.sort();
+        vendors.sort();
+        QCOMPARE(printed, vendors);
     }
 
     void pdfPerReport_data()
