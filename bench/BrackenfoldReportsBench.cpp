@@ -3,11 +3,15 @@
 // the PDF written, with the peak memory so far. Goals for the machine summary of 100,000 rows:
 // laid out under 3 s, written as PDF under 10 s, memory under 1 GB. The per-page figures
 // compare with the engine's own (ReportLayoutBench: the machine sheet's 1,000-page PDF).
+// First it times the start-up table check on the same inventory, which every start waits for.
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/BrackenfoldReportsBench <inventory directory>
 //       [report name, e.g. "Machine Summary", to time only that one]
 
 #include "InventoryDatabase.h"
+#include "MakeDB.h"
+#include "TaggedValueList.h"
+#include "UpgradeDB.h"
 #include "VX_Rep_ContactList.h"
 #include "VX_Rep_MachineInventorySummary.h"
 #include "VX_Rep_PartsInventorySummary.h"
@@ -52,6 +56,26 @@ void time(const QSqlDatabase& db, const ReportDefinition& report, const QString&
                 qlonglong(pdf), double(pdf) / pages, peakMegabytes());
     std::fflush(stdout);
 }
+void timeStartupCheck(const QString& directory)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QString outcome = QStringLiteral("nothing to report");
+    if (DatabaseIsBusy(directory)) {
+        outcome = QStringLiteral("busy, given up");
+    } else {
+        try {
+            TaggedValueList arguments;
+            arguments.boolean(false).longText(directory);
+            MakeDB::CheckTables(arguments.first(), arguments.lastIndex());
+        } catch (const std::exception& e) {
+            outcome = QString::fromUtf8(e.what());
+        }
+    }
+    std::printf("Start-up table check: %lld ms (%s)\n", qlonglong(timer.elapsed()),
+                qPrintable(outcome));
+    std::fflush(stdout);
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -65,6 +89,8 @@ int main(int argc, char** argv)
     const std::unique_ptr<DatabaseConnection> inventory = InventoryDatabase::open(arguments.at(1));
     const QSqlDatabase& db = inventory->database();
     QTemporaryDir dir;
+    if (arguments.size() == 2)
+        timeStartupCheck(arguments.at(1));
     const QList<ReportDefinition> reports = {
         TfrmMachineInventorySummaryReport::layout(), TfrmPartsInventorySummaryReport::layout(),
         TfrmSoftwareInventorySummaryReport::layout(), TfrmSoftwareLegitimacyReport::layout(),
