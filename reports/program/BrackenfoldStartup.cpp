@@ -14,10 +14,13 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QElapsedTimer>
+#include <QWindow>
 
 namespace {
 const QString Title = QStringLiteral("Corvantis Brackenfold");
 const QString ProgramName = QStringLiteral("Brackenfold");
+constexpr qint64 SplashWaitMs = 1000;
 } // namespace
 
 BrackenfoldStartup::BrackenfoldStartup() = default;
@@ -42,6 +45,21 @@ void BrackenfoldStartup::registerUser()
     }
 }
 
+// The table check keeps the event loop waiting for seconds on a large database: the splash
+// must be on the screen and painted before it starts, which takes a few rounds of events once
+// a window manager places it.
+void BrackenfoldStartup::showSplash()
+{
+    m_splash->show();
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < SplashWaitMs &&
+           !(m_splash->windowHandle() && m_splash->windowHandle()->isExposed()))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    m_splash->repaint();
+    QCoreApplication::processEvents();
+}
+
 bool BrackenfoldStartup::run()
 {
     Application::setTitle(Title);
@@ -49,9 +67,7 @@ bool BrackenfoldStartup::run()
 
     m_splash = std::make_unique<TfrmSplash>(VX3::BrackenfoldProductTitle);
     m_splash->setAttribute(Qt::WA_DeleteOnClose, false); // owned here, freed explicitly
-    m_splash->show();
-    m_splash->repaint();
-    QCoreApplication::processEvents();
+    showSplash();
 
     registerUser();
     UpgradeDatabase();

@@ -31,6 +31,7 @@ public:
     bool registered() const { return m_users != nullptr; }
 
 private:
+    void showSplash();
     void registerUser();
 
     std::unique_ptr<TfrmSplash> m_splash;

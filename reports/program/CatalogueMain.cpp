@@ -45,7 +45,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     splitter->addWidget(createDescription());
     splitter->setStretchFactor(1, 1);
     setCentralWidget(splitter);
-    resize(640, 420);
+    resize(720, 440);
+    splitter->setSizes({290, 430}); // every title shows whole
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }
