@@ -15,28 +15,6 @@ QString shortDate(int year, int month, int day)
     return QLocale().toString(QDate(year, month, day), QLocale::ShortFormat);
 }
 
-// The summary's lines: the texts beside each check box, left to right, and the box.
-QStringList summaryLines(const QList<DumpLine>& lines)
-{
-    QStringList rows;
-    for (const DumpLine& box : lines) {
-        if (box.kind != QLatin1String("check"))
-            continue;
-        QList<DumpLine> texts;
-        for (const DumpLine& line : lines) {
-            if (line.kind == QLatin1String("text") && line.page == box.page &&
-                qAbs(line.top - box.top) < 1.0)
-                texts.append(line);
-        }
-        std::sort(texts.begin(), texts.end(),
-                  [](const DumpLine& a, const DumpLine& b) { return a.left < b.left; });
-        QStringList cells;
-        for (const DumpLine& text : texts)
-            cells.append(text.payload);
-        rows.append(cells.join('|') + '|' + box.payload);
-    }
-    return rows;
-}
 } // namespace
 
 class tst_ServiceReports : public QObject
@@ -120,7 +98,7 @@ private Q_SLOTS:
         ServiceActivityReport(ActivityKind::Summary)
             .RunReport(1, "sentence", range, optional(after), optional(before), order);
         QStringList summary;
-        for (const QString& line : summaryLines(lastDocument()))
+        for (const QString& line : checkLines(lastDocument()))
             summary.append(line.section('|', 0, 0));
         QCOMPARE(summary, jobs);
     }
@@ -155,7 +133,7 @@ private Q_SLOTS:
         QCOMPARE(textsOn(lines).mid(0, 8),
                  QStringList({"Service Summary", "Corvantis Lite", "Detailing all service records",
                               "ID", "Item", "Serviced", "Repaired", "Completed"}));
-        const QStringList rows = summaryLines(lines);
+        const QStringList rows = checkLines(lines);
         QCOMPARE(rows.value(0),
                  "1|Reception|" + shortDate(2024, 3, 1) + '|' + shortDate(2024, 3, 4) + "|[x]");
         QCOMPARE(rows.value(4), "5|Ledgerly Accounts installed in Accounts|[ ]");
