@@ -82,6 +82,28 @@ QStringList sequence(const QList<DumpLine>& lines, const QStringList& labels)
     return values;
 }
 
+QStringList checkLines(const QList<DumpLine>& lines)
+{
+    QStringList rows;
+    for (const DumpLine& box : lines) {
+        if (box.kind != QLatin1String("check"))
+            continue;
+        QList<DumpLine> texts;
+        for (const DumpLine& line : lines) {
+            if (line.kind == QLatin1String("text") && line.page == box.page &&
+                qAbs(line.top - box.top) < 1.0)
+                texts.append(line);
+        }
+        std::sort(texts.begin(), texts.end(),
+                  [](const DumpLine& a, const DumpLine& b) { return a.left < b.left; });
+        QStringList cells;
+        for (const DumpLine& text : texts)
+            cells.append(text.payload);
+        rows.append(cells.join('|') + '|' + box.payload);
+    }
+    return rows;
+}
+
 QStringList documentTexts(const ReportDocument& document)
 {
     return textsOn(parseDump(ReportTextDump::dump(document)));

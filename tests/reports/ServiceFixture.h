@@ -34,5 +34,9 @@ void fillServiceFixture(DatabaseConnection& db);
 // line, within a millimetre ("" when none).
 QStringList sequence(const QList<DumpLine>& lines, const QStringList& labels);
 
+// One line per check box: the texts beside it, left to right, and the box, joined by '|'
+// ("5|Ledgerly Accounts installed in Accounts|[ ]").
+QStringList checkLines(const QList<DumpLine>& lines);
+
 // The document's texts, top to bottom, every page.
 QStringList documentTexts(const ReportDocument& document);
