@@ -108,9 +108,7 @@ void TfrmMain::createTree()
     for (const ReportCatalogue::Group& group : ReportCatalogue::groups()) {
         auto* node = new QTreeWidgetItem(m_tree, {group.title});
         for (const ReportCatalogue::Report& report : group.reports) {
-            auto* leaf = new QTreeWidgetItem(node, {report.title});
-            if (!report.entry)
-                leaf->setDisabled(true);
+            new QTreeWidgetItem(node, {report.title});
         }
     }
     // Only a click shows a description; moving with the keys leaves it as it is.

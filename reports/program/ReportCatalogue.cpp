@@ -1,7 +1,10 @@
 #include "ReportCatalogue.h"
 
+#include "HistoryOptionsDialog.h"
 #include "ItemDetailReports.h"
+#include "ServiceActivityDialog.h"
 #include "VX_Rep_ContactList.h"
+#include "VX_Rep_CurrentServicingDialog.h"
 #include "VX_Rep_MachineInventorySummary.h"
 #include "VX_Rep_PartsInventorySummary.h"
 #include "VX_Rep_SoftwareInventorySummary.h"
@@ -27,7 +30,7 @@ QList<ReportCatalogue::Group> makeGroups()
                QStringLiteral("For each service entry that falls within the date range this report "
                               "displays the service ID, the item being serviced, the dates of "
                               "service and repair and whether the servicing is completed.")},
-              nullptr},
+              &ShowServiceActivitySummaryDialog},
              {QStringLiteral("Service Activity (Detailed)"),
               {QStringLiteral(
                    "Reports the details of all servicing within a certain date range (if "
@@ -37,7 +40,7 @@ QList<ReportCatalogue::Group> makeGroups()
                    "displays the service ID, the item being serviced, the service vendor "
                    "and technician, whether the servicing is completed and the dates of "
                    "service and repair, followed by the service details.")},
-              nullptr},
+              &ShowServiceActivityDetailsDialog},
              {QStringLiteral("Current Servicing"),
               {QStringLiteral("Reports all service jobs not yet complete, all machines which need "
                               "checking and all machines which are due for servicing."),
@@ -47,35 +50,35 @@ QList<ReportCatalogue::Group> makeGroups()
                QStringLiteral("Machines which need checking are simply itemised along with any "
                               "notes on that particular machine."),
                QStringLiteral("Machines due for servicing are itemised similarly.")},
-              nullptr},
+              &ShowCurrentServicingDialog},
              {QStringLiteral("Machine Service History"),
               {QStringLiteral("Reports the service history of for a machine or a number of "
                               "machines, within a certain date range (if specified)."),
                QStringLiteral("For each machine included in the report it's details are shown, "
                               "followed by a detailed listing of all service records for that "
                               "particular machine within the date range specified.")},
-              nullptr},
+              &ShowComputerHistoryDialog},
              {QStringLiteral("Part Service History"),
               {QStringLiteral("Reports all servicing for a component, or a number of components, "
                               "within a certain date range (if specified)."),
                QStringLiteral("For each component included in the report it's details are shown, "
                               "followed by a detailed listing of all service records, for that "
                               "particular componet, within the date range specified.")},
-              nullptr},
+              &ShowPartHistoryDialog},
              {QStringLiteral("Software Product Service History"),
               {QStringLiteral("Reports all servicing, within a certain date range, for a set of "
                               "software products."),
                QStringLiteral("For each product included in the report it's details are shown, "
                               "followed by a detailed listing of all service records, for that "
                               "particular product.")},
-              nullptr},
+              &ShowProductHistoryDialog},
              {QStringLiteral("Vendor Service History"),
               {QStringLiteral("Reports all servicing performed by a vendor, or a number of "
                               "vendors, within a certain date range (if specified)."),
                QStringLiteral("For each vendor included in the report, their details are shown; "
                               "followed by a detailed listing of all servicing performed by that "
                               "particular vendor, within the date range specified.")},
-              nullptr},
+              &ShowVendorHistoryDialog},
          }},
         {QStringLiteral("Item Reports"),
          {

@@ -16,7 +16,7 @@ struct Report
 {
     QString title;
     QStringList paragraphs; // the description, one paragraph per entry
-    Entry entry;            // null while the report is not part of the program
+    Entry entry;
 };
 
 struct Group

@@ -9,6 +9,7 @@
 #include "TestMain.h"
 #include "ui/HelpService.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -154,6 +155,7 @@ private Q_SLOTS:
             for (const ReportCatalogue::Report& report : group.reports) {
                 ++reports;
                 QVERIFY2(!report.paragraphs.isEmpty(), qPrintable(report.title));
+                QVERIFY2(report.entry, qPrintable(report.title));
             }
         }
         QCOMPARE(reports, 16);
@@ -266,6 +268,52 @@ private Q_SLOTS:
         window.tree()->setCurrentItem(nodeOf(window.tree(), title));
         window.command("dxBarButtonShowReport")->trigger();
         QCOMPARE(m_output->calls().last().document.title, document);
+    }
+
+    // The service reports open their options (the history reports their item picker first);
+    // cancelling runs no report.
+    void serviceReportsOpenTheirOptions_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("activity summary") << "Service Activity Summary"
+                                          << "Service Activity Summary Report";
+        QTest::newRow("activity detailed") << "Service Activity (Detailed)"
+                                           << "Service Activity Details Report";
+        QTest::newRow("current servicing") << "Current Servicing"
+                                           << "Current Servicing Report";
+        for (const char* history : {"Machine Service History", "Part Service History",
+                                    "Software Product Service History", "Vendor Service History"})
+            QTest::newRow(history) << history << "Item Selection";
+    }
+
+    void serviceReportsOpenTheirOptions()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, caption);
+        Brackenfold::TfrmMain window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QStringList shown;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal)
+                return;
+            shown.append(modal->windowTitle());
+            if (auto* cancel = modal->findChild<QAbstractButton*>("btnCancel"))
+                cancel->click();
+            else
+                modal->close();
+        });
+        closer.start(0);
+        const qsizetype before = m_output->calls().size();
+        window.tree()->setCurrentItem(nodeOf(window.tree(), title));
+        window.command("dxBarButtonShowReport")->trigger();
+        closer.stop();
+        QCOMPARE(shown.value(0), caption);
+        QCOMPARE(m_output->calls().size(), before);
+        QVERIFY(TestEnvironment::messages().shown().isEmpty());
     }
 
     // An error in a report is shown, and the window stays as it was.
