@@ -19,11 +19,9 @@ ReportDefinition TfrmContactListReport::layout()
     return report;
 }
 
-TfrmContactListReport::TfrmContactListReport() : ReportForm(layout(), Vendors) {}
+TfrmContactListReport::TfrmContactListReport() : ListReportForm(layout(), Vendors) {}
 
 void ShowContactListReport()
 {
-    TfrmContactListReport form;
-    form.setDevice(ReportDevice::Screen);
-    form.print();
+    previewListReport<TfrmContactListReport>();
 }

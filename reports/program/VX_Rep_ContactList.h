@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ReportForm.h"
+#include "ListReportForm.h"
 
 // The vendors' contact list: organisation, contact, phone and fax of every vendor, by organisation.
-class TfrmContactListReport : public ReportForm
+class TfrmContactListReport : public ListReportForm
 {
 public:
     TfrmContactListReport();

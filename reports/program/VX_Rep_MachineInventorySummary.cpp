@@ -23,16 +23,10 @@ ReportDefinition TfrmMachineInventorySummaryReport::layout()
 }
 
 TfrmMachineInventorySummaryReport::TfrmMachineInventorySummaryReport()
-    : ReportForm(layout(), Computers)
+    : ListReportForm(layout(), Computers)
 {}
-
-void TfrmMachineInventorySummaryReport::RunReport()
-{
-    setDevice(ReportDevice::Screen);
-    print();
-}
 
 void ShowMachineInventorySummary()
 {
-    TfrmMachineInventorySummaryReport().RunReport();
+    previewListReport<TfrmMachineInventorySummaryReport>();
 }

@@ -28,15 +28,10 @@ ReportDefinition TfrmPartsInventorySummaryReport::layout()
     return report;
 }
 
-TfrmPartsInventorySummaryReport::TfrmPartsInventorySummaryReport() : ReportForm(layout(), Parts) {}
-
-void TfrmPartsInventorySummaryReport::RunReport()
-{
-    setDevice(ReportDevice::Screen);
-    print();
-}
+TfrmPartsInventorySummaryReport::TfrmPartsInventorySummaryReport() : ListReportForm(layout(), Parts)
+{}
 
 void ShowPartsInventorySummary()
 {
-    TfrmPartsInventorySummaryReport().RunReport();
+    previewListReport<TfrmPartsInventorySummaryReport>();
 }

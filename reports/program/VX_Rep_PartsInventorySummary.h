@@ -1,19 +1,16 @@
 #pragma once
 
-#include "ReportForm.h"
+#include "ListReportForm.h"
 
 // The spare part summary: description, make, model and purchase date of every spare part (machine
 // -1), by description.
-class TfrmPartsInventorySummaryReport : public ReportForm
+class TfrmPartsInventorySummaryReport : public ListReportForm
 {
 public:
     TfrmPartsInventorySummaryReport();
 
     // The layout and its dataset qryParts.
     static ReportDefinition layout();
-    // Previews the report; returns when the preview is closed. Throws AppError when the
-    // database cannot be read.
-    void RunReport();
 };
 
 // Previews the spare part summary. Throws AppError when the database cannot be read.

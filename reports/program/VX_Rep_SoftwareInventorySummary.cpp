@@ -24,16 +24,10 @@ ReportDefinition TfrmSoftwareInventorySummaryReport::layout()
 }
 
 TfrmSoftwareInventorySummaryReport::TfrmSoftwareInventorySummaryReport()
-    : ReportForm(layout(), Software)
+    : ListReportForm(layout(), Software)
 {}
-
-void TfrmSoftwareInventorySummaryReport::RunReport()
-{
-    setDevice(ReportDevice::Screen);
-    print();
-}
 
 void ShowSoftwareInventorySummary()
 {
-    TfrmSoftwareInventorySummaryReport().RunReport();
+    previewListReport<TfrmSoftwareInventorySummaryReport>();
 }

@@ -1,19 +1,16 @@
 #pragma once
 
-#include "ReportForm.h"
+#include "ListReportForm.h"
 
 // The software summary: each product's description (publisher, name, version) and platform, by
 // product name.
-class TfrmSoftwareInventorySummaryReport : public ReportForm
+class TfrmSoftwareInventorySummaryReport : public ListReportForm
 {
 public:
     TfrmSoftwareInventorySummaryReport();
 
     // The layout and its dataset qrySoftware.
     static ReportDefinition layout();
-    // Previews the report; returns when the preview is closed. Throws AppError when the
-    // database cannot be read.
-    void RunReport();
 };
 
 // Previews the software summary. Throws AppError when the database cannot be read.

@@ -40,15 +40,9 @@ ReportDefinition TfrmSoftwareLegitimacyReport::layout()
     return report;
 }
 
-TfrmSoftwareLegitimacyReport::TfrmSoftwareLegitimacyReport() : ReportForm(layout(), Products) {}
-
-void TfrmSoftwareLegitimacyReport::RunReport()
-{
-    setDevice(ReportDevice::Screen);
-    print();
-}
+TfrmSoftwareLegitimacyReport::TfrmSoftwareLegitimacyReport() : ListReportForm(layout(), Products) {}
 
 void ShowSoftwareLegitimacyReport()
 {
-    TfrmSoftwareLegitimacyReport().RunReport();
+    previewListReport<TfrmSoftwareLegitimacyReport>();
 }
