@@ -147,6 +147,16 @@ private Q_SLOTS:
         QVERIFY(!texts.contains("Memory"));
     }
 
+    // Nothing left to print: one blank page.
+    void onlyVanishedRecordsPrintBlankPage()
+    {
+        m_answer.keys = {2}; // a spare part by now
+        ShowPartDetailsReport();
+        const ReportDocument document = m_output->calls().last().document;
+        QCOMPARE(document.pageCount(), 1);
+        QVERIFY(document.page(0).items.isEmpty());
+    }
+
     void cancelledPickerRunsNothing_data()
     {
         QTest::addColumn<QString>("report");
