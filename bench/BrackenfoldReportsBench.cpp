@@ -1,0 +1,104 @@
+// Times Brackenfold's list and summary reports on a generated inventory (corvantis_generate:
+// 100,000 machines by default): for each report the rows read and every page laid out, then
+// the PDF written, with the peak memory so far. Goals for the machine summary of 100,000 rows:
+// laid out under 3 s, written as PDF under 10 s, memory under 1 GB. The per-page figures
+// compare with the engine's own (ReportLayoutBench: the machine sheet's 1,000-page PDF).
+// First it times the start-up table check on the same inventory, which every start waits for.
+//
+//   QT_QPA_PLATFORM=offscreen build/bench/BrackenfoldReportsBench <inventory directory>
+//       [report name, e.g. "Machine Summary", to time only that one]
+
+#include "InventoryDatabase.h"
+#include "MakeDB.h"
+#include "TaggedValueList.h"
+#include "UpgradeDB.h"
+#include "VX_Rep_ContactList.h"
+#include "VX_Rep_MachineInventorySummary.h"
+#include "VX_Rep_PartsInventorySummary.h"
+#include "VX_Rep_SoftwareInventorySummary.h"
+#include "VX_Rep_SoftwareLegitimacyReport.h"
+#include "report/FontTextMeasurer.h"
+#include "report/ReportEngine.h"
+#include "report/ReportPdf.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace {
+double peakMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QString text = QString::fromLatin1(status.readAll());
+    const auto match = QRegularExpression(QStringLiteral("VmHWM:\\s+(\\d+) kB")).match(text);
+    return match.hasMatch() ? match.captured(1).toDouble() / 1024 : -1;
+}
+
+void time(const QSqlDatabase& db, const ReportDefinition& report, const QString& pdfFile)
+{
+    const auto measurer = std::make_shared<FontTextMeasurer>();
+    QElapsedTimer timer;
+    timer.start();
+    const ReportDocument document = ReportEngine::start(db, report, measurer);
+    const int pages = document.pageCount();
+    const qint64 laidOut = timer.elapsed();
+    timer.restart();
+    ReportPdf::write(document, pdfFile);
+    const qint64 pdf = timer.elapsed();
+    std::printf("%-20s %6d pages: laid out in %6lld ms (%.2f ms a page), PDF in %6lld ms "
+                "(%.2f ms a page), peak memory so far %.0f MB\n",
+                qPrintable(report.title), pages, qlonglong(laidOut), double(laidOut) / pages,
+                qlonglong(pdf), double(pdf) / pages, peakMegabytes());
+    std::fflush(stdout);
+}
+void timeStartupCheck(const QString& directory)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QString outcome = QStringLiteral("nothing to report");
+    if (DatabaseIsBusy(directory)) {
+        outcome = QStringLiteral("busy, given up");
+    } else {
+        try {
+            TaggedValueList arguments;
+            arguments.boolean(false).longText(directory);
+            MakeDB::CheckTables(arguments.first(), arguments.lastIndex());
+        } catch (const std::exception& e) {
+            outcome = QString::fromUtf8(e.what());
+        }
+    }
+    std::printf("Start-up table check: %lld ms (%s)\n", qlonglong(timer.elapsed()),
+                qPrintable(outcome));
+    std::fflush(stdout);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    if (arguments.size() < 2) {
+        std::fprintf(stderr, "usage: BrackenfoldReportsBench <inventory directory> [report]\n");
+        return 2;
+    }
+    const std::unique_ptr<DatabaseConnection> inventory = InventoryDatabase::open(arguments.at(1));
+    const QSqlDatabase& db = inventory->database();
+    QTemporaryDir dir;
+    if (arguments.size() == 2)
+        timeStartupCheck(arguments.at(1));
+    const QList<ReportDefinition> reports = {
+        TfrmMachineInventorySummaryReport::layout(), TfrmPartsInventorySummaryReport::layout(),
+        TfrmSoftwareInventorySummaryReport::layout(), TfrmSoftwareLegitimacyReport::layout(),
+        TfrmContactListReport::layout()};
+    for (const ReportDefinition& report : reports) {
+        if (arguments.size() > 2 && report.title != arguments.at(2))
+            continue;
+        time(db, report, dir.filePath(QStringLiteral("report.pdf")));
+    }
+    return 0;
+}

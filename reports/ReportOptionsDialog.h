@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QBoxLayout;
+
+// What Brackenfold's report option dialogs share: the window (centred, no help), the buttons
+// "Print", "Preview" and "Cancel" along the bottom right, and the keys (Esc closes like Cancel;
+// Enter only presses a focused button, so it never prints by surprise).
+//
+// Preview and Print collect the options and make the report, each on a fresh report form; a
+// failure is shown and the dialog stays as it was, except that a dialog made with
+// closesAfterPrint closes after Print whether the report was made or not.
+class ReportOptionsDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    void btnPreviewClick();
+    void btnPrintClick();
+    void btnCancelClick();
+
+protected:
+    // name: the window's object name; the subclass adds its controls to controls().
+    ReportOptionsDialog(const QString& name, const QString& caption, bool closesAfterPrint);
+
+    QBoxLayout* controls() const { return m_controls; }
+    // Fixes the dialog's size to its contents; with widthOnly its width may still grow.
+    void fixSize(bool widthOnly = false);
+
+    virtual void collectOptions() = 0;
+    // Makes the report: Mode 0 on the printer, 1 on the screen. Throws AppError.
+    virtual void runReport(int mode) = 0;
+
+private:
+    QBoxLayout* m_controls = nullptr;
+    bool m_closesAfterPrint;
+};

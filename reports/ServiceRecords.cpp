@@ -1,0 +1,158 @@
+#include "ServiceRecords.h"
+
+#include "core/AppError.h"
+#include "report/DataTable.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+constexpr qsizetype ItemLength = 255;
+
+// Keys are read as numbers; an empty key reads as 0, which counts as present.
+bool present(const RecordView& row, const QString& key)
+{
+    return row.value(key).toLongLong() >= 0;
+}
+
+LookupField product(const QString& name, const QString& field)
+{
+    return {name, QStringLiteral("SoftwareID"), QStringLiteral("SoftwareProducts"),
+            QStringLiteral("ProductID"), field};
+}
+
+LookupField vendor(const QString& name, const QString& field)
+{
+    return {name, QStringLiteral("VendorID"), QStringLiteral("Vendors"), QStringLiteral("ID"),
+            field};
+}
+} // namespace
+
+namespace ServiceRecords {
+
+const QStringList& RangeColumns()
+{
+    static const QStringList columns = {QStringLiteral("Service Date"),
+                                        QStringLiteral("Repair Date")};
+    return columns;
+}
+
+const QStringList& ActivityOrderColumns()
+{
+    static const QStringList columns = {QStringLiteral("ID"), QStringLiteral("Repair Date"),
+                                        QStringLiteral("Service Date")};
+    return columns;
+}
+
+const QStringList& ServicingOrderColumns()
+{
+    static const QStringList columns = {QStringLiteral("ID"), QStringLiteral("VendorID"),
+                                        QStringLiteral("Service Date")};
+    return columns;
+}
+
+QString columnAt(const QStringList& columns, int index)
+{
+    return index >= 0 && index < columns.size() ? columns.at(index) : QString();
+}
+
+QString quotedColumn(const QStringList& columns, const QString& column)
+{
+    if (!columns.contains(column))
+        throw AppError(QStringLiteral("The report cannot use the column \"%1\".").arg(column));
+    return QLatin1Char('"') + column + QLatin1Char('"');
+}
+
+QList<LookupField> Lookups()
+{
+    return {
+        {QStringLiteral("Computer"), QStringLiteral("ComputerID"), QStringLiteral("Computers"),
+         QStringLiteral("ID"), QStringLiteral("Name")},
+        {QStringLiteral("Component"), QStringLiteral("ItemID"), QStringLiteral("Components"),
+         QStringLiteral("ID"), QStringLiteral("Description")},
+        product(QStringLiteral("Software"), QStringLiteral("ProductName")),
+        product(QStringLiteral("Publisher"), QStringLiteral("Publisher")),
+        product(QStringLiteral("Version"), QStringLiteral("Version")),
+        vendor(QStringLiteral("Vendor"), QStringLiteral("Organisation")),
+    };
+}
+
+QList<LookupField> VendorContactLookups()
+{
+    return {vendor(QStringLiteral("VendorPhone"), QStringLiteral("Phone")),
+            vendor(QStringLiteral("VendorFax"), QStringLiteral("Fax")),
+            vendor(QStringLiteral("VendorContact"), QStringLiteral("Contact")),
+            vendor(QStringLiteral("VendorEmail"), QStringLiteral("E-mail"))};
+}
+
+QString ProductText(const RecordView& row)
+{
+    if (!present(row, QStringLiteral("SoftwareID")))
+        return {};
+    QString text = row.text(QStringLiteral("Publisher")) + QLatin1Char(' ') +
+                   row.text(QStringLiteral("Software"));
+    const QString version = row.text(QStringLiteral("Version"));
+    if (!version.isEmpty())
+        text += QStringLiteral(" version ") + version;
+    return text;
+}
+
+QString ItemText(const RecordView& row, const QString& machine)
+{
+    if (!present(row, QStringLiteral("ComputerID")))
+        return ItemTextWithoutMachine(row);
+    QString item;
+    if (present(row, QStringLiteral("ItemID")))
+        item = row.text(QStringLiteral("Component")) + QStringLiteral(" installed on ");
+    else if (present(row, QStringLiteral("SoftwareID")))
+        item = ProductText(row) + QStringLiteral(" installed in ");
+    return (item + machine).left(ItemLength);
+}
+
+QString ItemTextWithoutMachine(const RecordView& row)
+{
+    if (present(row, QStringLiteral("ItemID")))
+        return row.text(QStringLiteral("Component")).left(ItemLength);
+    return ProductText(row).left(ItemLength);
+}
+
+void Conditions::add(const QString& term, const QVariantList& values)
+{
+    terms.append(term);
+    params.append(values);
+}
+
+QString Conditions::clause(bool continues) const
+{
+    if (terms.isEmpty())
+        return {};
+    return (continues ? QStringLiteral(" AND ") : QStringLiteral(" WHERE ")) +
+           terms.join(QStringLiteral(" AND "));
+}
+
+void addRange(Conditions& conditions, const DateRange& range, bool undatedBefore)
+{
+    if (range.column.isEmpty() || (!range.after && !range.before))
+        return;
+    const QString column = quotedColumn(RangeColumns(), range.column);
+    if (range.after)
+        conditions.add(column + QStringLiteral(" > ?"), {range.after->toString(Qt::ISODate)});
+    if (range.before) {
+        const QString term = undatedBefore ? QStringLiteral("(%1 IS NULL OR %1 < ?)").arg(column)
+                                           : column + QStringLiteral(" < ?");
+        conditions.add(term, {range.before->toString(Qt::ISODate)});
+    }
+}
+
+void addChosen(Conditions& conditions, const QString& quotedKey, const TInventoryItems& items)
+{
+    if (items.Count() == 0)
+        return;
+    QJsonArray keys;
+    for (const TInventoryItem* item : items)
+        keys.append(item->ID);
+    conditions.add(quotedKey + QStringLiteral(" IN (SELECT value FROM json_each(?))"),
+                   {QString::fromUtf8(QJsonDocument(keys).toJson(QJsonDocument::Compact))});
+}
+
+} // namespace ServiceRecords

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "InventoryObjects.h"
+#include "report/DatasetDefinition.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <optional>
+
+class RecordView;
+
+// What Brackenfold's service reports share about the rows of the service log: the columns their
+// boxes choose from, the lookups and the "Item" text of a row, and the conditions their
+// statements are built from. Column names reach SQL only from the fixed tables here.
+namespace ServiceRecords {
+
+// The date columns a range applies to, in the order of the range boxes ("Service Date",
+// "Repair Date").
+const QStringList& RangeColumns();
+// The columns the service activity reports sort by, in the order of their box ("ID",
+// "Repair Date", "Service Date").
+const QStringList& ActivityOrderColumns();
+// The columns the current servicing report sorts its open jobs by, in the order of its box
+// ("ID", "VendorID", "Service Date"): "Vendor" sorts by the vendor's key, not its name.
+const QStringList& ServicingOrderColumns();
+
+// The entry of `columns` at `index`; empty for an index outside it (no choice made).
+QString columnAt(const QStringList& columns, int index);
+// `column` double-quoted for SQL, when it is one of `columns`. Throws AppError for any other
+// name, so nothing from outside the tables reaches a statement.
+QString quotedColumn(const QStringList& columns, const QString& column);
+
+// The lookups of a service row: "Computer" (the machine's name), "Component" (the part's
+// description), "Software", "Publisher" and "Version" (of the product), "Vendor" (the vendor's
+// organisation). Blank for a key of -1 or a row that is gone.
+QList<LookupField> Lookups();
+// The vendor's contact details for a service row: "VendorPhone", "VendorFax",
+// "VendorContact" and "VendorEmail".
+QList<LookupField> VendorContactLookups();
+
+// The product text of a row: empty unless SoftwareID is 0 or more; then Publisher, a blank and
+// Software, followed by " version " and Version when there is one. A product that is gone
+// reads as one blank.
+QString ProductText(const RecordView& row);
+// What a service row concerns, in words, with the machine's name `machine`: a part (ItemID 0
+// or more) "<Component> installed on <machine>", else a product "<product text> installed in
+// <machine>", else the machine's name; a row without machine (ComputerID negative) gives the
+// part's description, else the product text, else nothing. An empty key counts as 0. At most
+// 255 characters. Reads the fields of Lookups().
+QString ItemText(const RecordView& row, const QString& machine);
+// The same for a row read apart from its machine (the vendor history prints the machine on a
+// line of its own): the part's description, else the product text, else nothing.
+QString ItemTextWithoutMachine(const RecordView& row);
+
+// A date range over one of RangeColumns(): rows strictly after `after` and strictly before
+// `before`, each bound only when given.
+struct DateRange
+{
+    QString column; // empty: no range
+    std::optional<QDate> after;
+    std::optional<QDate> before;
+};
+
+// Conditions of a statement with their values, joined by AND.
+struct Conditions
+{
+    QStringList terms;
+    QVariantList params;
+
+    void add(const QString& term, const QVariantList& values);
+    // " WHERE a AND b" (" AND a AND b" when `continues`), or nothing without terms.
+    QString clause(bool continues = false) const;
+};
+
+// The range's terms: the column after the bound and before the other, both strict; dates are
+// bound as ISO text. A row without a date fails an "after" bound; it fails a "before" bound too
+// unless undatedBefore is set (the history reports list undated jobs under a "before" bound).
+// Throws AppError for a column outside RangeColumns().
+void addRange(Conditions& conditions, const DateRange& range, bool undatedBefore);
+
+// A key condition matching the chosen items' IDs as one bound list: `key` IN the IDs (a JSON
+// array read by json_each). No items: no condition, every row.
+void addChosen(Conditions& conditions, const QString& quotedKey, const TInventoryItems& items);
+
+} // namespace ServiceRecords

@@ -1,0 +1,51 @@
+#include "VX_Rep_CurrentServicingDialog.h"
+
+#include "ServiceRecords.h"
+#include "VX_Rep_CurrentServicingReport.h"
+
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QLabel>
+
+TfrmCurrentServicingDialog::TfrmCurrentServicingDialog()
+    : ReportOptionsDialog(QStringLiteral("frmCurrentServicingDialog"),
+                          QStringLiteral("Current Servicing Report"), false)
+{
+    cboOrderField = new QComboBox;
+    cboOrderField->setObjectName(QStringLiteral("cboOrderField"));
+    cboOrderField->addItems(
+        {QStringLiteral("Service ID"), QStringLiteral("Vendor"), QStringLiteral("Service Date")});
+    auto* label = new QLabel(QStringLiteral("Sort by"));
+    label->setBuddy(cboOrderField);
+    auto* row = new QHBoxLayout;
+    row->addWidget(label);
+    row->addWidget(cboOrderField, 1);
+    controls()->addLayout(row);
+    fixSize();
+}
+
+void TfrmCurrentServicingDialog::FormShow()
+{
+    cboOrderField->setCurrentIndex(0);
+}
+
+void TfrmCurrentServicingDialog::SetOrderField()
+{
+    const QString column = ServiceRecords::columnAt(ServiceRecords::ServicingOrderColumns(),
+                                                    cboOrderField->currentIndex());
+    if (!column.isEmpty())
+        OrderField = column;
+}
+
+void TfrmCurrentServicingDialog::runReport(int mode)
+{
+    TfrmCurrentServicingReport report;
+    report.RunReport(mode, OrderField);
+}
+
+void ShowCurrentServicingDialog()
+{
+    TfrmCurrentServicingDialog dialog;
+    dialog.FormShow();
+    dialog.exec();
+}

@@ -1,0 +1,7 @@
+#include "ListReportForm.h"
+
+void ListReportForm::RunReport()
+{
+    setDevice(ReportDevice::Screen);
+    print();
+}

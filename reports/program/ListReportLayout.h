@@ -1,0 +1,36 @@
+#pragma once
+
+#include "report/ReportDefinition.h"
+
+#include <QList>
+#include <QString>
+
+// What the list and summary reports share: the title band with the logo once on the first
+// page, the column titles in bold on every page (with a rule under them where asked), one line
+// per row of the report's one dataset, and the footer. Lengths in millimetres across the
+// 203.2 mm body of a Letter page.
+namespace ListReportLayout {
+
+struct Column
+{
+    QString title;
+    QString field;
+    double left;
+    double width;
+    ReportAlign align = ReportAlign::Left;
+    bool checkBox = false; // the field as a ticked or empty box instead of its text
+};
+
+// A list report over `dataset` (whose definition the caller adds to the result's datasets).
+// An empty dataset prints one blank page.
+ReportDefinition list(const QString& title, const QString& dataset, const QList<Column>& columns,
+                      bool ruleUnderTitles);
+
+// "Publisher ProductName", then " version Version" when there is a version; at most 255
+// characters. Blank parts stay as blanks, so an empty publisher leaves a leading blank.
+QString productDescription(const QString& publisher, const QString& productName,
+                           const QString& version);
+// The calculated field "Description" of a product row, by productDescription().
+CalculatedField productDescriptionField();
+
+} // namespace ListReportLayout

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "ListReportForm.h"
+
+// The machine summary: name, description and purchase date of every machine, by name.
+class TfrmMachineInventorySummaryReport : public ListReportForm
+{
+public:
+    TfrmMachineInventorySummaryReport();
+
+    // The layout and its dataset qryComputers.
+    static ReportDefinition layout();
+};
+
+// Previews the machine summary. Throws AppError when the database cannot be read.
+void ShowMachineInventorySummary();

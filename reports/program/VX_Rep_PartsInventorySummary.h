@@ -1,0 +1,17 @@
+#pragma once
+
+#include "ListReportForm.h"
+
+// The spare part summary: description, make, model and purchase date of every spare part (machine
+// -1), by description.
+class TfrmPartsInventorySummaryReport : public ListReportForm
+{
+public:
+    TfrmPartsInventorySummaryReport();
+
+    // The layout and its dataset qryParts.
+    static ReportDefinition layout();
+};
+
+// Previews the spare part summary. Throws AppError when the database cannot be read.
+void ShowPartsInventorySummary();

@@ -1,0 +1,33 @@
+#include "VX_Rep_SoftwareInventorySummary.h"
+
+#include "ListReportLayout.h"
+
+namespace {
+const QString Software = QStringLiteral("qrySoftware");
+} // namespace
+
+ReportDefinition TfrmSoftwareInventorySummaryReport::layout()
+{
+    ReportDefinition report =
+        ListReportLayout::list(QStringLiteral("Software Summary"), Software,
+                               {{"Description", "Description", 0, 160},
+                                {"Platform", "Platform", 163.2, 40, ReportAlign::Right}},
+                               false);
+    // Sorted by the product's name, not by the description printed.
+    auto software = DatasetDefinition::query(
+        Software,
+        QStringLiteral(
+            "SELECT * FROM \"SoftwareProducts\" ORDER BY \"ProductName\", \"ProductID\""));
+    software.calculated = {ListReportLayout::productDescriptionField()};
+    report.datasets = {software};
+    return report;
+}
+
+TfrmSoftwareInventorySummaryReport::TfrmSoftwareInventorySummaryReport()
+    : ListReportForm(layout(), Software)
+{}
+
+void ShowSoftwareInventorySummary()
+{
+    previewListReport<TfrmSoftwareInventorySummaryReport>();
+}

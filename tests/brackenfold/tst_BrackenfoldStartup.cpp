@@ -1,0 +1,200 @@
+// Brackenfold's start-up: the table check repairs what loses nothing and says nothing,
+// ignores what it cannot mend or cannot run, and leaves a busy database alone; the program
+// registers as a database user while it runs and shows its catalogue.
+#include "BrackenfoldFixture.h"
+#include "BrackenfoldStartup.h"
+#include "CatalogueMain.h"
+#include "InventoryDatabase.h"
+#include "TestHelpers.h"
+#include "TestMain.h"
+#include "UpgradeDB.h"
+#include "core/ProgramFolder.h"
+#include "db/DatabaseUsers.h"
+#include "db/WriteTransaction.h"
+#include "settings/SettingsStore.h"
+#include "ui/Application.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace BrackenfoldFixture;
+
+namespace {
+QStringList backups(const QString& directory)
+{
+    return QDir(directory).entryList({"Corvantis-backup-*.sqlite"}, QDir::Files);
+}
+
+bool hasIndex(const QString& directory, const QString& name)
+{
+    DatabaseConnection db(InventoryDatabase::filePath(directory));
+    return db.selectValue("SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND name = ?",
+                          {name}, "Looking")
+               .toInt() == 1;
+}
+
+QStringList machines(const QString& directory)
+{
+    DatabaseConnection db(InventoryDatabase::filePath(directory));
+    return rowTexts(db, "SELECT * FROM Computers ORDER BY ID");
+}
+
+// The name of one index of the machines table, as the schema makes it.
+QString machineIndex(const QString& directory)
+{
+    DatabaseConnection db(InventoryDatabase::filePath(directory));
+    return db
+        .selectValue("SELECT name FROM sqlite_schema WHERE type = 'index' AND tbl_name = "
+                     "'Computers' AND sql IS NOT NULL LIMIT 1",
+                     {}, "Looking")
+        .toString();
+}
+
+void dropIndex(const QString& directory, const QString& name)
+{
+    DatabaseConnection db(InventoryDatabase::filePath(directory));
+    db.execute(QStringLiteral("DROP INDEX \"%1\"").arg(name), {}, "Damaging");
+}
+} // namespace
+
+class tst_BrackenfoldStartup : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+    QString directory() const { return m_dir->path() + "/"; }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        fill(*InventoryDatabase::create(m_dir->path()));
+        pointAt(directory());
+        TestEnvironment::messages().clear();
+    }
+
+    // A missing index loses no row: repaired quietly, every row kept, a backup made.
+    void repairsWhatLosesNothing()
+    {
+        const QString index = machineIndex(m_dir->path());
+        QVERIFY(!index.isEmpty());
+        dropIndex(m_dir->path(), index);
+        const QStringList before = machines(m_dir->path());
+        UpgradeDatabase();
+        QVERIFY(hasIndex(m_dir->path(), index));
+        QCOMPARE(machines(m_dir->path()), before);
+        QCOMPARE(backups(m_dir->path()).size(), 1);
+        QVERIFY(TestEnvironment::messages().shown().isEmpty());
+    }
+
+    // While another program holds the write lock the check gives up at once: nothing is
+    // repaired, copied or shown, and the writer's work goes on.
+    void busyDatabaseIsLeftAlone()
+    {
+        const QString index = machineIndex(m_dir->path());
+        dropIndex(m_dir->path(), index);
+        DatabaseConnection writer(InventoryDatabase::filePath(m_dir->path()));
+        {
+            WriteTransaction transaction(writer);
+            writer.execute("INSERT INTO Computers (Name) VALUES (?)", {"Being written"}, "Adding");
+            QVERIFY(DatabaseIsBusy(directory()));
+            UpgradeDatabase();
+            QVERIFY(backups(m_dir->path()).isEmpty());
+            transaction.commit();
+        }
+        QVERIFY(!DatabaseIsBusy(directory()));
+        QVERIFY(!hasIndex(m_dir->path(), index));
+        QVERIFY(machines(m_dir->path()).last().contains("Being written"));
+        QVERIFY(TestEnvironment::messages().shown().isEmpty());
+        UpgradeDatabase(); // free again: now it repairs
+        QVERIFY(hasIndex(m_dir->path(), index));
+    }
+
+    // What cannot be mended without loss, or cannot be checked at all, is dropped silently
+    // and the file is left as it was.
+    void unmendableIsIgnored_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("a table whose fields differ") << "field";
+        QTest::newRow("not a database") << "foreign";
+        QTest::newRow("no database") << "missing";
+        QTest::newRow("no table-check library") << "library";
+    }
+
+    void unmendableIsIgnored()
+    {
+        QFETCH(QString, damage);
+        const QString file = InventoryDatabase::filePath(m_dir->path());
+        SettingsStore engine(QStringLiteral("Software/Borland/Database Engine"));
+        if (damage == "field") {
+            DatabaseConnection db(file);
+            db.execute("ALTER TABLE Vendors ADD COLUMN Extra TEXT", {}, "Damaging");
+        } else if (damage == "foreign") {
+            QFile::remove(file);
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(QByteArray(4096, 'x'));
+        } else if (damage == "missing") {
+            QFile::remove(file);
+        } else {
+            // An engine directory without the library, and a program folder whose copy does
+            // not load.
+            QVERIFY(QDir(m_dir->path()).mkpath("program"));
+            QFile junk(m_dir->filePath("program/TBLSCN.so"));
+            QVERIFY(junk.open(QIODevice::WriteOnly));
+            junk.write("not a library");
+            junk.close();
+            engine.writeString("DLLPath", m_dir->path());
+            engine.sync();
+            ProgramFolder::setPath(m_dir->filePath("program"));
+        }
+        const QByteArray before = QFile::exists(file) ? [&] {
+            QFile in(file);
+            in.open(QIODevice::ReadOnly);
+            return in.readAll();
+        }() : QByteArray();
+        UpgradeDatabase();
+        ProgramFolder::setPath(QStringLiteral(CORVANTIS_BIN_DIR));
+        engine.remove("DLLPath");
+        engine.sync();
+        QVERIFY(TestEnvironment::messages().shown().isEmpty());
+        if (damage == "missing") {
+            QVERIFY(!QFile::exists(file));
+        } else {
+            QFile in(file);
+            QVERIFY(in.open(QIODevice::ReadOnly));
+            QCOMPARE(in.readAll(), before);
+        }
+        QVERIFY(backups(m_dir->path()).isEmpty());
+    }
+
+    // The start-up shows the catalogue and no message, and holds a registration as a user of
+    // the database until it ends.
+    void startupRegistersAndShowsCatalogue()
+    {
+        QCOMPARE(DatabaseUsers::count(directory()), 0);
+        {
+            BrackenfoldStartup startup;
+            QVERIFY(startup.run());
+            QCOMPARE(Application::title(), "Corvantis Brackenfold");
+            QVERIFY(startup.registered());
+            QCOMPARE(DatabaseUsers::count(directory()), 1);
+            QVERIFY(startup.mainWindow()->isVisible());
+            QCOMPARE(startup.mainWindow()->windowTitle(), "Dunmarrow Lite");
+            // The splash is gone and the About box made at start-up stays hidden.
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (widget->objectName() == "frmAbout" || widget->inherits("TfrmSplash"))
+                    QVERIFY(!widget->isVisible());
+            }
+        }
+        QCOMPARE(DatabaseUsers::count(directory()), 0);
+        QVERIFY(TestEnvironment::messages().shown().isEmpty());
+    }
+};
+
+CORVANTIS_TEST_MAIN(tst_BrackenfoldStartup)
+#include "tst_BrackenfoldStartup.moc"

@@ -1,0 +1,292 @@
+// The item detail reports over picked items: the picker's outcomes, the rows a choice
+// reaches (fitted parts only), the list bound as one value, the device by mode, and a PDF of
+// each report.
+#include "BrackenfoldFixture.h"
+#include "InventoryDatabase.h"
+#include "ItemDetailReports.h"
+#include "TestMain.h"
+#include "core/AppError.h"
+#include "report/ReportPdf.h"
+
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+using namespace BrackenfoldFixture;
+
+namespace {
+using Entry = void (*)();
+
+void machinesOnScreen()
+{
+    ShowComputerDetailsReport(1);
+}
+
+struct ItemReport
+{
+    const char* name;
+    ItemKind kind;
+    Entry entry;
+    const char* title;
+};
+
+const QList<ItemReport> Reports = {
+    {"machines", ItemKind::Machines, &machinesOnScreen, "Machine Details"},
+    {"parts", ItemKind::Parts, &ShowPartDetailsReport, "Part Details"},
+    {"vendors", ItemKind::Vendors, &ShowVendorDetailsReport, "Vendor Details"},
+    {"products", ItemKind::Products, &ShowProductDetailsReport, "Product Details"},
+};
+
+const ItemReport& reportOf(const QString& name)
+{
+    for (const ItemReport& report : Reports) {
+        if (name == QLatin1String(report.name))
+            return report;
+    }
+    qFatal("no such report");
+}
+} // namespace
+
+class tst_ItemDetailReports : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    RecordingReportOutput* m_output = nullptr;
+    QList<ItemKind> m_asked;
+    PickedKeys m_answer;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        fill(*InventoryDatabase::create(m_dir.path()));
+        pointAt(m_dir.path() + "/");
+        m_output = recordOutput();
+        InstallItemPicker([this](ItemKind kind) {
+            m_asked.append(kind);
+            return m_answer;
+        });
+    }
+
+    void init()
+    {
+        m_asked.clear();
+        m_answer = {};
+    }
+
+    void cleanupTestCase()
+    {
+        InstallItemPicker({});
+        ReportOutput::install(nullptr);
+    }
+
+    // The names each choice prints (in whatever order the database gives; none is asked for);
+    // an empty choice is every row.
+    void choiceReachesRows_data()
+    {
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QString>("field"); // the label whose value names the record
+        QTest::addColumn<QStringList>("names");
+
+        QTest::newRow("every machine") << "machines" << QList<int>{} << "Name"
+                                       << QStringList{"Reception", "Accounts", "Workshop"};
+        QTest::newRow("two machines, one title")
+            << "machines" << QList<int>{3, 1} << "Name" << QStringList{"Reception", "Workshop"};
+        QTest::newRow("one machine")
+            << "machines" << QList<int>{2} << "Name" << QStringList{"Accounts"};
+        QTest::newRow("every fitted part, no spare")
+            << "parts" << QList<int>{} << "Description" << QStringList{"Hard disk", "Memory"};
+        QTest::newRow("a spare part chosen does not print")
+            << "parts" << QList<int>{2, 4} << "Description" << QStringList{"Memory"};
+        QTest::newRow("a deleted record is missing")
+            << "vendors" << QList<int>{99, 3} << "Organisation" << QStringList{"Kestrel Repairs"};
+        QTest::newRow("every vendor")
+            << "vendors" << QList<int>{} << "Organisation"
+            << QStringList{"Northwind Supply", "Abbey Systems", "Kestrel Repairs"};
+        QTest::newRow("products by key")
+            << "products" << QList<int>{4, 2} << "Product" << QStringList{"Accounts", "Atlas"};
+    }
+
+    void choiceReachesRows()
+    {
+        QFETCH(QString, report);
+        QFETCH(QList<int>, keys);
+        QFETCH(QString, field);
+        QFETCH(QStringList, names);
+        const ItemReport& item = reportOf(report);
+        m_answer.keys = keys;
+        item.entry();
+        QCOMPARE(m_asked, QList<ItemKind>{item.kind});
+        QCOMPARE(m_output->calls().last().device, "Screen");
+        const ReportDocument document = m_output->calls().last().document;
+        const QStringList texts = bodyTexts(document);
+        QCOMPARE(texts.count(QString::fromLatin1(item.title)), 1);
+        QStringList printed;
+        for (qsizetype i = 0; i + 1 < texts.size(); ++i) {
+            if (texts.at(i) == field)
+                printed.append(texts.at(i + 1));
+        }
+        printed.sort();
+        names.sort();
+        QCOMPARE(printed, names);
+    }
+
+    // A machine's block carries its lists; a product its media; a vendor its lookup-free rows.
+    void machineBlockCarriesItsLists()
+    {
+        m_answer.keys = {1};
+        ShowComputerDetailsReport(1);
+        const QStringList texts = bodyTexts(m_output->calls().last().document);
+        for (const char* expected : {"Parts", "Hard disk", "Installed Software", "Penwright",
+                                     "Writer", "Zeno", "Atlas", "Abbey Systems"})
+            QVERIFY2(texts.contains(expected), expected);
+        QVERIFY(!texts.contains("Memory"));
+    }
+
+    // Nothing left to print: one blank page.
+    void onlyVanishedRecordsPrintBlankPage()
+    {
+        m_answer.keys = {2}; // a spare part by now
+        ShowPartDetailsReport();
+        const ReportDocument document = m_output->calls().last().document;
+        QCOMPARE(document.pageCount(), 1);
+        QVERIFY(document.page(0).items.isEmpty());
+    }
+
+    void cancelledPickerRunsNothing_data()
+    {
+        QTest::addColumn<QString>("report");
+        for (const ItemReport& report : Reports)
+            QTest::newRow(report.name) << QString::fromLatin1(report.name);
+    }
+
+    void cancelledPickerRunsNothing()
+    {
+        QFETCH(QString, report);
+        m_answer = {{1, 2}, true};
+        const qsizetype before = m_output->calls().size();
+        reportOf(report).entry();
+        QCOMPARE(m_output->calls().size(), before);
+        QCOMPARE(m_asked.size(), 1);
+    }
+
+    void machineModeChoosesDevice_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("device");
+        QTest::newRow("0 printer") << 0 << "Printer";
+        QTest::newRow("1 screen") << 1 << "Screen";
+        QTest::newRow("7 keeps the screen") << 7 << "Screen";
+    }
+
+    void machineModeChoosesDevice()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, device);
+        ShowComputerDetailsReport(quint8(mode));
+        QCOMPARE(m_output->calls().last().device, device);
+    }
+
+    // The chosen keys travel as one bound JSON list, never spliced into the text.
+    void chosenKeysAreOneBoundValue()
+    {
+        const ItemStatement all = ItemDetailStatement(ItemKind::Parts, {});
+        QCOMPARE(all.params, QVariantList{-1});
+        const ItemStatement some = ItemDetailStatement(ItemKind::Products, {7, 11, 13});
+        QVERIFY(!some.sql.contains("11"));
+        QCOMPARE(some.params, QVariantList{"[7,11,13]"});
+        QVERIFY(some.sql.contains("\"ProductID\" IN (SELECT value FROM json_each(?))"));
+        const ItemStatement parts = ItemDetailStatement(ItemKind::Parts, {5});
+        QCOMPARE(parts.params, QVariantList({-1, "[5]"}));
+    }
+
+    void failingPickerRunsNothing()
+    {
+        InstallItemPicker([](ItemKind) -> PickedKeys { throw AppError("No list."); });
+        const qsizetype before = m_output->calls().size();
+        QVERIFY_THROWS_EXCEPTION(AppError, ShowVendorDetailsReport());
+        QCOMPARE(m_output->calls().size(), before);
+        InstallItemPicker([this](ItemKind kind) {
+            m_asked.append(kind);
+            return m_answer;
+        });
+    }
+
+    // The two-list picker itself: its Cancel runs nothing, OK reports the chosen rows, and
+    // closing its window (neither OK nor Cancel) reports every row.
+    void twoListPicker_data()
+    {
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<QStringList>("vendors"); // printed, or empty for no report
+        QTest::newRow("cancel") << "cancel" << QStringList{};
+        QTest::newRow("first row chosen, OK") << "choose" << QStringList{"Abbey Systems"};
+        QTest::newRow("window closed")
+            << "close" << QStringList{"Northwind Supply", "Abbey Systems", "Kestrel Repairs"};
+    }
+
+    void twoListPicker()
+    {
+        QFETCH(QString, outcome);
+        QFETCH(QStringList, vendors);
+        const ItemPicker scripted = InstallItemPicker({});
+        QTimer::singleShot(0, [outcome] {
+            QWidget* picker = QApplication::activeModalWidget();
+            QVERIFY(picker);
+            QCOMPARE(picker->objectName(), "frmItemIDSelection");
+            if (outcome == "cancel") {
+                picker->findChild<QPushButton*>("btnCancel")->click();
+            } else if (outcome == "choose") {
+                auto* items = picker->findChild<QListWidget*>("lstItems");
+                items->setCurrentRow(0);
+                picker->findChild<QPushButton*>("btnAdd")->click();
+                picker->findChild<QPushButton*>("btnOK")->click();
+            } else {
+                picker->close();
+            }
+        });
+        const qsizetype before = m_output->calls().size();
+        ShowVendorDetailsReport();
+        InstallItemPicker(scripted);
+        if (vendors.isEmpty()) {
+            QCOMPARE(m_output->calls().size(), before);
+            return;
+        }
+        QCOMPARE(m_output->calls().size(), before + 1);
+        const QStringList texts = bodyTexts(m_output->calls().last().document);
+        QStringList printed;
+        for (qsizetype i = 0; i + 1 < texts.size(); ++i) {
+            if (texts.at(i) == "Organisation")
+                printed.append(texts.at(i + 1));
+        }
+        printed.sort();
+        vendors.sort();
+        QCOMPARE(printed, vendors);
+    }
+
+    void pdfPerReport_data()
+    {
+        QTest::addColumn<QString>("report");
+        for (const ItemReport& report : Reports)
+            QTest::newRow(report.name) << QString::fromLatin1(report.name);
+    }
+
+    void pdfPerReport()
+    {
+        QFETCH(QString, report);
+        const ItemReport& item = reportOf(report);
+        item.entry();
+        const QString file = m_dir.filePath(report + ".pdf");
+        ReportPdf::write(m_output->calls().last().document, file);
+        const QString text = runProgram("pdftotext", {"-layout", file, "-"});
+        QVERIFY2(text.contains(item.title), qPrintable(text));
+        QVERIFY(text.contains("Corvantis Lite"));
+        QVERIFY(text.contains("Page 1 of "));
+    }
+};
+
+CORVANTIS_TEST_MAIN(tst_ItemDetailReports)
+#include "tst_ItemDetailReports.moc"

@@ -1,0 +1,250 @@
+// The five list and summary reports on a small inventory: rows, order, lookups, totals and the
+// legitimacy verdict, the column titles on every page, the blank page of an empty table, and
+// the PDF each makes.
+#include "BrackenfoldFixture.h"
+#include "InventoryDatabase.h"
+#include "TestMain.h"
+#include "VX_Rep_ContactList.h"
+#include "VX_Rep_MachineInventorySummary.h"
+#include "VX_Rep_PartsInventorySummary.h"
+#include "VX_Rep_SoftwareInventorySummary.h"
+#include "VX_Rep_SoftwareLegitimacyReport.h"
+#include "report/ReportPdf.h"
+#include "report/ReportTextDump.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+using namespace BrackenfoldFixture;
+
+namespace {
+using Entry = void (*)();
+
+struct ListReport
+{
+    const char* name;
+    Entry entry;
+    const char* title;
+};
+
+const QList<ListReport> Reports = {
+    {"contact list", &ShowContactListReport, "Contact List"},
+    {"machine summary", &ShowMachineInventorySummary, "Machine Summary"},
+    {"spare part summary", &ShowPartsInventorySummary, "Part Summary"},
+    {"software summary", &ShowSoftwareInventorySummary, "Software Summary"},
+    {"legitimacy", &ShowSoftwareLegitimacyReport, "Software Legitimacy"},
+};
+
+Entry entryOf(const QString& name)
+{
+    for (const ListReport& report : Reports) {
+        if (name == QLatin1String(report.name))
+            return report.entry;
+    }
+    return nullptr;
+}
+} // namespace
+
+class tst_ListReports : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    RecordingReportOutput* m_output = nullptr;
+
+    ReportDocument printed(const QString& report)
+    {
+        const qsizetype before = m_output->calls().size();
+        entryOf(report)();
+        if (m_output->calls().size() != before + 1)
+            qFatal("expected one output");
+        if (m_output->calls().last().device != QLatin1String("Screen"))
+            qFatal("a list report goes to the screen");
+        return m_output->calls().last().document;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QDir(m_dir.path()).mkpath("full");
+        QDir(m_dir.path()).mkpath("empty");
+        fill(*InventoryDatabase::create(m_dir.filePath("full")));
+        InventoryDatabase::create(m_dir.filePath("empty"));
+        m_output = recordOutput();
+    }
+
+    void init() { pointAt(m_dir.filePath("full") + "/"); }
+
+    void cleanupTestCase() { ReportOutput::install(nullptr); }
+
+    void content_data()
+    {
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<QStringList>("texts"); // top to bottom, without the footer
+
+        QTest::newRow("contact list, by organisation")
+            << "contact list"
+            << QStringList{"Contact List",     "Corvantis Lite", "Organisation",
+                           "Contact",          "Phone",          "Fax",
+                           "Abbey Systems",    "555-0200",       "Kestrel Repairs",
+                           "Northwind Supply", "Ada Pell",       "555-0101",
+                           "555-0102"};
+        QTest::newRow("machine summary, by name")
+            << "machine summary"
+            << QStringList{"Machine Summary",      "Corvantis Lite", "Name",
+                           "Description",          "Purchase Date",  "Accounts",
+                           "Ledger machine",       "Reception",      "Front desk PC",
+                           shortDate(2022, 4, 18), "Workshop",       shortDate(2019, 11, 2)};
+        QTest::newRow("spare parts only, by description") << "spare part summary"
+                                                          << QStringList{"Part Summary",
+                                                                         "Corvantis Lite",
+                                                                         "Description",
+                                                                         "Make",
+                                                                         "Model",
+                                                                         "Purchased",
+                                                                         "Cable",
+                                                                         "Linkwell",
+                                                                         "C-1",
+                                                                         "Spare fan",
+                                                                         "Breeze",
+                                                                         "B2",
+                                                                         shortDate(2023, 2, 1)};
+        QTest::newRow("software by product name, not by description")
+            << "software summary"
+            << QStringList{"Software Summary",
+                           "Corvantis Lite",
+                           "Description",
+                           "Platform",
+                           "Ledgerly Accounts",
+                           "Windows",
+                           "Zeno Atlas version 2",
+                           "Linux",
+                           " Bare Tool",
+                           "Penwright Writer version 5.1",
+                           "Linux"};
+        QTest::newRow("legitimacy by product key, with totals")
+            << "legitimacy"
+            << QStringList{"Software Legitimacy",
+                           "Corvantis Lite",
+                           "Product",
+                           "Licenses",
+                           "Installations",
+                           "Legitimate",
+                           "Penwright Writer version 5.1",
+                           "5",
+                           "6",
+                           "Ledgerly Accounts",
+                           "6",
+                           "6",
+                           " Bare Tool",
+                           "0",
+                           "0",
+                           "Zeno Atlas version 2",
+                           "0",
+                           "1"};
+    }
+
+    void content()
+    {
+        QFETCH(QString, report);
+        QFETCH(QStringList, texts);
+        const ReportDocument document = printed(report);
+        QCOMPARE(document.pageCount(), 1);
+        QCOMPARE(bodyTexts(document), texts);
+    }
+
+    // Ticked exactly where the licences cover the installations: 5 for 6 is not legitimate,
+    // 6 for 6 is, none for none is, none for one is not.
+    void legitimacyBoxes()
+    {
+        QStringList boxes;
+        for (const DumpLine& line : parseDump(ReportTextDump::dump(printed("legitimacy")))) {
+            if (line.kind == QLatin1String("check"))
+                boxes.append(line.payload);
+        }
+        QCOMPARE(boxes, QStringList({"[ ]", "[x]", "[x]", "[ ]"}));
+    }
+
+    // Column titles head every page, the title band only the first.
+    void longListRepeatsColumnTitles()
+    {
+        QTemporaryDir many;
+        {
+            auto db = InventoryDatabase::create(many.path());
+            for (int i = 1; i <= 150; ++i)
+                db->execute("INSERT INTO Computers (Name) VALUES (?)",
+                            {QStringLiteral("PC %1").arg(i, 3, 10, QLatin1Char('0'))}, "Filling");
+        }
+        pointAt(many.path() + "/");
+        const ReportDocument document = printed("machine summary");
+        QVERIFY(document.pageCount() >= 3);
+        const QList<DumpLine> lines = parseDump(ReportTextDump::dump(document));
+        for (int page = 1; page <= document.pageCount(); ++page) {
+            const QStringList texts = textsOn(lines, page);
+            QCOMPARE(texts.count("Purchase Date"), 1);
+            QCOMPARE(texts.count("Machine Summary"), page == 1 ? 1 : 0);
+        }
+        const QStringList all = textsOn(lines).filter(QRegularExpression("^PC \\d+$"));
+        QCOMPARE(all.size(), 150);
+        QCOMPARE(all.first(), "PC 001");
+        QCOMPARE(all.last(), "PC 150");
+    }
+
+    void emptyTablePrintsBlankPage_data()
+    {
+        QTest::addColumn<QString>("report");
+        for (const ListReport& report : Reports)
+            QTest::newRow(report.name) << QString::fromLatin1(report.name);
+    }
+
+    void emptyTablePrintsBlankPage()
+    {
+        QFETCH(QString, report);
+        pointAt(m_dir.filePath("empty") + "/");
+        const ReportDocument document = printed(report);
+        QCOMPARE(document.pageCount(), 1);
+        QVERIFY(document.page(0).items.isEmpty());
+    }
+
+    void pdfPerReport_data()
+    {
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("row");
+        QTest::newRow("contact list") << "contact list"
+                                      << "Contact List"
+                                      << "Northwind Supply";
+        QTest::newRow("machine summary") << "machine summary"
+                                         << "Machine Summary"
+                                         << "Workshop";
+        QTest::newRow("spare part summary") << "spare part summary"
+                                            << "Part Summary"
+                                            << "Spare fan";
+        QTest::newRow("software summary") << "software summary"
+                                          << "Software Summary"
+                                          << "Zeno Atlas";
+        QTest::newRow("legitimacy") << "legitimacy"
+                                    << "Software Legitimacy"
+                                    << "Ledgerly Accounts";
+    }
+
+    void pdfPerReport()
+    {
+        QFETCH(QString, report);
+        QFETCH(QString, title);
+        QFETCH(QString, row);
+        const QString file = m_dir.filePath(QString(report).replace(' ', '-') + ".pdf");
+        ReportPdf::write(printed(report), file);
+        const QString text = runProgram("pdftotext", {"-layout", file, "-"});
+        QVERIFY2(text.contains(title), qPrintable(text));
+        QVERIFY2(text.contains(row), qPrintable(text));
+        QVERIFY(text.contains("Corvantis Lite"));
+        QVERIFY(text.contains("Page 1 of 1"));
+    }
+};
+
+CORVANTIS_TEST_MAIN(tst_ListReports)
+#include "tst_ListReports.moc"
