@@ -41,6 +41,7 @@ QWidget* tab(QTabWidget* tabs, const char* name, const QString& caption, QLayout
 {
     auto* page = new QWidget;
     page->setObjectName(QLatin1String(name));
+    layout->setContentsMargins(8, 8, 8, 8);
     page->setLayout(layout);
     tabs->addTab(page, caption);
     return page;

@@ -345,23 +345,27 @@ private Q_SLOTS:
         HelpService::install(std::make_unique<RecordingHelp>(&help));
         auto p = sparePart();
         const int id = part(QStringLiteral("Shown"));
-        onNextModal([&](QDialog* d) {
-            QCOMPARE(d->windowTitle(), caption);
-            QCOMPARE(d->findChild<QWidget*>(QStringLiteral("btnNewVendor"))->toolTip(),
-                     QStringLiteral("Add a new vendor to databases"));
-            QCOMPARE(d->findChild<QWidget*>(QStringLiteral("SpeedButton1"))->toolTip(),
-                     QStringLiteral("Clear Purchase Date"));
-            click(d, "btnHelp");
-            QWidget* make = d->findChild<QWidget*>(QStringLiteral("ebMake"));
-            make->setFocus();
-            QTest::keyClick(make, Qt::Key_F1);
-            QTest::keyClick(make, Qt::Key_Escape);
-        });
-        if (edit)
-            ShowEditPartDialog(nullptr, id);
-        else
-            ShowNewPartDialog(nullptr, *p);
+        std::unique_ptr<RecordDialog> dialog;
+        if (edit) {
+            auto editor = std::make_unique<TfrmEditPart>();
+            QVERIFY(editor->locateRecord(id));
+            dialog = std::move(editor);
+        } else {
+            dialog = std::make_unique<TfrmNewPart>(nullptr, *p);
+        }
+        QVERIFY(showActive(dialog.get()));
+        QCOMPARE(dialog->windowTitle(), caption);
+        QCOMPARE(dialog->findChild<QWidget*>(QStringLiteral("btnNewVendor"))->toolTip(),
+                 QStringLiteral("Add a new vendor to databases"));
+        QCOMPARE(dialog->findChild<QWidget*>(QStringLiteral("SpeedButton1"))->toolTip(),
+                 QStringLiteral("Clear Purchase Date"));
+        click(dialog.get(), "btnHelp");
+        QWidget* make = dialog->findChild<QWidget*>(QStringLiteral("ebMake"));
+        make->setFocus();
+        QTest::keyClick(make, Qt::Key_F1);
+        QTest::keyClick(make, Qt::Key_Escape);
         HelpService::install(nullptr);
+        QVERIFY(!dialog->isVisible());
         QCOMPARE(help, (QList<int>{helpButton, 31}));
         QCOMPARE(m_data->value(QStringLiteral("SELECT count(*) FROM Components")).toInt(), 1);
         QSettings settings(TestEnvironment::settingsFile(), QSettings::IniFormat);
