@@ -169,9 +169,11 @@ TfrmItemIDSelection::TfrmItemIDSelection(QWidget* parent)
         new QLabel(QStringLiteral("Use the buttons to add or \nremove items from the \nselection"));
     note->setObjectName(QStringLiteral("lblNote"));
     note->setAlignment(Qt::AlignCenter);
+    // The panel is narrow: a line too long for it wraps rather than losing its end.
+    note->setWordWrap(true);
     note->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto* controls = new QVBoxLayout(panControls);
-    controls->setContentsMargins(12, 24, 12, 0);
+    controls->setContentsMargins(6, 24, 6, 0);
     for (QPushButton* pushButton : {btnAdd, btnRemove, btnAddAll, btnRemoveAll})
         controls->addWidget(pushButton);
     controls->addSpacing(12);

@@ -142,9 +142,10 @@ QString quoted(const QString& identifier)
 
 QString jobsStatement(const HistoryShape& shape, const ServiceRecords::Conditions& range)
 {
-    return QStringLiteral("SELECT * FROM \"Service\" WHERE ") +
+    return ServiceRecords::SelectJobs() + QStringLiteral(" WHERE ") +
            (range.terms.isEmpty() ? QString() : range.terms.join(" AND ") + " AND ") +
-           QStringLiteral("%1 IN ({keys}) ORDER BY %1, \"ID\"").arg(quoted(shape.link));
+           QStringLiteral("%1 IN ({keys}) ORDER BY %1, %2")
+               .arg(ServiceRecords::jobColumn(shape.link), ServiceRecords::jobColumn("ID"));
 }
 
 ServiceRecords::Conditions masterConditions(const HistoryShape& shape)
@@ -166,7 +167,6 @@ DatasetDefinition jobsDataset(const HistoryShape& shape)
     DatasetDefinition jobs = DatasetDefinition::query(Jobs, jobsStatement(shape, {}))
                                  .detailOf(shape.master, shape.link, shape.key);
     jobs.dateFields = dateFields(QStringLiteral("Service"));
-    jobs.lookups = ServiceRecords::Lookups();
     const QString item = QStringLiteral("Item");
     switch (shape.item) {
     case ItemRule::WithMachine:

@@ -32,19 +32,19 @@ constexpr double CompletedLeft = 181;
 
 QString statement(const ServiceRecords::Conditions& conditions, const QString& order)
 {
-    QString sql = QStringLiteral("SELECT * FROM \"Service\"") + conditions.clause();
+    const QString sql = ServiceRecords::SelectJobs() + conditions.clause();
+    const QString key = ServiceRecords::jobColumn("ID");
     if (!order.isEmpty() && order != QLatin1String("ID"))
         return sql + QStringLiteral(" ORDER BY ") +
-               ServiceRecords::quotedColumn(ServiceRecords::ActivityOrderColumns(), order) +
-               QStringLiteral(", \"ID\"");
-    return sql + QStringLiteral(" ORDER BY \"ID\"");
+               ServiceRecords::jobColumn(ServiceRecords::ActivityOrderColumns(), order) +
+               QStringLiteral(", ") + key;
+    return sql + QStringLiteral(" ORDER BY ") + key;
 }
 
 DatasetDefinition jobs()
 {
     DatasetDefinition jobs = DatasetDefinition::query(Jobs, statement({}, QString()));
     jobs.dateFields = dateFields(QStringLiteral("Service"));
-    jobs.lookups = ServiceRecords::Lookups();
     jobs.calculated = {{QStringLiteral("Item"), [](const RecordView& row) -> QVariant {
                             return ServiceRecords::ItemText(row, row.text("Computer"));
                         }}};

@@ -15,17 +15,6 @@ bool present(const RecordView& row, const QString& key)
     return row.value(key).toLongLong() >= 0;
 }
 
-LookupField product(const QString& name, const QString& field)
-{
-    return {name, QStringLiteral("SoftwareID"), QStringLiteral("SoftwareProducts"),
-            QStringLiteral("ProductID"), field};
-}
-
-LookupField vendor(const QString& name, const QString& field)
-{
-    return {name, QStringLiteral("VendorID"), QStringLiteral("Vendors"), QStringLiteral("ID"),
-            field};
-}
 } // namespace
 
 namespace ServiceRecords {
@@ -56,33 +45,34 @@ QString columnAt(const QStringList& columns, int index)
     return index >= 0 && index < columns.size() ? columns.at(index) : QString();
 }
 
-QString quotedColumn(const QStringList& columns, const QString& column)
+QString jobColumn(const QStringList& columns, const QString& column)
 {
     if (!columns.contains(column))
         throw AppError(QStringLiteral("The report cannot use the column \"%1\".").arg(column));
-    return QLatin1Char('"') + column + QLatin1Char('"');
+    return jobColumn(column);
 }
 
-QList<LookupField> Lookups()
+QString jobColumn(const QString& column)
 {
-    return {
-        {QStringLiteral("Computer"), QStringLiteral("ComputerID"), QStringLiteral("Computers"),
-         QStringLiteral("ID"), QStringLiteral("Name")},
-        {QStringLiteral("Component"), QStringLiteral("ItemID"), QStringLiteral("Components"),
-         QStringLiteral("ID"), QStringLiteral("Description")},
-        product(QStringLiteral("Software"), QStringLiteral("ProductName")),
-        product(QStringLiteral("Publisher"), QStringLiteral("Publisher")),
-        product(QStringLiteral("Version"), QStringLiteral("Version")),
-        vendor(QStringLiteral("Vendor"), QStringLiteral("Organisation")),
-    };
+    return QStringLiteral("s.\"") + column + QLatin1Char('"');
 }
 
-QList<LookupField> VendorContactLookups()
+QString SelectJobs(bool withContacts)
 {
-    return {vendor(QStringLiteral("VendorPhone"), QStringLiteral("Phone")),
-            vendor(QStringLiteral("VendorFax"), QStringLiteral("Fax")),
-            vendor(QStringLiteral("VendorContact"), QStringLiteral("Contact")),
-            vendor(QStringLiteral("VendorEmail"), QStringLiteral("E-mail"))};
+    QString sql = QStringLiteral(
+        "SELECT s.*, c.\"Name\" AS \"Computer\", p.\"Description\" AS \"Component\", "
+        "sp.\"ProductName\" AS \"Software\", sp.\"Publisher\" AS \"Publisher\", "
+        "sp.\"Version\" AS \"Version\", v.\"Organisation\" AS \"Vendor\"");
+    if (withContacts)
+        sql += QStringLiteral(", v.\"Phone\" AS \"VendorPhone\", v.\"Fax\" AS \"VendorFax\", "
+                              "v.\"Contact\" AS \"VendorContact\", "
+                              "v.\"E-mail\" AS \"VendorEmail\"");
+    return sql + QStringLiteral(
+                     " FROM \"Service\" AS s"
+                     " LEFT JOIN \"Computers\" AS c ON c.\"ID\" = s.\"ComputerID\""
+                     " LEFT JOIN \"Components\" AS p ON p.\"ID\" = s.\"ItemID\""
+                     " LEFT JOIN \"SoftwareProducts\" AS sp ON sp.\"ProductID\" = s.\"SoftwareID\""
+                     " LEFT JOIN \"Vendors\" AS v ON v.\"ID\" = s.\"VendorID\"");
 }
 
 QString ProductText(const RecordView& row)
@@ -134,7 +124,7 @@ void addRange(Conditions& conditions, const DateRange& range, bool undatedBefore
 {
     if (range.column.isEmpty() || (!range.after && !range.before))
         return;
-    const QString column = quotedColumn(RangeColumns(), range.column);
+    const QString column = jobColumn(RangeColumns(), range.column);
     if (range.after)
         conditions.add(column + QStringLiteral(" > ?"), {range.after->toString(Qt::ISODate)});
     if (range.before) {

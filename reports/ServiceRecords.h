@@ -1,7 +1,6 @@
 #pragma once
 
 #include "InventoryObjects.h"
-#include "report/DatasetDefinition.h"
 
 #include <QDate>
 #include <QList>
@@ -29,17 +28,20 @@ const QStringList& ServicingOrderColumns();
 
 // The entry of `columns` at `index`; empty for an index outside it (no choice made).
 QString columnAt(const QStringList& columns, int index);
-// `column` double-quoted for SQL, when it is one of `columns`. Throws AppError for any other
-// name, so nothing from outside the tables reaches a statement.
-QString quotedColumn(const QStringList& columns, const QString& column);
+// A column of the service log as SelectJobs() names it (s."Service Date"), when it is one of
+// `columns`. Throws AppError for any other name, so nothing from outside the tables reaches a
+// statement.
+QString jobColumn(const QStringList& columns, const QString& column);
+// s."column" for a column the caller names from its own constants.
+QString jobColumn(const QString& column);
 
-// The lookups of a service row: "Computer" (the machine's name), "Component" (the part's
-// description), "Software", "Publisher" and "Version" (of the product), "Vendor" (the vendor's
-// organisation). Blank for a key of -1 or a row that is gone.
-QList<LookupField> Lookups();
-// The vendor's contact details for a service row: "VendorPhone", "VendorFax",
-// "VendorContact" and "VendorEmail".
-QList<LookupField> VendorContactLookups();
+// The statement's start that reads service rows with what they refer to: every column of the
+// service log (as s), then "Computer" (the machine's name), "Component" (the part's
+// description), "Software", "Publisher" and "Version" (of the product) and "Vendor" (the
+// vendor's organisation), each null for a key of -1 or a row that is gone; withContacts adds the
+// vendor's "VendorPhone", "VendorFax", "VendorContact" and "VendorEmail". Joined in the one
+// statement, so a long log is read in one pass rather than by a lookup per batch of rows.
+QString SelectJobs(bool withContacts = false);
 
 // The product text of a row: empty unless SoftwareID is 0 or more; then Publisher, a blank and
 // Software, followed by " version " and Version when there is one. A product that is gone
@@ -49,7 +51,7 @@ QString ProductText(const RecordView& row);
 // or more) "<Component> installed on <machine>", else a product "<product text> installed in
 // <machine>", else the machine's name; a row without machine (ComputerID negative) gives the
 // part's description, else the product text, else nothing. An empty key counts as 0. At most
-// 255 characters. Reads the fields of Lookups().
+// 255 characters. Reads the fields of SelectJobs().
 QString ItemText(const RecordView& row, const QString& machine);
 // The same for a row read apart from its machine (the vendor history prints the machine on a
 // line of its own): the part's description, else the product text, else nothing.

@@ -14,12 +14,14 @@ constexpr double LineHeight = 4.5;
 
 QString jobsStatement(const QString& order)
 {
-    const QString sql = QStringLiteral("SELECT * FROM \"Service\" WHERE \"Done\" = ?");
+    const QString sql = ServiceRecords::SelectJobs(true) + QStringLiteral(" WHERE ") +
+                        ServiceRecords::jobColumn("Done") + QStringLiteral(" = ?");
+    const QString key = ServiceRecords::jobColumn("ID");
     if (order.isEmpty() || order == QLatin1String("ID"))
-        return sql + QStringLiteral(" ORDER BY \"ID\"");
+        return sql + QStringLiteral(" ORDER BY ") + key;
     return sql + QStringLiteral(" ORDER BY ") +
-           ServiceRecords::quotedColumn(ServiceRecords::ServicingOrderColumns(), order) +
-           QStringLiteral(", \"ID\"");
+           ServiceRecords::jobColumn(ServiceRecords::ServicingOrderColumns(), order) +
+           QStringLiteral(", ") + key;
 }
 
 const QString DueStatement =
@@ -29,7 +31,6 @@ DatasetDefinition jobs()
 {
     DatasetDefinition jobs = DatasetDefinition::query(Jobs, jobsStatement({}), {0});
     jobs.dateFields = dateFields(QStringLiteral("Service"));
-    jobs.lookups = ServiceRecords::Lookups() + ServiceRecords::VendorContactLookups();
     jobs.calculated = {{QStringLiteral("Item"), [](const RecordView& row) -> QVariant {
                             return ServiceRecords::ItemText(row, row.text("Computer"));
                         }}};

@@ -2,17 +2,29 @@
 
 #include <QImage>
 
+// A font's metrics and the widths measured with it.
+struct FontEntry
+{
+    explicit FontEntry(const QFont& font, QPaintDevice* device) : metrics(font, device) {}
+
+    QFontMetricsF metrics;
+    // Reports print the same texts (dates, names, labels) over and over, and shaping a text is
+    // what measuring costs; the widths are forgotten once there are too many.
+    QHash<QString, double> widths;
+};
+
 struct FontTextMeasurer::Cache
 {
     QImage device;
-    QHash<QString, std::shared_ptr<QFontMetricsF>> metrics;
+    QHash<QString, std::shared_ptr<FontEntry>> fonts;
     // Layouts ask about the same font many times in a row.
     ReportFont lastFont;
-    const QFontMetricsF* lastMetrics = nullptr;
+    FontEntry* last = nullptr;
 };
 
 namespace {
 constexpr double MillimetresPerPixel = 25.4 / FontTextMeasurer::Resolution;
+constexpr qsizetype MaxWidthsPerFont = 100000;
 
 QString keyOf(const ReportFont& font)
 {
@@ -50,26 +62,33 @@ QFont FontTextMeasurer::qfont(const ReportFont& font)
     return result;
 }
 
-const QFontMetricsF& FontTextMeasurer::metrics(const ReportFont& font) const
+FontEntry& FontTextMeasurer::entry(const ReportFont& font) const
 {
-    if (m_cache->lastMetrics && m_cache->lastFont == font)
-        return *m_cache->lastMetrics;
+    if (m_cache->last && m_cache->lastFont == font)
+        return *m_cache->last;
     const QString key = keyOf(font);
-    auto it = m_cache->metrics.find(key);
-    if (it == m_cache->metrics.end())
-        it = m_cache->metrics.insert(
-            key, std::make_shared<QFontMetricsF>(qfont(font), &m_cache->device));
+    auto it = m_cache->fonts.find(key);
+    if (it == m_cache->fonts.end())
+        it = m_cache->fonts.insert(key, std::make_shared<FontEntry>(qfont(font), &m_cache->device));
     m_cache->lastFont = font;
-    m_cache->lastMetrics = it->get();
+    m_cache->last = it->get();
     return **it;
 }
 
 double FontTextMeasurer::width(const QString& text, const ReportFont& font) const
 {
-    return metrics(font).horizontalAdvance(text) * MillimetresPerPixel;
+    FontEntry& measured = entry(font);
+    const auto known = measured.widths.constFind(text);
+    if (known != measured.widths.constEnd())
+        return *known;
+    if (measured.widths.size() >= MaxWidthsPerFont)
+        measured.widths.clear();
+    const double width = measured.metrics.horizontalAdvance(text) * MillimetresPerPixel;
+    measured.widths.insert(text, width);
+    return width;
 }
 
 double FontTextMeasurer::lineHeight(const ReportFont& font) const
 {
-    return metrics(font).lineSpacing() * MillimetresPerPixel;
+    return entry(font).metrics.lineSpacing() * MillimetresPerPixel;
 }

@@ -7,8 +7,11 @@
 #include <QHash>
 #include <memory>
 
+struct FontEntry;
+
 // Measures with the real fonts at the resolution the PDF output uses, without hinting, so the
-// measured lines fit when painted on any device.
+// measured lines fit when painted on any device. Widths are remembered per font (up to a
+// bound), so a text measured again costs a look-up. Not for use from several threads at once.
 class FontTextMeasurer : public TextMeasurer
 {
 public:
@@ -24,7 +27,7 @@ public:
     static constexpr int Resolution = 1200;
 
 private:
-    const QFontMetricsF& metrics(const ReportFont& font) const;
+    FontEntry& entry(const ReportFont& font) const;
 
     struct Cache;
     std::unique_ptr<Cache> m_cache;

@@ -517,6 +517,22 @@ private Q_SLOTS:
         QVERIFY(qAbs(fonts.width(word, ReportFont()) - apart) > 0.05);
     }
 
+    // Widths are remembered per font: the same text in another font is measured afresh, and a
+    // remembered width is the one a fresh measurer gives.
+    void rememberedWidthsKeepTheirFont()
+    {
+        const FontTextMeasurer fonts;
+        const QString text = QStringLiteral("Network card installed on Reception");
+        const ReportFont plain;
+        const ReportFont bold = plain.withBold();
+        const ReportFont large = plain.sized(14);
+        const double first = fonts.width(text, plain);
+        QVERIFY(fonts.width(text, bold) > first);
+        QVERIFY(fonts.width(text, large) > first);
+        QCOMPARE(fonts.width(text, plain), first);
+        QCOMPARE(fonts.width(text, bold), FontTextMeasurer().width(text, bold));
+    }
+
     void outputModes_data()
     {
         QTest::addColumn<int>("mode");

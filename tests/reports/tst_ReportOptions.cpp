@@ -409,6 +409,46 @@ private Q_SLOTS:
         QVERIFY(TestEnvironment::messages().shown().isEmpty());
     }
 
+    // The part, product and vendor dialogs close after Print even when the report fails: the
+    // error is shown and nothing is printed. The machine dialog stays open.
+    void failedPrintCloses_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("staysOpen");
+        QTest::newRow("part") << "part"
+                              << "frmPartHistoryDialog" << false;
+        QTest::newRow("machine") << "machine"
+                                 << "frmComputerHistoryDialog" << true;
+    }
+
+    void failedPrintCloses()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, name);
+        QFETCH(bool, staysOpen);
+        QTemporaryDir empty;
+        SettingsStore settings;
+        const QString before = settings.readString("Network Directory");
+        bool open = !staysOpen;
+        ModalScript script;
+        script.on("frmItemIDSelection",
+                  [](QDialog* picker) { picker->findChild<QPushButton*>("btnOK")->click(); });
+        script.on(name, [&](QDialog* dialog) {
+            settings.writeString("Network Directory", empty.path() + "/");
+            settings.sync();
+            dialog->findChild<QPushButton*>("btnPrint")->click();
+            open = dialog->isVisible();
+        });
+        Entries.value(entry)();
+        settings.writeString("Network Directory", before);
+        settings.sync();
+        QCOMPARE(open, staysOpen);
+        QVERIFY(m_output->calls().isEmpty());
+        QCOMPARE(TestEnvironment::messages().shown().size(), 1);
+        QVERIFY(TestEnvironment::messages().last().contains(empty.path()));
+    }
+
     // A picker whose list cannot be read ends its dialog as a cancel would: the error is
     // shown, no options appear and no report is made.
     void unreadablePickerEndsTheDialog()
