@@ -5,6 +5,7 @@
 #include "VX3_Constants.h"
 #include "VXCommon.h"
 #include "VX_dlg_About.h"
+#include "VX_dlg_SelectComponentTemplate.h"
 #include "db/DatabaseSession.h"
 #include "ui/Application.h"
 #include "ui/ErrorGuard.h"
@@ -31,6 +32,8 @@ bool MossgroveStartup::run()
     m_splash->repaint();
     QCoreApplication::processEvents();
 
+    // Part templates come from spare-part templates through Quillmoor's own picker.
+    TfrmTemplates::setSpareTemplatePicker(&ShowComponentTemplateSelection);
     try {
         m_main = std::make_unique<TfrmTemplates>();
     } catch (const std::exception& e) {

@@ -10,6 +10,7 @@
 #include "TestMain.h"
 #include "VXCommon.h"
 #include "VX_Dlg_NewComputer.h"
+#include "VX_dlg_SelectComponentTemplate.h"
 #include "core/ProgramFolder.h"
 #include "data/DataSource.h"
 #include "data/DatasetNavigator.h"
@@ -188,6 +189,7 @@ private Q_SLOTS:
         QCOMPARE(startup.mainWindow()->tblDefComputers->value(QStringLiteral("Description")),
                  QVariant(QStringLiteral("Alpha")));
         QVERIFY(startup.aboutBox() && !startup.aboutBox()->isVisible());
+        QVERIFY(TfrmTemplates::spareTemplatePicker() == &ShowComponentTemplateSelection);
         for (QWidget* top : QApplication::topLevelWidgets())
             QVERIFY(!qobject_cast<TfrmSplash*>(top));
     }
