@@ -57,23 +57,29 @@ struct CommandDef
     const char* caption;
     const char* picture; // toolbar and menu picture (resources/icons/tool-*.png); "" for none
     void (TfrmMain::*handler)() = nullptr;
+    // A record command: the page's pending edit is posted first, and a post that fails ends
+    // the command (a delete would post into a row that is gone, a dialog's write would be
+    // overwritten by the panel's).
+    bool postsFirst = false;
 };
 constexpr CommandDef Commands[] = {
-    {"dxBarButtonNew", "New", "", &TfrmMain::dxBarButtonNewClick},
+    {"dxBarButtonNew", "New", "", &TfrmMain::dxBarButtonNewClick, true},
     {"dxBarButtonChooseTemplate", "Choose Template...", "x-office-document-template",
-     &TfrmMain::dxBarButtonChooseTemplateClick},
-    {"btnNewComputer", "New Machine", "computer", &TfrmMain::btnNewComputerClick},
-    {"btnNewPart", "New Part", "drive-harddisk", &TfrmMain::btnNewPartClick},
-    {"btnNewProduct", "New Software", "media-optical", &TfrmMain::btnNewProductClick},
-    {"btnNewVendor", "New Vendor", "x-office-address-book", &TfrmMain::btnNewVendorClick},
-    {"dxBarButtonPrint", "Print", "document-print", &TfrmMain::dxBarButtonPrintClick},
-    {"dxBarButtonPreview", "Preview", "document-print-preview", &TfrmMain::dxBarButtonPreviewClick},
-    {"dxBarButtonFind", "Find", "edit-find", &TfrmMain::dxBarButtonFindClick},
-    {"dxBarButtonService", "Service", "preferences-system", &TfrmMain::dxBarButtonServiceClick},
-    {"btnMovePart", "Install", "insert-object", &TfrmMain::btnMovePartClick},
+     &TfrmMain::dxBarButtonChooseTemplateClick, true},
+    {"btnNewComputer", "New Machine", "computer", &TfrmMain::btnNewComputerClick, true},
+    {"btnNewPart", "New Part", "drive-harddisk", &TfrmMain::btnNewPartClick, true},
+    {"btnNewProduct", "New Software", "media-optical", &TfrmMain::btnNewProductClick, true},
+    {"btnNewVendor", "New Vendor", "x-office-address-book", &TfrmMain::btnNewVendorClick, true},
+    {"dxBarButtonPrint", "Print", "document-print", &TfrmMain::dxBarButtonPrintClick, true},
+    {"dxBarButtonPreview", "Preview", "document-print-preview", &TfrmMain::dxBarButtonPreviewClick,
+     true},
+    {"dxBarButtonFind", "Find", "edit-find", &TfrmMain::dxBarButtonFindClick, true},
+    {"dxBarButtonService", "Service", "preferences-system", &TfrmMain::dxBarButtonServiceClick,
+     true},
+    {"btnMovePart", "Install", "insert-object", &TfrmMain::btnMovePartClick, true},
     {"btnServiceComplete", "Servicing Complete", "emblem-default",
-     &TfrmMain::btnServiceCompleteClick},
-    {"dxBarButtonDelete", "Delete", "edit-delete"},
+     &TfrmMain::btnServiceCompleteClick, true},
+    {"dxBarButtonDelete", "Delete", "edit-delete", &TfrmMain::dxBarButtonDeleteClick, true},
     {"ExportToExcel1", "&Export", "x-office-spreadsheet", &TfrmMain::ExportToExcel},
     {"Exit1", "E&xit", "application-exit", &TfrmMain::ExitCorvantis},
     {"SetdefaultPCs1", "&Mossgrove", "x-office-document-template",
@@ -83,7 +89,7 @@ constexpr CommandDef Commands[] = {
     {"Contents1", "&Contents", "help-contents", &TfrmMain::Contents1Click},
     {"dxBarButtonVantrel", "", "web-browser", &TfrmMain::dxBarButtonVantrelClick},
     {"About1", "&About", "help-about", &TfrmMain::ShowAbout},
-    {"dxBarBDBNavRefresh", "Refresh View", "", &TfrmMain::dxBarBDBNavRefreshClick},
+    {"dxBarBDBNavRefresh", "Refresh View", "", &TfrmMain::dxBarBDBNavRefreshClick, true},
 };
 
 // Navigator actions: the bar's names and pictures.
@@ -342,7 +348,11 @@ void TfrmMain::createCommands()
     for (const CommandDef& c : Commands) {
         if (c.handler)
             connect(command(QString::fromLatin1(c.name)), &QAction::triggered, this,
-                    guarded([this, handler = c.handler] { (this->*handler)(); }));
+                    guarded([this, handler = c.handler, postsFirst = c.postsFirst] {
+                        if (postsFirst)
+                            postPendingEdit();
+                        (this->*handler)();
+                    }));
     }
 }
 
@@ -864,13 +874,49 @@ void TfrmMain::showFoundPage(Page page, const QString& detailTab)
     if (page < 0 || page >= PageCount)
         return;
     m_pgMain->setCurrentIndex(page);
+    showDetailTab(detailTab);
+    setPageCommands(page);
+}
+
+void TfrmMain::showDetailTab(const QString& name)
+{
+    if (name.isEmpty())
+        return;
     for (QTabWidget* tabs : {m_pgComputerDetails, m_pgSoftwareDetails}) {
         for (int i = 0; i < tabs->count(); ++i) {
-            if (!detailTab.isEmpty() && tabs->widget(i)->objectName() == detailTab)
+            if (tabs->widget(i)->objectName() == name)
                 tabs->setCurrentIndex(i);
         }
     }
-    setPageCommands(page);
+}
+
+Dataset* TfrmMain::pageList(int page) const
+{
+    return PageRules[page].source(*m_data)->dataset();
+}
+
+int TfrmMain::pageKey(int page) const
+{
+    return currentKey(pageList(page), PageRules[page].keyField);
+}
+
+// The page's own list, as its first re-read does it (the servicing page's two other lists
+// are left alone).
+void TfrmMain::rereadList(int page)
+{
+    const Reread& reread = PageRules[page].rereads[0];
+    Dataset* dataset = reread.dataset(*m_data);
+    if (reread.reopen)
+        reopen(dataset);
+    else
+        dataset->refresh();
+}
+
+void TfrmMain::postPendingEdit()
+{
+    const int page = currentPage();
+    if (page >= 0 && page < PageCount)
+        pageList(page)->checkBrowseMode();
 }
 
 void TfrmMain::rereadPage(int page)
@@ -915,8 +961,7 @@ void TfrmMain::printDetails(quint8 mode)
     const int page = currentPage();
     if (page < 0 || page >= PageCount || !PageRules[page].print)
         return;
-    const PageRule& rule = PageRules[page];
-    PageRules[page].print(currentKey(rule.source(*m_data)->dataset(), rule.keyField), mode);
+    PageRules[page].print(pageKey(page), mode);
 }
 
 void TfrmMain::reopen(Dataset* dataset)

@@ -85,10 +85,18 @@ public:
     // The page change: shows and hides commands, sets the "New" picture and the navigator's
     // data source, and re-reads what the page shows. Throws AppError when a re-read fails.
     void pgMainChange();
+    // The record commands. Run as commands (their actions), each first posts a pending edit
+    // of the page's list (its detail panel); when that post fails, the error is shown and the
+    // command does nothing more. A record library that cannot be loaded, or refuses, ends a
+    // command with its message before the re-read; an error inside a dialog is shown there and
+    // the command still re-reads.
+    //
     // Print and Preview: the detail sheet of the page's current row, to the printer or the
-    // screen. On the servicing page nothing.
-    // New and Edit of machines and vendors. New re-reads its list afterwards; Edit does not
-    // (the data module's refresh picks the change up).
+    // screen (key 0 on an empty list: a sheet of no row). On the servicing page nothing.
+    // New and Edit of machines and vendors. New re-reads its list afterwards. Edit (a
+    // double-click on a list) posts the list's pending edit, opens the dialog on the current
+    // row (nothing on an empty list) and re-reads the list keeping the row, so what the dialog
+    // wrote shows at once.
     void dxBarButtonNewClick();
     void btnNewComputerClick();
     void btnNewVendorClick();
@@ -96,7 +104,7 @@ public:
     void EditVendor();
     // Service jobs and software products. New Software re-reads the products; Service (on
     // the machines, spare-parts and software pages: a job for the current row, nothing on an
-    // empty list) and Servicing Complete re-read the open jobs; the Edits re-read nothing.
+    // empty list) and Servicing Complete re-read the open jobs; the Edits as above.
     void btnNewProductClick();
     void EditProduct();
     void EditService();
@@ -110,8 +118,7 @@ public:
     // Parts and templates. New Part makes a spare part bought today; Choose Template makes a
     // machine from a machine template (machines page) or a spare part from a spare-part
     // template (spare-parts page), nothing elsewhere; Install moves the current spare part into
-    // a machine. Each re-reads its list afterwards. EditPart (a double-click on the spare
-    // parts) does not.
+    // a machine. Each re-reads its list afterwards. EditPart as the other Edits.
     void btnNewPartClick();
     void EditPart();
     void dxBarButtonChooseTemplateClick();
@@ -119,12 +126,17 @@ public:
     void btnMovePartClick();
     // Refresh View: reopens the spare parts; re-reads the navigator's dataset elsewhere.
     void dxBarBDBNavRefreshClick();
+    // Delete: on the page's current row, after the page's question (answered Cancel: nothing
+    // is deleted), through the page's record library, which removes or unlinks the rows that
+    // depend on it; on an empty list the page's message, if it has one. The list is re-read
+    // in every case but a library error.
+    void dxBarButtonDeleteClick();
     void ExitCorvantis();
     void ShowAbout();
 
     // Find: opens the find window with the page's preset table and field (machines by name,
-    // parts by description, products by name, vendors by organisation). Nothing on the
-    // servicing page, and nothing without a find window.
+    // parts by description, products by name, vendors by organisation); nothing without a
+    // find window. On the servicing page it starts Fennickel (RunServiceLookup) instead.
     void dxBarButtonFindClick();
     // The find window the Find command opens (start-up makes it a child window of this one);
     // null: none. Repair Databases closes its search (TfrmSearch::closeSearch).
@@ -200,6 +212,18 @@ private:
     void tabServicingResize();
     void markEditsService(QWidget* widget);
     void rereadPage(int page);
+    // A detail tab of the machines or software page (objectName) to the front; empty: none.
+    void showDetailTab(const QString& name);
+    // A page's list (its data source's dataset), the key of its current row (0 when empty),
+    // and its re-read after a record command (the spare parts reopened, the others refreshed).
+    Dataset* pageList(int page) const;
+    int pageKey(int page) const;
+    void rereadList(int page);
+    // Posts a pending edit of the showing page's list and its details; throws AppError when
+    // the post fails, leaving the edit pending.
+    void postPendingEdit();
+    // The Edit commands: see EditComputer.
+    void editCurrent(int page, void (*showEditDialog)(QWidget* appWindow, int id));
     void printDetails(quint8 mode);
     void tidyToolBar();
     void setPageCommands(int page);

@@ -25,6 +25,7 @@
 #include "VX_dlg_ServicingComplete.h"
 #include "data/Dataset.h"
 #include "data/DatasetNavigator.h"
+#include "ui/MessageService.h"
 
 #include <QTabWidget>
 
@@ -42,6 +43,32 @@ const FindPreset FindPresets[TfrmMain::PageCount] = {
     {TfrmSearch::SoftwareProducts, "Product Name"},
     {TfrmSearch::Vendors, "Organisation"},
     {},
+};
+
+// Delete, by page: the detail tab brought to the front first, the message for an empty list,
+// the question, and the record library's delete, called with the key of the page's list.
+struct DeleteRule
+{
+    const char* detailTab;    // "" none
+    const char* emptyMessage; // "" none: an empty list shows nothing
+    const char* question;
+    void (*remove)(int key);
+};
+const DeleteRule DeleteRules[TfrmMain::PageCount] = {
+    {"tabComputerDetails", "",
+     "This operation cannot be undone. Are you sure you want to delete this computer?",
+     &RecordLibraries::DeleteComputer},
+    {"", "", "This operation cannot be undone. Are you sure you want to delete this component?",
+     &RecordLibraries::DeletePart},
+    {"tabProductDetails", "",
+     "This operation cannot be undone. Are you sure you want to delete this software product?",
+     &RecordLibraries::DeleteProduct},
+    {"", "You must select a vendor to delete.",
+     "This operation cannot be undone. Are you sure you want to delete this vendor?",
+     &RecordLibraries::DeleteVendor},
+    {"", "You must select a service log to delete first.",
+     "This operation cannot be undone. Are you sure you want to delete this service log?",
+     &RecordLibraries::DeleteServiceLog},
 };
 } // namespace
 
@@ -64,14 +91,23 @@ void TfrmMain::btnNewVendorClick()
 
 void TfrmMain::EditComputer()
 {
-    if (!m_data->tblComputers->isEmpty())
-        ShowEditComputerDialog(this, currentKey(m_data->tblComputers, "ID"));
+    editCurrent(Machines, &ShowEditComputerDialog);
 }
 
 void TfrmMain::EditVendor()
 {
-    if (!m_data->tblVendors->isEmpty())
-        ShowEditVendorDialog(this, currentKey(m_data->tblVendors, "ID"));
+    editCurrent(Vendors, &ShowEditVendorDialog);
+}
+
+void TfrmMain::editCurrent(int page, void (*showEditDialog)(QWidget* appWindow, int id))
+{
+    Dataset* list = pageList(page);
+    // Posted now, the panel's edit cannot overwrite what the dialog writes.
+    list->checkBrowseMode();
+    if (list->isEmpty())
+        return;
+    showEditDialog(this, pageKey(page));
+    list->refresh();
 }
 
 void TfrmMain::btnNewProductClick()
@@ -83,14 +119,12 @@ void TfrmMain::btnNewProductClick()
 
 void TfrmMain::EditProduct()
 {
-    if (!m_data->tblProducts->isEmpty())
-        ShowEditProductDialog(this, currentKey(m_data->tblProducts, "ProductID"));
+    editCurrent(Software, &ShowEditProductDialog);
 }
 
 void TfrmMain::EditService()
 {
-    if (!m_data->tblInService->isEmpty())
-        ShowEditServiceDialog(this, currentKey(m_data->tblInService, "ID"));
+    editCurrent(Servicing, &ShowEditServiceDialog);
 }
 
 void TfrmMain::ServiceComputer()
@@ -104,9 +138,7 @@ void TfrmMain::ServiceComputer()
 void TfrmMain::ServiceSparePart()
 {
     // The machines page shows the parts pane when the user goes back there.
-    if (auto* components =
-            m_pgComputerDetails->findChild<QWidget*>(QStringLiteral("tabComponents")))
-        m_pgComputerDetails->setCurrentWidget(components);
+    showDetailTab(QStringLiteral("tabComponents"));
     if (!m_data->qryParts->isEmpty())
         NewServiceLog(VX3::NoID, currentKey(m_data->qryParts, "ID"), VX3::NoID, this);
     m_data->tblInService->refresh();
@@ -152,6 +184,10 @@ TfrmSearch* TfrmMain::searchWindow() const
 void TfrmMain::dxBarButtonFindClick()
 {
     const int page = currentPage();
+    if (page == Servicing) {
+        RunServiceLookup();
+        return;
+    }
     if (page < 0 || page >= PageCount || !m_search || FindPresets[page].table < 0)
         return;
     const FindPreset& preset = FindPresets[page];
@@ -172,8 +208,7 @@ void TfrmMain::btnNewPartClick()
 
 void TfrmMain::EditPart()
 {
-    if (!m_data->qryParts->isEmpty())
-        ShowEditPartDialog(this, currentKey(m_data->qryParts, "ID"));
+    editCurrent(SpareParts, &ShowEditPartDialog);
 }
 
 void TfrmMain::dxBarButtonChooseTemplateClick()
@@ -212,4 +247,20 @@ void TfrmMain::btnMovePartClick()
     if (!m_data->qryParts->isEmpty())
         ShowMoveComponentDialog(this, currentKey(m_data->qryParts, "ID"), VX3::NoID);
     reopen(m_data->qryParts);
+}
+
+void TfrmMain::dxBarButtonDeleteClick()
+{
+    const int page = currentPage();
+    if (page < 0 || page >= PageCount)
+        return;
+    const DeleteRule& rule = DeleteRules[page];
+    showDetailTab(QString::fromLatin1(rule.detailTab));
+    if (pageList(page)->isEmpty()) {
+        if (*rule.emptyMessage)
+            ShowMsg(QString::fromUtf8(rule.emptyMessage), false);
+    } else if (ShowMsg(QString::fromUtf8(rule.question), true) != MessageService::Cancelled) {
+        rule.remove(pageKey(page));
+    }
+    rereadList(page);
 }
