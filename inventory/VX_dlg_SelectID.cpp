@@ -170,8 +170,10 @@ TfrmItemIDSelection::TfrmItemIDSelection(QWidget* parent)
     note->setObjectName(QStringLiteral("lblNote"));
     note->setAlignment(Qt::AlignCenter);
     note->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // The note's lines are wider than the panel in most fonts: wrapped, not cut off.
+    note->setWordWrap(true);
     auto* controls = new QVBoxLayout(panControls);
-    controls->setContentsMargins(12, 24, 12, 0);
+    controls->setContentsMargins(6, 24, 6, 0);
     for (QPushButton* pushButton : {btnAdd, btnRemove, btnAddAll, btnRemoveAll})
         controls->addWidget(pushButton);
     controls->addSpacing(12);
