@@ -48,7 +48,7 @@ DetailsPane::Layout componentsLayout()
     layout.helpContext = 17;
     layout.split = Qt::Horizontal;
     layout.storageSection = QStringLiteral("Details_Components");
-    layout.gridSize = 180;
+    layout.gridSize = 140;
     return layout;
 }
 

@@ -38,7 +38,7 @@ DetailsPane::Layout installsLayout()
     layout.helpContext = 17;
     layout.split = Qt::Horizontal;
     layout.storageSection = QStringLiteral("Details_Installs");
-    layout.gridSize = 220;
+    layout.gridSize = 170;
     return layout;
 }
 
