@@ -7,6 +7,9 @@
 
 #include "Data.h"
 #include "DetailPanel.h"
+#include "Details_Components.h"
+#include "Details_Installs.h"
+#include "Details_Media.h"
 #include "FittedGrid.h"
 #include "MainArtwork.h"
 #include "VX3_Constants.h"
@@ -820,8 +823,12 @@ void TfrmMain::pgSoftwareDetailsChange(int index)
 // kept until the program ends.
 QWidget* TfrmMain::createPane(QWidget* tab, const char* name)
 {
-    auto* pane = new QWidget(tab);
-    pane->setObjectName(QString::fromLatin1(name));
+    const QLatin1String which(name);
+    QWidget* pane = which == QLatin1String("frmComponents")
+                        ? static_cast<QWidget*>(new TfrmComponents(*m_data, tab))
+                    : which == QLatin1String("frmInstalls")
+                        ? static_cast<QWidget*>(new TfrmInstalls(*m_data, tab))
+                        : static_cast<QWidget*>(new TfrmMedia(*m_data, tab));
     tab->layout()->addWidget(pane);
     pane->show();
     return pane;

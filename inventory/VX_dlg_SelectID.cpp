@@ -172,6 +172,8 @@ TfrmItemIDSelection::TfrmItemIDSelection(QWidget* parent)
     // The panel is narrow: a line too long for it wraps rather than losing its end.
     note->setWordWrap(true);
     note->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // The note's lines are wider than the panel in most fonts: wrapped, not cut off.
+    note->setWordWrap(true);
     auto* controls = new QVBoxLayout(panControls);
     controls->setContentsMargins(6, 24, 6, 0);
     for (QPushButton* pushButton : {btnAdd, btnRemove, btnAddAll, btnRemoveAll})
