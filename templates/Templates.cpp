@@ -184,18 +184,9 @@ TfrmTemplates::~TfrmTemplates()
     RefreshTimer->stop();
     if (globalInstance == this)
         globalInstance = nullptr;
-    // Pending edits are dropped first: closing a master would post its details' edits. The
-    // datasets hold statements of the connection, which goes last, then the registration.
-    const QList<Dataset*> datasets = {tblDefComputers,         tblDefComponents, tblDefSpare,
-                                      tblDefInstalledSoftware, tblProducts,      qryVendors};
-    for (Dataset* dataset : datasets)
-        dataset->cancel();
-    for (Dataset* dataset : datasets) {
-        ErrorGuard::runQuietly(QStringLiteral("Closing %1").arg(dataset->objectName()),
-                               [dataset] { dataset->close(); });
-        if (!dataset->isActive())
-            dataset->setConnection(nullptr);
-    }
+    // The datasets hold statements of the connection, which goes last, then the registration.
+    InventoryDatabase::releaseDatasets({tblDefComputers, tblDefComponents, tblDefSpare,
+                                        tblDefInstalledSoftware, tblProducts, qryVendors});
     m_connection.reset();
     m_users.reset();
 }
