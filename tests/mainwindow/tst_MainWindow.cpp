@@ -3,6 +3,7 @@
 #include "InventoryDatabase.h"
 #include "Main.h"
 #include "QuillmoorStartup.h"
+#include "RecordingHelp.h"
 #include "Splash.h"
 #include "TestHelpers.h"
 #include "TestMain.h"
@@ -194,16 +195,6 @@ DetailPanel* panel(TfrmMain& window, const char* name)
 {
     return window.findChild<DetailPanel*>(QString::fromLatin1(name));
 }
-
-class RecordingHelp : public HelpService
-{
-public:
-    explicit RecordingHelp(QList<int>* shown) : m_shown(shown) {}
-    void showContext(int context) override { m_shown->append(context); }
-
-private:
-    QList<int>* m_shown;
-};
 
 class RecordingOutput : public ReportOutput
 {

@@ -2,6 +2,7 @@
 #include "InventoryDatabase.h"
 #include "Main.h"
 #include "QuillmoorStartup.h"
+#include "RecordingHelp.h"
 #include "Search.h"
 #include "TestHelpers.h"
 #include "TestMain.h"
@@ -209,15 +210,6 @@ QString boxDate(int year, int month, int day)
     return QDate(year, month, day).toString(DateBox::standardFormat());
 }
 
-class RecordingHelp : public HelpService
-{
-public:
-    explicit RecordingHelp(QList<int>* shown) : m_shown(shown) {}
-    void showContext(int context) override { m_shown->append(context); }
-
-private:
-    QList<int>* m_shown;
-};
 } // namespace
 
 class tst_Search : public QObject

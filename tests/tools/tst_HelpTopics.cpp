@@ -1,3 +1,4 @@
+#include "RecordingHelp.h"
 #include "TestMain.h"
 #include "ToolsFixture.h"
 
@@ -18,14 +19,6 @@
 #include <QTimer>
 
 namespace {
-class RecordingHelp : public HelpService
-{
-public:
-    explicit RecordingHelp(QList<int>* list) : shown(list) {}
-    void showContext(int context) override { shown->append(context); }
-    QList<int>* shown;
-};
-
 // The context numbers the program sources give: help contexts and F1 contexts set in dialog
 // descriptions, on widgets, and the topics commands and buttons open.
 QSet<int> contextsInSources()
