@@ -4,9 +4,9 @@
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/MainWindowBench <inventory directory> [rounds]
 
+#include "BenchSupport.h"
 #include "Main.h"
 #include "QuillmoorStartup.h"
-#include "settings/SettingsStore.h"
 #include "ui/Application.h"
 
 #include <QElapsedTimer>
@@ -18,18 +18,6 @@
 namespace {
 const char* const PageNames[] = {"Machines", "Spare Parts", "Software", "Vendors", "Servicing"};
 
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values[values.size() / 2];
-}
-
-// Runs the events the change queued (layout, paint) so the page is on screen.
-void settle(QWidget* window)
-{
-    QCoreApplication::processEvents();
-    window->repaint();
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -38,18 +26,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: MainWindowBench <inventory directory> [rounds]\n");
         return 2;
     }
-    // Settings of our own, so the bench neither reads nor writes the user's.
     QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchSupport::useOwnSettings(config);
     Application app(argc, argv);
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
-    {
-        SettingsStore settings;
-        settings.writeString(QStringLiteral("Network Directory"), QString::fromLocal8Bit(argv[1]));
-        settings.sync();
-    }
+    const int rounds = BenchSupport::rounds(argc, argv, 5);
+    BenchSupport::useInventory(QString::fromLocal8Bit(argv[1]));
 
     QElapsedTimer clock;
     clock.start();
@@ -57,7 +38,7 @@ int main(int argc, char** argv)
     if (!startup.run())
         return 1;
     TfrmMain* window = startup.mainWindow();
-    settle(window);
+    BenchSupport::settle(window);
     const double startMs = clock.nsecsElapsed() / 1e6;
     std::printf("start-up to machines page shown: %8.1f ms\n", startMs);
 
@@ -68,7 +49,7 @@ int main(int argc, char** argv)
         for (int page : order) {
             clock.restart();
             window->dxSideBar1ItemClick(page);
-            settle(window);
+            BenchSupport::settle(window);
             times[page] << clock.nsecsElapsed() / 1e6;
             if (window->pages()->currentIndex() != page)
                 return 1;
@@ -76,7 +57,7 @@ int main(int argc, char** argv)
     }
     std::printf("page change to (median / worst of %d, ms):\n", rounds);
     for (int page = 0; page < TfrmMain::PageCount; ++page) {
-        std::printf("  %-12s %8.1f %8.1f\n", PageNames[page], median(times[page]),
+        std::printf("  %-12s %8.1f %8.1f\n", PageNames[page], BenchSupport::median(times[page]),
                     *std::max_element(times[page].begin(), times[page].end()));
     }
     return 0;

@@ -6,13 +6,13 @@
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/SearchBench <inventory directory> [rounds]
 
+#include "BenchSupport.h"
 #include "Data.h"
 #include "Main.h"
 #include "QuillmoorStartup.h"
 #include "Search.h"
 #include "data/QueryDataset.h"
 #include "data/TableDataset.h"
-#include "settings/SettingsStore.h"
 #include "ui/Application.h"
 #include "ui/MessageService.h"
 
@@ -66,12 +66,6 @@ const Case Cases[] = {
     {"vendor organisation, partial", TfrmSearch::Vendors, "Organisation", true, "Supplies 19", 50},
 };
 
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values[values.size() / 2];
-}
-
 double timeMs(const std::function<void()>& step)
 {
     QElapsedTimer clock;
@@ -100,18 +94,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: SearchBench <inventory directory> [rounds]\n");
         return 2;
     }
-    // Settings of our own, so the bench neither reads nor writes the user's.
     QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchSupport::useOwnSettings(config);
     Application app(argc, argv);
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 9;
-    {
-        SettingsStore settings;
-        settings.writeString(QStringLiteral("Network Directory"), QString::fromLocal8Bit(argv[1]));
-        settings.sync();
-    }
+    const int rounds = BenchSupport::rounds(argc, argv, 9);
+    BenchSupport::useInventory(QString::fromLocal8Bit(argv[1]));
     auto messages = std::make_unique<CountingMessages>();
     CountingMessages* counted = messages.get();
     MessageService::install(std::move(messages));
@@ -150,11 +137,12 @@ int main(int argc, char** argv)
             showMs << timeMs([&] { search->GotoFoundRecord(); });
             nextMs << timeMs([&] { search->FindNext(); });
         }
-        const double s = median(searchMs), f = median(findMs), h = median(showMs);
+        const double s = BenchSupport::median(searchMs), f = BenchSupport::median(findMs),
+                     h = BenchSupport::median(showMs);
         const bool met = s < c.goalMs && h < 50;
         allMet = allMet && met;
-        std::printf("%-30s %9.2f %9.2f %9.2f %9.2f %6.0f %s\n", c.name, s, f, h, median(nextMs),
-                    c.goalMs, met ? "" : "MISSED");
+        std::printf("%-30s %9.2f %9.2f %9.2f %9.2f %6.0f %s\n", c.name, s, f, h,
+                    BenchSupport::median(nextMs), c.goalMs, met ? "" : "MISSED");
     }
     if (counted->shown)
         std::printf("messages shown: %d (no hit, or Find Next past the last)\n", counted->shown);

@@ -4,10 +4,10 @@
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/ServiceFinderBench <inventory directory> [rounds]
 
+#include "BenchSupport.h"
 #include "Rummage.h"
 #include "data/QueryDataset.h"
 #include "data/TableDataset.h"
-#include "settings/SettingsStore.h"
 #include "ui/Application.h"
 #include "ui/DateBox.h"
 #include "ui/MessageService.h"
@@ -29,18 +29,6 @@ struct Search
     const char* what;
 };
 
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values[values.size() / 2];
-}
-
-void settle(QWidget* window)
-{
-    QCoreApplication::processEvents();
-    window->repaint();
-}
-
 // Answers every message silently, so a search without hits does not wait for a person.
 class SilentMessages : public MessageService
 {
@@ -59,23 +47,17 @@ int main(int argc, char** argv)
         return 2;
     }
     QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchSupport::useOwnSettings(config);
     Application app(argc, argv);
     MessageService::install(std::make_unique<SilentMessages>());
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
-    {
-        SettingsStore settings;
-        settings.writeString(QStringLiteral("Network Directory"), QString::fromLocal8Bit(argv[1]));
-        settings.sync();
-    }
+    const int rounds = BenchSupport::rounds(argc, argv, 5);
+    BenchSupport::useInventory(QString::fromLocal8Bit(argv[1]));
 
     QElapsedTimer clock;
     clock.start();
     TfrmRummage window;
     window.show();
-    settle(&window);
+    BenchSupport::settle(&window);
     std::printf("window open, first job shown: %8.1f ms\n", clock.nsecsElapsed() / 1e6);
 
     const QString date = QDate(2015, 6, 15).toString(DateBox::standardFormat());
@@ -109,11 +91,11 @@ int main(int argc, char** argv)
             text->setText(s.text);
             clock.restart();
             find->click();
-            settle(&window);
+            BenchSupport::settle(&window);
             findTimes << clock.nsecsElapsed() / 1e6;
             clock.restart();
             next->click();
-            settle(&window);
+            BenchSupport::settle(&window);
             nextTimes << clock.nsecsElapsed() / 1e6;
         }
         // Where the search led: the first hit's key, or none.
@@ -122,9 +104,10 @@ int main(int argc, char** argv)
                                 ? window.tblService->value(QStringLiteral("ID")).toString()
                                 : QStringLiteral("none");
         const double worst = *std::max_element(findTimes.begin(), findTimes.end());
-        allUnderGoal = allUnderGoal && median(findTimes) < 50.0;
-        std::printf("%-18s %-28s %10.1f %10.1f %10.1f  %s\n", s.field, s.what, median(findTimes),
-                    worst, median(nextTimes), qPrintable(hit));
+        allUnderGoal = allUnderGoal && BenchSupport::median(findTimes) < 50.0;
+        std::printf("%-18s %-28s %10.1f %10.1f %10.1f  %s\n", s.field, s.what,
+                    BenchSupport::median(findTimes), worst, BenchSupport::median(nextTimes),
+                    qPrintable(hit));
     }
     std::printf("goal (median under 50 ms to the first hit shown): %s\n",
                 allUnderGoal ? "met" : "missed");

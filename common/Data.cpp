@@ -96,16 +96,8 @@ TmodMain::TmodMain(QObject* parent)
 TmodMain::~TmodMain()
 {
     RefreshTimer->stop();
-    // Pending edits are dropped first: closing a master would post its details' edits. The
-    // datasets hold statements of the connection, which must go last.
-    for (Dataset* dataset : std::as_const(m_datasets))
-        dataset->cancel();
-    for (Dataset* dataset : std::as_const(m_datasets)) {
-        ErrorGuard::runQuietly(QStringLiteral("Closing %1").arg(dataset->objectName()),
-                               [dataset] { dataset->close(); });
-        if (!dataset->isActive())
-            dataset->setConnection(nullptr);
-    }
+    // The datasets hold statements of the connection, which must go last.
+    InventoryDatabase::releaseDatasets(m_datasets);
     m_connection.reset();
     m_user.reset();
     if (globalInstance == this)

@@ -3,9 +3,11 @@
 #include "TableDefinitions.h"
 #include "core/AppError.h"
 #include "core/ProgramFolder.h"
+#include "data/Dataset.h"
 #include "db/SchemaBuilder.h"
 #include "db/SchemaCheck.h"
 #include "db/WriteTransaction.h"
+#include "ui/ErrorGuard.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -264,4 +266,16 @@ std::unique_ptr<DatabaseUsers> InventoryDatabase::registerUser(const QString& di
 {
     const QString program = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
     return std::make_unique<DatabaseUsers>(directory, program);
+}
+
+void InventoryDatabase::releaseDatasets(const QList<Dataset*>& datasets)
+{
+    for (Dataset* dataset : datasets)
+        dataset->cancel();
+    for (Dataset* dataset : datasets) {
+        ErrorGuard::runQuietly(QStringLiteral("Closing %1").arg(dataset->objectName()),
+                               [dataset] { dataset->close(); });
+        if (!dataset->isActive())
+            dataset->setConnection(nullptr);
+    }
 }

@@ -3,8 +3,11 @@
 #include "db/DatabaseConnection.h"
 #include "db/DatabaseUsers.h"
 
+#include <QList>
 #include <QString>
 #include <memory>
+
+class Dataset;
 
 // The inventory database: one file, "Corvantis.sqlite", in the database directory. Programs,
 // datasets and record libraries open it only through here.
@@ -48,5 +51,10 @@ std::unique_ptr<DatabaseConnection> create(const QString& directory);
 // Every program holds one from opening the database until it ends. Throws AppError when the
 // registry folder or file cannot be made.
 std::unique_ptr<DatabaseUsers> registerUser(const QString& directory);
+
+// Lets `datasets` go before their connection does: pending edits are dropped first (closing a
+// master would post its details' edits), then each is closed (a failure is only logged) and,
+// once closed, detached from its connection. Throws nothing.
+void releaseDatasets(const QList<Dataset*>& datasets);
 
 } // namespace InventoryDatabase

@@ -18,6 +18,7 @@
 #include "VX_Rep_ProductDetailsReport.h"
 #include "VX_Rep_VendorDetailsReport.h"
 #include "VX_dlg_About.h"
+#include "WindowCommands.h"
 #include "core/AppError.h"
 #include "data/DatasetNavigator.h"
 #include "ui/ErrorGuard.h"
@@ -95,20 +96,11 @@ constexpr CommandDef Commands[] = {
     {"dxBarBDBNavRefresh", "Refresh View", "", &TfrmMain::dxBarBDBNavRefreshClick, true},
 };
 
-// Navigator actions: the bar's names and pictures.
-struct NavigatorDef
-{
-    DatasetNavigator::Command command;
-    const char* name;
-    const char* picture; // MainArtwork::navigatorPicture
-};
-constexpr NavigatorDef NavigatorButtons[] = {
-    {DatasetNavigator::Command::First, "dxBarDBNavFirst", "first"},
-    {DatasetNavigator::Command::Prior, "dxBarDBNavPrior", "prior"},
-    {DatasetNavigator::Command::Next, "dxBarDBNavNext", "next"},
-    {DatasetNavigator::Command::Last, "dxBarDBNavLast", "last"},
-    {DatasetNavigator::Command::Post, "dxBarDBNavPost", "post"},
-    {DatasetNavigator::Command::Cancel, "dxBarDBNavCancel", "cancel"},
+// The navigator bar's buttons, in toolbar order.
+constexpr DatasetNavigator::Command NavigatorButtons[] = {
+    DatasetNavigator::Command::First, DatasetNavigator::Command::Prior,
+    DatasetNavigator::Command::Next,  DatasetNavigator::Command::Last,
+    DatasetNavigator::Command::Post,  DatasetNavigator::Command::Cancel,
 };
 
 // What the page change does to the commands, by page.
@@ -313,20 +305,10 @@ int TfrmMain::currentPage() const
     return m_pgMain->currentIndex();
 }
 
-QAction* TfrmMain::addCommand(const char* name, const char* caption, const char* picture)
-{
-    auto* action = new QAction(QString::fromUtf8(caption), this);
-    action->setObjectName(QString::fromLatin1(name));
-    if (*picture)
-        action->setIcon(MainArtwork::toolPicture(QString::fromLatin1(picture)));
-    m_commands.insert(action->objectName(), action);
-    return action;
-}
-
 void TfrmMain::createCommands()
 {
     for (const CommandDef& c : Commands)
-        addCommand(c.name, c.caption, c.picture);
+        WindowCommands::add(this, m_commands, c.name, c.caption, c.picture);
     command(QStringLiteral("SetdefaultPCs1"))->setToolTip(QStringLiteral("Mossgrove"));
     command(QStringLiteral("Brackenfold1"))->setToolTip(QStringLiteral("Dunmarrow"));
     QAction* web = command(QStringLiteral("dxBarButtonVantrel"));
@@ -335,12 +317,8 @@ void TfrmMain::createCommands()
     command(QStringLiteral("dxBarButtonNew"))->setIcon(MainArtwork::newPicture(0));
 
     m_navigator = new DatasetNavigator(this);
-    for (const NavigatorDef& n : NavigatorButtons) {
-        QAction* action = m_navigator->action(n.command);
-        action->setObjectName(QString::fromLatin1(n.name));
-        action->setIcon(MainArtwork::navigatorPicture(QString::fromLatin1(n.picture)));
-        m_commands.insert(action->objectName(), action);
-    }
+    for (const DatasetNavigator::Command n : NavigatorButtons)
+        WindowCommands::addNavigator(m_navigator, n, m_commands);
     // Refresh View follows the navigator's own Refresh, which knows when its dataset is open.
     QAction* refresh = command(QStringLiteral("dxBarBDBNavRefresh"));
     refresh->setIcon(MainArtwork::navigatorPicture(QStringLiteral("refresh")));
@@ -406,20 +384,8 @@ void TfrmMain::createMenus()
 void TfrmMain::createToolBar()
 {
     const auto act = [this](const char* name) { return command(QString::fromLatin1(name)); };
-    m_toolBar = addToolBar(QStringLiteral("Standard"));
-    m_toolBar->setObjectName(QStringLiteral("Standard"));
-    m_toolBar->setMovable(false);
-    m_toolBar->setFloatable(false);
-    m_toolBar->setIconSize(QSize(20, 20));
-    m_toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    m_toolBar->setContextMenuPolicy(Qt::PreventContextMenu);
-
     // "New" runs the page's New command; its arrow opens the drop-down.
-    QAction* newAction = act("dxBarButtonNew");
-    newAction->setMenu(m_mnuNew);
-    m_toolBar->addAction(newAction);
-    if (auto* button = qobject_cast<QToolButton*>(m_toolBar->widgetForAction(newAction)))
-        button->setPopupMode(QToolButton::MenuButtonPopup);
+    m_toolBar = WindowCommands::addStandardToolBar(this, act("dxBarButtonNew"), m_mnuNew);
     m_toolBar->addSeparator();
     m_toolBar->addActions({act("dxBarButtonPrint"), act("dxBarButtonPreview")});
     m_toolBar->addSeparator();
@@ -431,8 +397,8 @@ void TfrmMain::createToolBar()
     m_toolBar->addSeparator();
     m_toolBar->addAction(act("dxBarButtonDelete"));
     m_toolBar->addSeparator();
-    for (const NavigatorDef& n : NavigatorButtons)
-        m_toolBar->addAction(m_navigator->action(n.command));
+    for (const DatasetNavigator::Command n : NavigatorButtons)
+        m_toolBar->addAction(m_navigator->action(n));
     m_toolBar->addSeparator();
     m_toolBar->addAction(act("dxBarBDBNavRefresh"));
     for (QAction* action : m_toolBar->actions()) {

@@ -190,7 +190,6 @@ protected:
 
 private:
     void createCommands();
-    QAction* addCommand(const char* name, const char* caption, const char* picture);
     void createMenus();
     void createToolBar();
     QWidget* createSideBar();

@@ -10,6 +10,7 @@
 #include "TemplateComponentsPane.h"
 #include "TemplateInstallsPane.h"
 #include "VXCommon.h"
+#include "WindowCommands.h"
 #include "data/DataSource.h"
 #include "data/DatasetModel.h"
 #include "data/DatasetNavigator.h"
@@ -64,20 +65,12 @@ constexpr CommandDef Commands[] = {
     {"dxBarButtonAbout", "About", "help-about", &TfrmTemplates::dxBarButtonAboutClick},
 };
 
-struct NavigatorDef
-{
-    DatasetNavigator::Command command;
-    const char* name;
-    const char* picture; // MainArtwork::navigatorPicture
-};
-constexpr NavigatorDef NavigatorButtons[] = {
-    {DatasetNavigator::Command::First, "dxBarDBNavFirst", "first"},
-    {DatasetNavigator::Command::Prior, "dxBarDBNavPrior", "prior"},
-    {DatasetNavigator::Command::Next, "dxBarDBNavNext", "next"},
-    {DatasetNavigator::Command::Last, "dxBarDBNavLast", "last"},
-    {DatasetNavigator::Command::Post, "dxBarDBNavPost", "post"},
-    {DatasetNavigator::Command::Cancel, "dxBarDBNavCancel", "cancel"},
-    {DatasetNavigator::Command::Refresh, "dxBarDBNavRefresh", "refresh"},
+// The navigator bar's buttons, in toolbar order.
+constexpr DatasetNavigator::Command NavigatorButtons[] = {
+    DatasetNavigator::Command::First,   DatasetNavigator::Command::Prior,
+    DatasetNavigator::Command::Next,    DatasetNavigator::Command::Last,
+    DatasetNavigator::Command::Post,    DatasetNavigator::Command::Cancel,
+    DatasetNavigator::Command::Refresh,
 };
 
 // Each page: its list, which the navigator and Delete act on while the page shows.
@@ -191,18 +184,9 @@ TfrmTemplates::~TfrmTemplates()
     RefreshTimer->stop();
     if (globalInstance == this)
         globalInstance = nullptr;
-    // Pending edits are dropped first: closing a master would post its details' edits. The
-    // datasets hold statements of the connection, which goes last, then the registration.
-    const QList<Dataset*> datasets = {tblDefComputers,         tblDefComponents, tblDefSpare,
-                                      tblDefInstalledSoftware, tblProducts,      qryVendors};
-    for (Dataset* dataset : datasets)
-        dataset->cancel();
-    for (Dataset* dataset : datasets) {
-        ErrorGuard::runQuietly(QStringLiteral("Closing %1").arg(dataset->objectName()),
-                               [dataset] { dataset->close(); });
-        if (!dataset->isActive())
-            dataset->setConnection(nullptr);
-    }
+    // The datasets hold statements of the connection, which goes last, then the registration.
+    InventoryDatabase::releaseDatasets({tblDefComputers, tblDefComponents, tblDefSpare,
+                                        tblDefInstalledSoftware, tblProducts, qryVendors});
     m_connection.reset();
     m_users.reset();
 }
@@ -296,22 +280,14 @@ void TfrmTemplates::openData()
 void TfrmTemplates::createCommands()
 {
     for (const CommandDef& c : Commands) {
-        auto* action = new QAction(QString::fromUtf8(c.caption), this);
-        action->setObjectName(QString::fromLatin1(c.name));
-        if (*c.picture)
-            action->setIcon(MainArtwork::toolPicture(QString::fromLatin1(c.picture)));
-        m_commands.insert(action->objectName(), action);
+        QAction* action = WindowCommands::add(this, m_commands, c.name, c.caption, c.picture);
         connect(action, &QAction::triggered, this,
                 guarded([this, handler = c.handler] { (this->*handler)(); }));
     }
     command(QStringLiteral("dxBarButtonNew"))->setIcon(MainArtwork::newPicture(0));
     m_navigator = new DatasetNavigator(this);
-    for (const NavigatorDef& n : NavigatorButtons) {
-        QAction* action = m_navigator->action(n.command);
-        action->setObjectName(QString::fromLatin1(n.name));
-        action->setIcon(MainArtwork::navigatorPicture(QString::fromLatin1(n.picture)));
-        m_commands.insert(action->objectName(), action);
-    }
+    for (const DatasetNavigator::Command n : NavigatorButtons)
+        WindowCommands::addNavigator(m_navigator, n, m_commands);
 }
 
 void TfrmTemplates::createMenus()
@@ -341,22 +317,12 @@ void TfrmTemplates::createMenus()
 void TfrmTemplates::createToolBar()
 {
     const auto act = [this](const char* name) { return command(QString::fromLatin1(name)); };
-    QToolBar* bar = addToolBar(QStringLiteral("Standard"));
-    bar->setObjectName(QStringLiteral("Standard"));
-    bar->setMovable(false);
-    bar->setFloatable(false);
-    bar->setIconSize(QSize(20, 20));
-    bar->setContextMenuPolicy(Qt::PreventContextMenu);
-    QAction* newAction = act("dxBarButtonNew");
-    newAction->setMenu(m_mnuNew);
-    bar->addAction(newAction);
-    if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(newAction)))
-        button->setPopupMode(QToolButton::MenuButtonPopup);
+    QToolBar* bar = WindowCommands::addStandardToolBar(this, act("dxBarButtonNew"), m_mnuNew);
     bar->addSeparator();
     bar->addAction(act("dxBarBDBNavDelete"));
     bar->addSeparator();
-    for (const NavigatorDef& n : NavigatorButtons)
-        bar->addAction(m_navigator->action(n.command));
+    for (const DatasetNavigator::Command n : NavigatorButtons)
+        bar->addAction(m_navigator->action(n));
 }
 
 QWidget* TfrmTemplates::createMachinesPage()

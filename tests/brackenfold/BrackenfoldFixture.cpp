@@ -72,14 +72,6 @@ void pointAt(const QString& directory)
     settings.sync();
 }
 
-RecordingReportOutput* recordOutput()
-{
-    auto output = std::make_unique<RecordingReportOutput>();
-    RecordingReportOutput* recording = output.get();
-    ReportOutput::install(std::move(output));
-    return recording;
-}
-
 QStringList bodyTexts(const ReportDocument& document)
 {
     QStringList texts;

@@ -18,9 +18,6 @@ void fill(DatabaseConnection& db);
 // Points the setting "Network Directory" at the directory.
 void pointAt(const QString& directory);
 
-// Installs a RecordingReportOutput for the rest of the process and returns it.
-RecordingReportOutput* recordOutput();
-
 // The texts of the one document the output took, page by page; the footer (print time and
 // "Page N of M") left out. Fails the test unless exactly one document went out.
 QStringList bodyTexts(const ReportDocument& document);

@@ -5,6 +5,7 @@
 #include "CatalogueMain.h"
 #include "InventoryDatabase.h"
 #include "ItemDetailReports.h"
+#include "RecordingHelp.h"
 #include "ReportCatalogue.h"
 #include "TestMain.h"
 #include "ui/HelpService.h"
@@ -20,16 +21,6 @@
 using namespace BrackenfoldFixture;
 
 namespace {
-class RecordingHelp : public HelpService
-{
-public:
-    explicit RecordingHelp(QList<int>& contexts) : m_contexts(contexts) {}
-    void showContext(int context) override { m_contexts.append(context); }
-
-private:
-    QList<int>& m_contexts;
-};
-
 QTreeWidgetItem* nodeOf(QTreeWidget* tree, const QString& text)
 {
     const QList<QTreeWidgetItem*> found =
@@ -335,7 +326,7 @@ private Q_SLOTS:
     void helpAndAbout()
     {
         QList<int> contexts;
-        auto previous = HelpService::install(std::make_unique<RecordingHelp>(contexts));
+        auto previous = HelpService::install(std::make_unique<RecordingHelp>(&contexts));
         Brackenfold::TfrmMain window;
         window.command("dxBarButtonContents")->trigger();
         QCOMPARE(contexts, QList<int>{140});

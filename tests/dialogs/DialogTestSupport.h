@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RecordingHelp.h"
 #include "TestHelpers.h"
 
 // Helpers of the record-dialog suites: a database of their own and a driver for dialogs that
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QPointer>
+#include <QSettings>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -90,13 +92,9 @@ inline bool showActive(QWidget* dialog)
     return QTest::qWaitForWindowActive(dialog);
 }
 
-// Records the help contexts asked for.
-class RecordingHelp : public HelpService
+// Whether the settings file holds the section `section`, where a form keeps its size and place.
+inline bool formStored(const QString& section)
 {
-public:
-    explicit RecordingHelp(QList<int>* list) : m_shown(list) {}
-    void showContext(int context) override { m_shown->append(context); }
-
-private:
-    QList<int>* m_shown;
-};
+    const QSettings settings(TestEnvironment::settingsFile(), QSettings::IniFormat);
+    return settings.childGroups().contains(section);
+}

@@ -10,7 +10,6 @@
 #include "ui/SuggestBox.h"
 
 #include <QPushButton>
-#include <QSettings>
 
 namespace {
 
@@ -567,8 +566,7 @@ private Q_SLOTS:
         QCOMPARE(help, (QList<int>{helpButton, 22}));
         HelpService::install(nullptr);
         click(dialog.get(), "btnCancel");
-        QSettings settings(TestEnvironment::settingsFile(), QSettings::IniFormat);
-        QVERIFY(settings.childGroups().contains(section));
+        QVERIFY(formStored(section));
     }
 };
 

@@ -16,7 +16,6 @@
 
 #include <QAbstractItemView>
 #include <QCheckBox>
-#include <QSettings>
 
 namespace {
 
@@ -368,8 +367,7 @@ private Q_SLOTS:
         QVERIFY(!dialog->isVisible());
         QCOMPARE(help, (QList<int>{helpButton, 31}));
         QCOMPARE(m_data->value(QStringLiteral("SELECT count(*) FROM Components")).toInt(), 1);
-        QSettings settings(TestEnvironment::settingsFile(), QSettings::IniFormat);
-        QVERIFY(settings.childGroups().contains(section));
+        QVERIFY(formStored(section));
     }
 
     // The part-template picker

@@ -7,7 +7,6 @@
 #include "core/ProgramFolder.h"
 #include "ui/SuggestBox.h"
 
-#include <QSettings>
 
 namespace {
 const QString ProductColumns = QStringLiteral(
@@ -268,8 +267,7 @@ private Q_SLOTS:
         QCOMPARE(help, QList<int>{helpButton});
         HelpService::install(nullptr);
         dialog->close();
-        QSettings settings(TestEnvironment::settingsFile(), QSettings::IniFormat);
-        QVERIFY2(settings.childGroups().contains(section), qPrintable(settings.fileName()));
+        QVERIFY2(formStored(section), qPrintable(TestEnvironment::settingsFile()));
     }
 };
 

@@ -11,7 +11,6 @@
 
 #include <QCheckBox>
 #include <QLabel>
-#include <QSettings>
 
 namespace {
 const QString LogColumns = QStringLiteral(
@@ -636,8 +635,7 @@ private Q_SLOTS:
         QCOMPARE(help, (QList<int>{helpButton, 42}));
         HelpService::install(nullptr);
         click(dialog.get(), "btnCancel");
-        QSettings settings(TestEnvironment::settingsFile(), QSettings::IniFormat);
-        QVERIFY2(settings.childGroups().contains(section), qPrintable(settings.fileName()));
+        QVERIFY2(formStored(section), qPrintable(TestEnvironment::settingsFile()));
     }
 };
 

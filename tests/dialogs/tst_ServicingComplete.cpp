@@ -4,7 +4,6 @@
 #include "VX_dlg_ServicingComplete.h"
 #include "ui/DateBox.h"
 
-#include <QSettings>
 
 namespace {
 const QString Stored =
@@ -211,8 +210,7 @@ private Q_SLOTS:
         QCOMPARE(help, (QList<int>{150, 44}));
         HelpService::install(nullptr);
         click(dialog.get(), "btnCancel");
-        QSettings settings(TestEnvironment::settingsFile(), QSettings::IniFormat);
-        QVERIFY(settings.childGroups().contains(QStringLiteral("VX_dlg_ServicingComplete")));
+        QVERIFY(formStored(QStringLiteral("VX_dlg_ServicingComplete")));
     }
 };
 

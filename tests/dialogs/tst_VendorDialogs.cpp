@@ -6,7 +6,6 @@
 #include "VX_Dlg_NewVendor.h"
 #include "core/ProgramFolder.h"
 
-#include <QSettings>
 
 namespace {
 const QString VendorColumns =
@@ -343,8 +342,7 @@ private Q_SLOTS:
                      .toInt(),
                  0);
         HelpService::install(nullptr);
-        QSettings settings(TestEnvironment::settingsFile(), QSettings::IniFormat);
-        QVERIFY2(settings.childGroups().contains(section), qPrintable(settings.fileName()));
+        QVERIFY2(formStored(section), qPrintable(TestEnvironment::settingsFile()));
     }
 };
 

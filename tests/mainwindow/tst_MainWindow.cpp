@@ -2,7 +2,9 @@
 #include "DetailPanel.h"
 #include "InventoryDatabase.h"
 #include "Main.h"
+#include "MainWindowFixture.h"
 #include "QuillmoorStartup.h"
+#include "RecordingHelp.h"
 #include "Splash.h"
 #include "TestHelpers.h"
 #include "TestMain.h"
@@ -38,45 +40,16 @@
 #include <QToolBar>
 
 namespace {
-// A database made through the real schema in a temporary directory that the settings name as
-// the database directory; a connection standing for another program; and, once open() runs,
-// the data module and the main window over it.
-class WindowFixture
+// The shared main-window fixture, with what this suite asks of it besides.
+class WindowFixture : public MainWindowFixture
 {
 public:
-    WindowFixture()
-    {
-        TestEnvironment::clearSettings();
-        TestEnvironment::messages().clear();
-        other = InventoryDatabase::create(dir.path());
-        SettingsStore settings;
-        settings.writeString(QStringLiteral("Network Directory"), dir.path());
-        settings.sync();
-    }
-    ~WindowFixture()
-    {
-        window.reset();
-        module.reset();
-    }
-
-    void open()
-    {
-        module = std::make_unique<TmodMain>();
-        module->modMainCreate();
-        // The tests say when the views re-read; no tick may do it for them.
-        module->RefreshTimer->stop();
-        window = std::make_unique<TfrmMain>(module.get());
-    }
     void show()
     {
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     }
 
-    int insert(const QString& table, const QVariantMap& values)
-    {
-        return insertRow(*other, table, values);
-    }
     QVariant value(const QString& sql, const QVariantList& values = {})
     {
         return other->selectValue(sql, values, QStringLiteral("test"));
@@ -89,11 +62,6 @@ public:
             return {};
         return file.readAll() + QByteArray::number(QFile(file.fileName() + "-wal").size());
     }
-
-    QTemporaryDir dir;
-    std::unique_ptr<DatabaseConnection> other;
-    std::unique_ptr<TmodMain> module;
-    std::unique_ptr<TfrmMain> window;
 };
 
 // A small inventory with the rows that trip careless bindings: a machine without dates, with a
@@ -194,16 +162,6 @@ DetailPanel* panel(TfrmMain& window, const char* name)
 {
     return window.findChild<DetailPanel*>(QString::fromLatin1(name));
 }
-
-class RecordingHelp : public HelpService
-{
-public:
-    explicit RecordingHelp(QList<int>* shown) : m_shown(shown) {}
-    void showContext(int context) override { m_shown->append(context); }
-
-private:
-    QList<int>* m_shown;
-};
 
 class RecordingOutput : public ReportOutput
 {

@@ -238,9 +238,7 @@ private Q_SLOTS:
     void init()
     {
         pointAt(m_dir.path() + "/");
-        auto output = std::make_unique<RecordingReportOutput>();
-        m_output = output.get();
-        ReportOutput::install(std::move(output));
+        m_output = recordOutput();
     }
 
     void cleanupTestCase() { ReportOutput::install(nullptr); }

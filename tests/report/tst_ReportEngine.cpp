@@ -224,12 +224,7 @@ private Q_SLOTS:
         createFixture(m_db);
     }
 
-    void init()
-    {
-        auto output = std::make_unique<RecordingReportOutput>();
-        m_output = output.get();
-        ReportOutput::install(std::move(output));
-    }
+    void init() { m_output = recordOutput(); }
 
     void cleanupTestCase()
     {

@@ -171,9 +171,7 @@ private Q_SLOTS:
 
     void init()
     {
-        auto output = std::make_unique<RecordingReportOutput>();
-        m_output = output.get();
-        ReportOutput::install(std::move(output));
+        m_output = recordOutput();
         TestEnvironment::messages().clear();
     }
 

@@ -37,12 +37,7 @@ private Q_SLOTS:
         fillServiceFixture(m_database->db());
     }
 
-    void init()
-    {
-        auto output = std::make_unique<RecordingReportOutput>();
-        m_output = output.get();
-        ReportOutput::install(std::move(output));
-    }
+    void init() { m_output = recordOutput(); }
 
     void cleanupTestCase() { ReportOutput::install(nullptr); }
 

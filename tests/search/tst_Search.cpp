@@ -1,7 +1,9 @@
 #include "Data.h"
 #include "InventoryDatabase.h"
 #include "Main.h"
+#include "MainWindowFixture.h"
 #include "QuillmoorStartup.h"
+#include "RecordingHelp.h"
 #include "Search.h"
 #include "TestHelpers.h"
 #include "TestMain.h"
@@ -30,35 +32,16 @@ const QStringList Tables = {"Components",    "Computers",        "InstalledSoftw
 // A database made through the real schema in a temporary directory the settings name, filled
 // as another program would, with the main window and the find window over the data module.
 // Keys are those of a new database: each table numbers its rows from 1 in insertion order.
-class SearchFixture
+class SearchFixture : public MainWindowFixture
 {
 public:
     SearchFixture()
     {
-        TestEnvironment::clearSettings();
-        TestEnvironment::messages().clear();
-        other = InventoryDatabase::create(dir.path());
-        SettingsStore settings;
-        settings.writeString(QStringLiteral("Network Directory"), dir.path());
-        settings.sync();
         fill();
-        module = std::make_unique<TmodMain>();
-        module->modMainCreate();
-        module->RefreshTimer->stop(); // the tests say when the views re-read
-        window = std::make_unique<TfrmMain>(module.get());
+        open();
         search = new TfrmSearch(module.get(), window.get());
         window->setSearchWindow(search);
         search->SetTargetPages(window.get()); // as the Find command's preset does
-    }
-    ~SearchFixture()
-    {
-        window.reset(); // and the find window with it, before the data module
-        module.reset();
-    }
-
-    int insert(const QString& table, const QVariantMap& values)
-    {
-        return insertRow(*other, table, values);
     }
 
     // Every row of the searchable tables, to see that a search changed none.
@@ -111,11 +94,7 @@ public:
         return dataset->value(QString::fromLatin1(field)).toInt();
     }
 
-    QTemporaryDir dir;
-    std::unique_ptr<DatabaseConnection> other;
-    std::unique_ptr<TmodMain> module;
-    std::unique_ptr<TfrmMain> window;
-    TfrmSearch* search = nullptr; // owned by the main window
+    TfrmSearch* search = nullptr; // owned by the main window, which the base lets go first
 
 private:
     void fill()
@@ -209,15 +188,6 @@ QString boxDate(int year, int month, int day)
     return QDate(year, month, day).toString(DateBox::standardFormat());
 }
 
-class RecordingHelp : public HelpService
-{
-public:
-    explicit RecordingHelp(QList<int>* shown) : m_shown(shown) {}
-    void showContext(int context) override { m_shown->append(context); }
-
-private:
-    QList<int>* m_shown;
-};
 } // namespace
 
 class tst_Search : public QObject

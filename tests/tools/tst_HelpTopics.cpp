@@ -1,5 +1,6 @@
+#include "MainWindowFixture.h"
+#include "RecordingHelp.h"
 #include "TestMain.h"
-#include "ToolsFixture.h"
 
 #include "VX_Dlg_NewVendor.h"
 #include "help/HelpWindow.h"
@@ -18,14 +19,6 @@
 #include <QTimer>
 
 namespace {
-class RecordingHelp : public HelpService
-{
-public:
-    explicit RecordingHelp(QList<int>* list) : shown(list) {}
-    void showContext(int context) override { shown->append(context); }
-    QList<int>* shown;
-};
-
 // The context numbers the program sources give: help contexts and F1 contexts set in dialog
 // descriptions, on widgets, and the topics commands and buttons open.
 QSet<int> contextsInSources()
@@ -78,7 +71,7 @@ private Q_SLOTS:
 
     void everyContextInTheCodeHasATopic()
     {
-        ToolsFixture fx;
+        MainWindowFixture fx;
         fx.open();
         QSet<int> numbers = contextsInSources() + contextsOfWidgets(fx.window.get());
         // The scan must see what it looks for, or it proves nothing.
@@ -178,7 +171,7 @@ private Q_SLOTS:
         QFETCH(int, page);
         QFETCH(QString, grid);
         QFETCH(int, context);
-        ToolsFixture fx;
+        MainWindowFixture fx;
         fx.open();
         QList<int> shown;
         HelpService::install(std::make_unique<RecordingHelp>(&shown));
@@ -196,7 +189,7 @@ private Q_SLOTS:
     // In a dialog F1 opens the dialog's topic and its Help button its own.
     void f1InADialog()
     {
-        ToolsFixture fx;
+        MainWindowFixture fx;
         QList<int> shown;
         HelpService::install(std::make_unique<RecordingHelp>(&shown));
         QTimer::singleShot(0, this, [] {

@@ -1,5 +1,5 @@
+#include "MainWindowFixture.h"
 #include "TestMain.h"
-#include "ToolsFixture.h"
 
 #include "DetailPanel.h"
 #include "core/ProgramFolder.h"
@@ -112,7 +112,7 @@ private Q_SLOTS:
     // The button mails what the box shows, posted or not; a refused address opens nothing.
     void emailButtonMailsTheShownAddress()
     {
-        ToolsFixture fx;
+        MainWindowFixture fx;
         fx.insert(QStringLiteral("Vendors"),
                   {{"Organisation", "Acme"}, {"E-mail", "old@acme.example"}});
         fx.open();
@@ -149,7 +149,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, handler);
         QFETCH(QString, program);
-        ToolsFixture fx;
+        MainWindowFixture fx;
         fx.open();
         QStringList opened;
         ShellService::install(std::make_unique<RecordingShell>(&opened, true));
@@ -166,7 +166,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, handler);
         QFETCH(QString, program);
-        ToolsFixture fx;
+        MainWindowFixture fx;
         fx.open();
         QTemporaryDir folder;
         QTemporaryDir onPath;
@@ -189,7 +189,7 @@ private Q_SLOTS:
 
     void presentProgramStarts()
     {
-        ToolsFixture fx;
+        MainWindowFixture fx;
         fx.open();
         QTemporaryDir folder;
         ProgramFolder::setPath(folder.path());
@@ -201,7 +201,7 @@ private Q_SLOTS:
 
     void webButtonOpensTheMakersPage()
     {
-        ToolsFixture fx;
+        MainWindowFixture fx;
         fx.open();
         QStringList opened;
         ShellService::install(std::make_unique<RecordingShell>(&opened, true));
@@ -222,7 +222,7 @@ private Q_SLOTS:
     {
         QFETCH(int, answer);
         QFETCH(bool, exported);
-        ToolsFixture fx;
+        MainWindowFixture fx;
         fx.insert(QStringLiteral("Vendors"), {{"Organisation", "Acme"}});
         fx.open();
         QStringList opened;

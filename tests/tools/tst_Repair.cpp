@@ -1,5 +1,5 @@
+#include "MainWindowFixture.h"
 #include "TestMain.h"
-#include "ToolsFixture.h"
 
 #include "data/Dataset.h"
 #include "db/DatabaseUsers.h"
@@ -79,7 +79,7 @@ private Q_SLOTS:
     void refusedWhileAnotherProgramUsesTheDatabase()
     {
         QFETCH(bool, otherProcess);
-        ToolsFixture fx;
+        MainWindowFixture fx;
         fx.open();
         fx.window->setStatusText(QStringLiteral("Before"));
         std::unique_ptr<DatabaseUsers> sameProcess;
@@ -101,7 +101,7 @@ private Q_SLOTS:
 
     void twoOthersAreCountedAsTwo()
     {
-        ToolsFixture fx;
+        MainWindowFixture fx;
         fx.open();
         OtherProgram first(fx.dir.path());
         DatabaseUsers second(fx.dir.path(), QStringLiteral("Fennickel"));
@@ -112,7 +112,7 @@ private Q_SLOTS:
     // A program that was killed cannot unregister; its lock went with it, so it is not counted.
     void killedUserIsNotCounted()
     {
-        ToolsFixture fx;
+        MainWindowFixture fx;
         fx.open();
         OtherProgram other(fx.dir.path());
         QCOMPARE(DatabaseUsers::count(fx.dir.path()), 2);
@@ -129,7 +129,7 @@ private Q_SLOTS:
     // every view is open and reading again.
     void repairRunsTheCheckAndReopensEverything()
     {
-        ToolsFixture fx;
+        MainWindowFixture fx;
         fx.insert(QStringLiteral("Computers"), {{"Name", "Alpha"}});
         const QStringList indexes = computerIndexes(*fx.other);
         QVERIFY(!indexes.isEmpty());
@@ -167,7 +167,7 @@ private Q_SLOTS:
     // A failed check still reopens the views and restarts the refresh, then shows its error.
     void failedRepairReopensTheViews()
     {
-        ToolsFixture fx;
+        MainWindowFixture fx;
         QTemporaryDir engine;
         QVERIFY(
             QFile::copy(QStringLiteral(FAKE_TBLSCN), engine.filePath(QStringLiteral("TBLSCN.so"))));
@@ -193,7 +193,7 @@ private Q_SLOTS:
     // Quillmoor is a user for as long as its data module has the database open.
     void dataModuleRegistersWhileOpen()
     {
-        ToolsFixture fx;
+        MainWindowFixture fx;
         QCOMPARE(DatabaseUsers::count(fx.dir.path()), 0);
         fx.open();
         QCOMPARE(DatabaseUsers::count(fx.dir.path()), 1);
@@ -206,7 +206,7 @@ private Q_SLOTS:
     // opens all the same.
     void dataModuleOpensWithoutItsRegistration()
     {
-        ToolsFixture fx;
+        MainWindowFixture fx;
         QFile blocker(DatabaseUsers::folder(fx.dir.path()));
         QVERIFY(blocker.open(QIODevice::WriteOnly)); // a file where the folder would go
         blocker.close();

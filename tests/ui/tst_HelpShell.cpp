@@ -1,3 +1,4 @@
+#include "RecordingHelp.h"
 #include "TestMain.h"
 #include "core/ProgramFolder.h"
 #include "ui/HelpService.h"
@@ -11,14 +12,6 @@
 #include <QVBoxLayout>
 
 namespace {
-class RecordingHelp : public HelpService
-{
-public:
-    QList<int>* shown;
-    explicit RecordingHelp(QList<int>* list) : shown(list) {}
-    void showContext(int context) override { shown->append(context); }
-};
-
 void writeFile(const QString& path, const QByteArray& text)
 {
     QFile file(path);

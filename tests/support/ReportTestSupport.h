@@ -50,3 +50,7 @@ public:
 private:
     QList<Call> m_calls;
 };
+
+// Installs a RecordingReportOutput in place of the one before (until the next install) and
+// returns it.
+RecordingReportOutput* recordOutput();

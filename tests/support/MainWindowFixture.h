@@ -15,11 +15,12 @@
 
 // A database made through the real schema in a temporary directory that the settings name as
 // the database directory, a connection standing for another program's writes, and, once
-// open() runs, Quillmoor's data module and main window over it.
-class ToolsFixture
+// open() runs, Quillmoor's data module and main window over it. For the suites that link
+// corvantis_inventory.
+class MainWindowFixture
 {
 public:
-    ToolsFixture()
+    MainWindowFixture()
     {
         TestEnvironment::clearSettings();
         TestEnvironment::messages().clear();
@@ -28,7 +29,7 @@ public:
         settings.writeString(QStringLiteral("Network Directory"), dir.path());
         settings.sync();
     }
-    ~ToolsFixture()
+    ~MainWindowFixture()
     {
         window.reset();
         module.reset();

@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <memory>
+
 QList<DumpLine> parseDump(const QString& dump, int* pageCount)
 {
     static const QRegularExpression pageLine(QStringLiteral("^Page (\\d+) of (\\d+)$"));
@@ -62,4 +64,12 @@ LayoutContext fixedContext()
     context.printedAt = QDateTime(QDate(2024, 3, 5), QTime(14, 30));
     context.locale = QLocale(QLocale::English, QLocale::UnitedStates);
     return context;
+}
+
+RecordingReportOutput* recordOutput()
+{
+    auto output = std::make_unique<RecordingReportOutput>();
+    RecordingReportOutput* recording = output.get();
+    ReportOutput::install(std::move(output));
+    return recording;
 }
