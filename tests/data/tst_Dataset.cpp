@@ -5,6 +5,7 @@
 #include "data/FieldValue.h"
 #include "data/QueryDataset.h"
 #include "data/TableDataset.h"
+#include "db/StoredValue.h"
 
 #include <QDate>
 #include <QSignalSpy>
@@ -474,6 +475,39 @@ private Q_SLOTS:
         QCOMPARE(read.isValid(), typed.isValid());
         if (typed.isValid())
             QCOMPARE(read, typed);
+    }
+
+    // Text and dates are read on a short path; it must give what the store's own conversion
+    // gives, for the text it writes and for text other programs may have left.
+    void readsTextAndDatesAsTheStoreDoes_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("stored");
+        const auto t = [](FieldType type) { return int(type); };
+        QTest::newRow("text") << t(FieldType::Alpha) << QStringLiteral("Lab 2");
+        QTest::newRow("empty text") << t(FieldType::Memo) << QString(QLatin1String(""));
+        QTest::newRow("date") << t(FieldType::Date) << QStringLiteral("1999-12-31");
+        QTest::newRow("no such day") << t(FieldType::Date) << QStringLiteral("2023-02-29");
+        QTest::newRow("month 13") << t(FieldType::Date) << QStringLiteral("2023-13-01");
+        QTest::newRow("year 0") << t(FieldType::Date) << QStringLiteral("0000-01-01");
+        QTest::newRow("slashes") << t(FieldType::Date) << QStringLiteral("2024/02/29");
+        QTest::newRow("short") << t(FieldType::Date) << QStringLiteral("2024-2-29");
+        QTest::newRow("time after") << t(FieldType::Date) << QStringLiteral("2024-02-29T10:00");
+        QTest::newRow("sign") << t(FieldType::Date) << QStringLiteral("+024-02-29");
+        QTest::newRow("empty date") << t(FieldType::Date) << QString(QLatin1String(""));
+        QTest::newRow("text in a number") << t(FieldType::LongInteger) << QStringLiteral("12");
+    }
+    void readsTextAndDatesAsTheStoreDoes()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, stored);
+        const QVariant general = StoredValue::fromStored(stored, FieldType(type));
+        const QVariant read = FieldValue::fromStorage(FieldType(type), stored);
+        QCOMPARE(read.isValid(), !StoredValue::isBlank(general));
+        if (read.isValid()) {
+            QCOMPARE(read.typeId(), general.typeId());
+            QCOMPARE(read, general);
+        }
     }
 
     void movingAndRereadingPostFirst()
