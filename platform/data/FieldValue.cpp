@@ -86,8 +86,8 @@ QString FieldValue::displayText(const QVariant& typed)
 
 // The store's one conversion; its blanks (a null text, no date, NULL for a number) become the
 // datasets' one "no value". Grids read every cell through here, so the forms SQLite hands back
-// for text and dates are converted directly, with the store's result; anything else goes
-// through the store's conversion.
+// for text, dates and numbers are converted directly, with the store's result; anything else
+// goes through the store's conversion.
 QVariant FieldValue::fromStorage(FieldType type, const QVariant& stored)
 {
     if (stored.isNull())
@@ -100,6 +100,15 @@ QVariant FieldValue::fromStorage(FieldType type, const QVariant& stored)
             if (const std::optional<QDate> date = isoDate(text))
                 return date->isValid() ? QVariant(*date) : QVariant();
         }
+    }
+    if (stored.typeId() == QMetaType::LongLong) {
+        const qlonglong number = *static_cast<const qlonglong*>(stored.constData());
+        const bool fits =
+            number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max();
+        if (fits && isInteger(type))
+            return int(number);
+        if (fits && type == FieldType::Logical)
+            return number != 0;
     }
     const QVariant typed = StoredValue::fromStored(stored, type);
     return isBlank(typed) ? QVariant() : typed;
