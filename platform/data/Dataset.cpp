@@ -186,9 +186,15 @@ const DatasetField* Dataset::field(const QString& name) const
 {
     // Grids and links ask with the field's own name, which shares its text: found by address
     // before the name is hashed.
-    for (const DatasetField& f : m_fields) {
-        if (f.name.constData() == name.constData() && f.name.size() == name.size())
+    // They mostly ask field after field, so the search starts after the field found last.
+    const qsizetype count = m_fields.size();
+    for (qsizetype i = 0; i < count; ++i) {
+        const qsizetype at = (m_lastField + 1 + i) % count;
+        const DatasetField& f = m_fields.at(at);
+        if (f.name.constData() == name.constData() && f.name.size() == name.size()) {
+            m_lastField = at;
             return &f;
+        }
     }
     const auto it = m_fieldIndex.constFind(name);
     return it == m_fieldIndex.constEnd() ? nullptr : &m_fields.at(*it);
@@ -445,7 +451,17 @@ QVariant Dataset::valueAt(int row, const QString& fieldName)
     if (row < 0 || row >= rowCount())
         return {};
     const DatasetField* f = field(fieldName);
-    return f ? typedValue(row, *f) : QVariant();
+    if (!f)
+        return {};
+    // Grids read every cell here: a data field of a row already read, and not being edited,
+    // is converted straight from its stored value.
+    if (f->kind == DatasetField::Kind::Data && row >= m_base &&
+        (row != m_current || m_state != State::Edit)) {
+        const QVariantList& stored = m_values.at(row - m_base);
+        if (!stored.isEmpty())
+            return FieldValue::fromStorage(f->type, stored.at(f->column));
+    }
+    return typedValue(row, *f);
 }
 
 QVariant Dataset::typedValue(int row, const DatasetField& f)

@@ -305,6 +305,8 @@ private:
     int m_columnCount = 0; // stored values per row
     QList<DatasetField> m_fields;
     QHash<QString, int> m_fieldIndex;
+    // Where field() found a field last: readers of whole rows ask for the one after it next.
+    mutable qsizetype m_lastField = -1;
 
     // The window: rows [m_base, rowCount()) with their keys and, once read, stored values.
     int m_base = 0;

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QLocale>
 #include <limits>
+#include <optional>
 
 using StoredValue::isBlank;
 
@@ -36,6 +37,32 @@ QString checkedText(const FieldDef& field, const QString& text)
     return text;
 }
 
+int digitsAt(const QString& text, int from, int count)
+{
+    int value = 0;
+    for (int i = from; i < from + count; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+// A date as the store writes it ("2024-03-09"), read as Qt's ISO reading reads it: years 1 to
+// 9999, and no date for a day the calendar lacks. Other text: nullopt, for the general reading.
+std::optional<QDate> isoDate(const QString& text)
+{
+    if (text.size() != 10 || text.at(4) != u'-' || text.at(7) != u'-')
+        return std::nullopt;
+    const int year = digitsAt(text, 0, 4);
+    const int month = digitsAt(text, 5, 2);
+    const int day = digitsAt(text, 8, 2);
+    if (year < 1 || month < 0 || day < 0)
+        return std::nullopt;
+    return QDate(year, month, day);
+}
+
 QString fourDigitYearFormat()
 {
     QString format = QLocale().dateFormat(QLocale::ShortFormat);
@@ -58,9 +85,31 @@ QString FieldValue::displayText(const QVariant& typed)
 }
 
 // The store's one conversion; its blanks (a null text, no date, NULL for a number) become the
-// datasets' one "no value".
+// datasets' one "no value". Grids read every cell through here, so the forms SQLite hands back
+// for text, dates and numbers are converted directly, with the store's result; anything else
+// goes through the store's conversion.
 QVariant FieldValue::fromStorage(FieldType type, const QVariant& stored)
 {
+    if (stored.isNull())
+        return {};
+    if (stored.typeId() == QMetaType::QString) {
+        const QString& text = *static_cast<const QString*>(stored.constData());
+        if (isText(type))
+            return text.isEmpty() ? QVariant() : stored;
+        if (type == FieldType::Date) {
+            if (const std::optional<QDate> date = isoDate(text))
+                return date->isValid() ? QVariant(*date) : QVariant();
+        }
+    }
+    if (stored.typeId() == QMetaType::LongLong) {
+        const qlonglong number = *static_cast<const qlonglong*>(stored.constData());
+        const bool fits =
+            number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max();
+        if (fits && isInteger(type))
+            return int(number);
+        if (fits && type == FieldType::Logical)
+            return number != 0;
+    }
     const QVariant typed = StoredValue::fromStored(stored, type);
     return isBlank(typed) ? QVariant() : typed;
 }

@@ -235,10 +235,18 @@ Dataset::Block TableDataset::readKeys(const Sql& sql, Direction direction, int l
         binds, QStringLiteral("Reading %1").arg(m_table.name()));
     if (direction == Direction::Before)
         std::reverse(rows.begin(), rows.end());
+    // Every row of a block passes here: its key and place are built without regrowing lists.
+    const qsizetype keyFrom = m_orderColumns.size() - m_keyColumns.size();
+    block.keys.reserve(rows.size());
+    block.places.reserve(rows.size());
     for (const QVariantList& row : std::as_const(rows)) {
-        const QVariantList place = withValues ? orderValuesOf(row) : row;
-        block.keys << place.mid(m_orderColumns.size() - m_keyColumns.size());
-        block.places << place;
+        QVariantList place = withValues ? orderValuesOf(row) : row;
+        QVariantList key;
+        key.reserve(m_keyColumns.size());
+        for (qsizetype i = keyFrom; i < place.size(); ++i)
+            key.append(place.at(i));
+        block.keys.append(std::move(key));
+        block.places.append(std::move(place));
     }
     if (withValues)
         block.values = rows;
@@ -377,8 +385,9 @@ bool TableDataset::holdsKey(const QVariantList& key)
 QVariantList TableDataset::orderValuesOf(const QVariantList& stored) const
 {
     QVariantList values;
+    values.reserve(m_orderColumns.size());
     for (int column : m_orderColumns)
-        values << stored.value(column);
+        values.append(stored.value(column));
     return values;
 }
 

@@ -5,6 +5,7 @@
 #include "data/FieldValue.h"
 #include "data/QueryDataset.h"
 #include "data/TableDataset.h"
+#include "db/StoredValue.h"
 
 #include <QDate>
 #include <QSignalSpy>
@@ -474,6 +475,47 @@ private Q_SLOTS:
         QCOMPARE(read.isValid(), typed.isValid());
         if (typed.isValid())
             QCOMPARE(read, typed);
+    }
+
+    // Text, dates and numbers are read on a short path; it must give what the store's own
+    // conversion gives, for what it writes and for what other programs may have left.
+    void readsAsTheStoreDoes_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QVariant>("stored");
+        const auto t = [](FieldType type) { return int(type); };
+        const auto text = [](const char* s) { return QVariant(QString::fromLatin1(s)); };
+        QTest::newRow("text") << t(FieldType::Alpha) << text("Lab 2");
+        QTest::newRow("empty text") << t(FieldType::Memo) << text("");
+        QTest::newRow("number as text") << t(FieldType::Alpha) << QVariant(qlonglong(7));
+        QTest::newRow("date") << t(FieldType::Date) << text("1999-12-31");
+        QTest::newRow("no such day") << t(FieldType::Date) << text("2023-02-29");
+        QTest::newRow("month 13") << t(FieldType::Date) << text("2023-13-01");
+        QTest::newRow("year 0") << t(FieldType::Date) << text("0000-01-01");
+        QTest::newRow("slashes") << t(FieldType::Date) << text("2024/02/29");
+        QTest::newRow("short") << t(FieldType::Date) << text("2024-2-29");
+        QTest::newRow("time after") << t(FieldType::Date) << text("2024-02-29T10:00");
+        QTest::newRow("sign") << t(FieldType::Date) << text("+024-02-29");
+        QTest::newRow("empty date") << t(FieldType::Date) << text("");
+        QTest::newRow("number") << t(FieldType::LongInteger) << QVariant(qlonglong(-12));
+        QTest::newRow("key") << t(FieldType::Autoincrement) << QVariant(qlonglong(2147483647));
+        QTest::newRow("too large") << t(FieldType::LongInteger) << QVariant(qlonglong(1) << 33);
+        QTest::newRow("text in a number") << t(FieldType::LongInteger) << text("12");
+        QTest::newRow("flag 0") << t(FieldType::Logical) << QVariant(qlonglong(0));
+        QTest::newRow("flag 5") << t(FieldType::Logical) << QVariant(qlonglong(5));
+        QTest::newRow("flag too large") << t(FieldType::Logical) << QVariant(qlonglong(1) << 32);
+    }
+    void readsAsTheStoreDoes()
+    {
+        QFETCH(int, type);
+        QFETCH(QVariant, stored);
+        const QVariant general = StoredValue::fromStored(stored, FieldType(type));
+        const QVariant read = FieldValue::fromStorage(FieldType(type), stored);
+        QCOMPARE(read.isValid(), !StoredValue::isBlank(general));
+        if (read.isValid()) {
+            QCOMPARE(read.typeId(), general.typeId());
+            QCOMPARE(read, general);
+        }
     }
 
     void movingAndRereadingPostFirst()
