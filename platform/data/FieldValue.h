@@ -14,7 +14,7 @@ namespace FieldValue {
 
 // The typed value of a stored one, by the store's conversion (StoredValue::fromStored), with
 // its blanks as no value. Text that is not a valid ISO date reads as no date; a NULL Logical
-// reads as false, as the store has it.
+// reads as no value, as every NULL does (a check box shows it unticked).
 QVariant fromStorage(FieldType type, const QVariant& stored);
 
 // What an editor or a caller handed in, normalised without losing anything: empty text and
