@@ -64,7 +64,11 @@ QFont FontTextMeasurer::qfont(const ReportFont& font)
 
 FontEntry& FontTextMeasurer::entry(const ReportFont& font) const
 {
-    if (m_cache->last && m_cache->lastFont == font)
+    // Elements share their font's family text, so comparing where it lives mostly settles it.
+    const ReportFont& last = m_cache->lastFont;
+    if (m_cache->last && last.pointSize == font.pointSize && last.bold == font.bold &&
+        last.italic == font.italic && last.underline == font.underline &&
+        (last.family.constData() == font.family.constData() || last.family == font.family))
         return *m_cache->last;
     const QString key = keyOf(font);
     auto it = m_cache->fonts.find(key);

@@ -19,11 +19,26 @@ void PageStore::append(const ReportPage& page)
 {
     QByteArray bytes;
     {
-        QDataStream out(&bytes, QIODevice::WriteOnly);
-        out << qint32(page.items.size());
+        // A page uses a handful of fonts: each is written once, the items name it by number.
+        QList<const ReportFont*> fonts;
+        QList<quint16> fontOf;
+        fontOf.reserve(page.items.size());
         for (const PlacedItem& item : page.items) {
-            out << quint8(item.kind) << item.rect << item.text;
-            write(out, item.font);
+            qsizetype index = 0;
+            while (index < fonts.size() && !(*fonts.at(index) == item.font))
+                ++index;
+            if (index == fonts.size())
+                fonts.append(&item.font);
+            fontOf.append(quint16(index));
+        }
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out << qint32(fonts.size());
+        for (const ReportFont* font : fonts)
+            write(out, *font);
+        out << qint32(page.items.size());
+        for (qsizetype i = 0; i < page.items.size(); ++i) {
+            const PlacedItem& item = page.items.at(i);
+            out << quint8(item.kind) << item.rect << item.text << fontOf.at(i);
             out << quint8(item.align) << item.color << item.fill << item.lineWidth << item.checked
                 << qint8(item.variable ? int(*item.variable) : -1);
         }
@@ -42,6 +57,11 @@ ReportPage PageStore::page(int index) const
         return m_last;
     ReportPage page;
     QDataStream in(qUncompress(m_pages.at(index)));
+    qint32 fontCount = 0;
+    in >> fontCount;
+    QList<ReportFont> fonts(fontCount);
+    for (ReportFont& font : fonts)
+        read(in, font);
     qint32 count = 0;
     in >> count;
     page.items.reserve(count);
@@ -50,8 +70,9 @@ ReportPage PageStore::page(int index) const
         quint8 kind = 0;
         quint8 align = 0;
         qint8 variable = -1;
-        in >> kind >> item.rect >> item.text;
-        read(in, item.font);
+        quint16 font = 0;
+        in >> kind >> item.rect >> item.text >> font;
+        item.font = fonts.at(font);
         in >> align >> item.color >> item.fill >> item.lineWidth >> item.checked >> variable;
         item.kind = PlacedItem::Kind(kind);
         item.align = ReportAlign(align);
