@@ -50,7 +50,6 @@ struct Strip
         if (items.isEmpty() && top == 0) {
             items = std::move(part.items);
         } else {
-            items.reserve(items.size() + part.items.size());
             for (StripItem& placed : part.items) {
                 placed.item.rect.translate(0, top);
                 items.append(std::move(placed));
