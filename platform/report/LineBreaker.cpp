@@ -8,7 +8,7 @@ namespace {
 bool fits(const QString& text, double width, const ReportFont& font, const TextMeasurer& measurer)
 {
     // A hair of tolerance, so text measured to exactly the width is not broken on rounding.
-    return measurer.width(text, font) <= width + 1e-6;
+    return measurer.surelyFits(text, width, font) || measurer.width(text, font) <= width + 1e-6;
 }
 
 // Character count of the longest prefix that fits; keeps surrogate pairs whole.
