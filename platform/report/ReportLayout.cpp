@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -412,8 +413,10 @@ private:
     void startPage();
     void repeatHeadings(const Strip& strip, double at);
     void put(const Strip& strip, double from, double to, double atY);
-    // As put(), moving the items out of the strip: each part of it is put once.
-    void take(Strip& strip, double from, double to, double atY);
+    // As put(), moving the items out of the strip: each part of it is put once. `byTop` is
+    // empty or the strip's items sorted by top (sortByTop()).
+    void take(Strip& strip, QList<qsizetype>& byTop, double from, double to, double atY);
+    static void sortByTop(const Strip& strip, QList<qsizetype>& byTop);
     template <typename StripType>
     void putItems(StripType& strip, double from, double to, double atY);
 
@@ -434,9 +437,37 @@ void Paginator::put(const Strip& strip, double from, double to, double atY)
     putItems(strip, from, to, atY);
 }
 
-void Paginator::take(Strip& strip, double from, double to, double atY)
+void Paginator::take(Strip& strip, QList<qsizetype>& byTop, double from, double to, double atY)
 {
-    putItems(strip, from, to, atY);
+    if (byTop.isEmpty()) {
+        putItems(strip, from, to, atY);
+        return;
+    }
+    const auto topOf = [&strip](qsizetype index) { return strip.items.at(index).item.rect.top(); };
+    const auto above = [&](qsizetype index, double y) { return topOf(index) < y; };
+    const auto first = std::lower_bound(byTop.cbegin(), byTop.cend(), from - Epsilon, above);
+    const auto last = std::lower_bound(first, byTop.cend(), to - Epsilon, above);
+    // In the strip's own order, as the unbroken strip puts them.
+    QList<qsizetype> chosen(first, last);
+    std::sort(chosen.begin(), chosen.end());
+    for (qsizetype index : chosen) {
+        PlacedItem moved = std::move(strip.items[index].item);
+        moved.rect.translate(0, atY - from);
+        m_page.items.append(std::move(moved));
+    }
+}
+
+// The strip's items by their tops, so that each page of a long strip finds its own items
+// without passing all the others.
+void Paginator::sortByTop(const Strip& strip, QList<qsizetype>& byTop)
+{
+    if (!byTop.isEmpty())
+        return;
+    byTop.resize(strip.items.size());
+    std::iota(byTop.begin(), byTop.end(), qsizetype(0));
+    std::stable_sort(byTop.begin(), byTop.end(), [&strip](qsizetype a, qsizetype b) {
+        return strip.items.at(a).item.rect.top() < strip.items.at(b).item.rect.top();
+    });
 }
 
 // Copies the items of a const strip, moves those of one the caller gives up.
@@ -475,11 +506,12 @@ void Paginator::startPage()
 
 void Paginator::place(Strip strip)
 {
+    QList<qsizetype> byTop; // sorted once the strip is broken across pages
     double offset = 0;
     while (strip.height - offset > Epsilon) {
         const double available = m_bottom - m_y;
         if (strip.height - offset <= available + Epsilon) {
-            take(strip, offset, strip.height + 1, m_y);
+            take(strip, byTop, offset, strip.height + 1, m_y);
             m_y += strip.height - offset;
             m_bodyEmpty = false;
             return;
@@ -502,7 +534,8 @@ void Paginator::place(Strip strip)
             if (!cut)
                 cut = offset + std::max(available, 1.0);
         }
-        take(strip, offset, *cut, m_y);
+        sortByTop(strip, byTop);
+        take(strip, byTop, offset, *cut, m_y);
         offset = *cut;
         startPage();
         repeatHeadings(strip, offset);
