@@ -2,15 +2,23 @@
 
 #include <QImage>
 
+#include <array>
+
 // A font's metrics and the widths measured with it.
 struct FontEntry
 {
-    explicit FontEntry(const QFont& font, QPaintDevice* device) : metrics(font, device) {}
+    explicit FontEntry(const QFont& font, QPaintDevice* device) : metrics(font, device)
+    {
+        advances.fill(-1);
+    }
 
     QFontMetricsF metrics;
     // Reports print the same texts (dates, names, labels) over and over, and shaping a text is
     // what measuring costs; the widths are forgotten once there are too many.
     QHash<QString, double> widths;
+    // Advances of the Latin-1 characters in pixels, measured alone when first asked for
+    // (negative: not yet).
+    std::array<double, 256> advances;
 };
 
 struct FontTextMeasurer::Cache
@@ -25,6 +33,10 @@ struct FontTextMeasurer::Cache
 namespace {
 constexpr double MillimetresPerPixel = 25.4 / FontTextMeasurer::Resolution;
 constexpr qsizetype MaxWidthsPerFont = 100000;
+// Shaped text differs from the sum of its characters' advances by kerning and letter spacing:
+// a share of the sum and a few pixels a character cover both with room to spare.
+constexpr double KerningShare = 0.15;
+constexpr double PixelsPerCharacter = 2;
 
 QString keyOf(const ReportFont& font)
 {
@@ -64,7 +76,11 @@ QFont FontTextMeasurer::qfont(const ReportFont& font)
 
 FontEntry& FontTextMeasurer::entry(const ReportFont& font) const
 {
-    if (m_cache->last && m_cache->lastFont == font)
+    // Elements share their font's family text, so comparing where it lives mostly settles it.
+    const ReportFont& last = m_cache->lastFont;
+    if (m_cache->last && last.pointSize == font.pointSize && last.bold == font.bold &&
+        last.italic == font.italic && last.underline == font.underline &&
+        (last.family.constData() == font.family.constData() || last.family == font.family))
         return *m_cache->last;
     const QString key = keyOf(font);
     auto it = m_cache->fonts.find(key);
@@ -91,4 +107,21 @@ double FontTextMeasurer::width(const QString& text, const ReportFont& font) cons
 double FontTextMeasurer::lineHeight(const ReportFont& font) const
 {
     return entry(font).metrics.lineSpacing() * MillimetresPerPixel;
+}
+
+bool FontTextMeasurer::surelyFits(const QString& text, double width, const ReportFont& font) const
+{
+    FontEntry& measured = entry(font);
+    double sum = 0;
+    for (const QChar c : text) {
+        const char16_t code = c.unicode();
+        if (code < 0x20 || code > 0xFF || (code >= 0x7F && code < 0xA0))
+            return false; // shaping may do more than place the characters side by side
+        double& advance = measured.advances[code];
+        if (advance < 0)
+            advance = measured.metrics.horizontalAdvance(c);
+        sum += advance;
+    }
+    const double bound = sum * (1 + KerningShare) + PixelsPerCharacter * double(text.size());
+    return bound * MillimetresPerPixel <= width;
 }

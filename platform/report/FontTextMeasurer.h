@@ -20,6 +20,9 @@ public:
 
     double width(const QString& text, const ReportFont& font) const override;
     double lineHeight(const ReportFont& font) const override;
+    // Latin-1 text whose characters' advances, with a margin for kerning, add up to no more
+    // than the width.
+    bool surelyFits(const QString& text, double width, const ReportFont& font) const override;
 
     // The font the painter uses for a report font.
     static QFont qfont(const ReportFont& font);

@@ -2,12 +2,13 @@
 
 #include <QList>
 #include <QRegularExpression>
+#include <optional>
 
 namespace {
 bool fits(const QString& text, double width, const ReportFont& font, const TextMeasurer& measurer)
 {
     // A hair of tolerance, so text measured to exactly the width is not broken on rounding.
-    return measurer.width(text, font) <= width + 1e-6;
+    return measurer.surelyFits(text, width, font) || measurer.width(text, font) <= width + 1e-6;
 }
 
 // Character count of the longest prefix that fits; keeps surrogate pairs whole.
@@ -86,6 +87,30 @@ void wrapParagraph(const QString& paragraph, double width, const ReportFont& fon
         start = end;
     }
 }
+// The lines of a text without line breaks or tabs that fits whole once its trailing blanks
+// are dropped; nothing when the text needs the full treatment.
+std::optional<QStringList> singleLine(const QString& text, double width, const ReportFont& font,
+                                      const TextMeasurer& measurer)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1) == QLatin1Char(' '))
+        --end;
+    if (end == 0)
+        return text.isEmpty() ? std::optional<QStringList>(QStringList()) : std::nullopt;
+    bool printable = false;
+    for (qsizetype i = 0; i < end; ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t'))
+            return std::nullopt;
+        printable = printable || !c.isSpace();
+    }
+    if (!printable) // white space of other kinds: the full treatment drops it
+        return std::nullopt;
+    const QString line = end == text.size() ? text : text.left(end);
+    if (!fits(line, width, font, measurer))
+        return std::nullopt;
+    return QStringList{line};
+}
 } // namespace
 
 namespace LineBreaker {
@@ -93,6 +118,10 @@ namespace LineBreaker {
 QStringList wrap(const QString& text, double width, const ReportFont& font,
                  const TextMeasurer& measurer)
 {
+    // Most values are one short line: measured once whole, they need no breaking (the slow
+    // path would find the same line after measuring several of its starts).
+    if (const std::optional<QStringList> single = singleLine(text, width, font, measurer))
+        return *single;
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
     QString normalised = text;
     normalised.replace(QLatin1Char('\t'), QLatin1Char(' '));

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 namespace {
@@ -38,16 +40,21 @@ struct Strip
     QList<double> cuts;              // ascending, inside (0, height)
     QList<RepeatedHeading> headings; // outer lists before the lists inside them
 
-    void append(const Strip& part, bool cutBefore) { insert(part, height, cutBefore); }
+    void append(Strip part, bool cutBefore) { insert(std::move(part), height, cutBefore); }
 
-    // Adds `part` with its top at `top`, without changing the height.
-    void insert(const Strip& part, double top, bool cutBefore = false)
+    // Adds `part` with its top at `top`, without changing the height. Its items are moved
+    // (a strip passed as a copy costs a copy).
+    void insert(Strip part, double top, bool cutBefore = false)
     {
         if (cutBefore && height > Epsilon && part.height > Epsilon)
             cuts.append(height);
-        for (StripItem placed : part.items) {
-            placed.item.rect.translate(0, top);
-            items.append(std::move(placed));
+        if (items.isEmpty() && top == 0) {
+            items = std::move(part.items);
+        } else {
+            for (StripItem& placed : part.items) {
+                placed.item.rect.translate(0, top);
+                items.append(std::move(placed));
+            }
         }
         for (double cut : part.cuts)
             cuts.append(top + cut);
@@ -310,13 +317,13 @@ Strip Layouter::band(const ReportBand& band, double left, const RowContext* rows
     double actualBottom = 0;
     for (int i = 0; i < count; ++i) {
         const double top = band.elements.at(i).rect.top() + shiftOf(i);
-        const Strip& content = contents.at(i);
-        strip.insert(content, top);
+        const double contentHeight = contents.at(i).height;
+        strip.insert(std::move(contents[i]), top);
         // A list may start on the next page, its heading with it.
         if (band.elements.at(i).kind == ElementKind::SubReport)
             strip.cuts.append(top);
         designedBottom = std::max(designedBottom, band.elements.at(i).rect.bottom());
-        actualBottom = std::max(actualBottom, top + content.height);
+        actualBottom = std::max(actualBottom, top + contentHeight);
     }
     // The space designed under the lowest element stays under it when the band grows.
     const double padding = std::max(0.0, band.height - designedBottom);
@@ -396,7 +403,8 @@ public:
         startPage();
     }
 
-    void place(const Strip& strip);
+    // Takes the strip's items.
+    void place(Strip strip);
     // The last page joins the finished ones.
     void finish() { m_done.append(std::move(m_page)); }
     QList<ReportPage> takePages() { return std::exchange(m_done, {}); }
@@ -405,6 +413,12 @@ private:
     void startPage();
     void repeatHeadings(const Strip& strip, double at);
     void put(const Strip& strip, double from, double to, double atY);
+    // As put(), moving the items out of the strip: each part of it is put once. `byTop` is
+    // empty or the strip's items sorted by top (sortByTop()).
+    void take(Strip& strip, QList<qsizetype>& byTop, double from, double to, double atY);
+    static void sortByTop(const Strip& strip, QList<qsizetype>& byTop);
+    template <typename StripType>
+    void putItems(StripType& strip, double from, double to, double atY);
 
     const ReportDefinition& m_report;
     Strip m_title;
@@ -420,11 +434,52 @@ private:
 
 void Paginator::put(const Strip& strip, double from, double to, double atY)
 {
-    for (const StripItem& placed : strip.items) {
+    putItems(strip, from, to, atY);
+}
+
+void Paginator::take(Strip& strip, QList<qsizetype>& byTop, double from, double to, double atY)
+{
+    if (byTop.isEmpty()) {
+        putItems(strip, from, to, atY);
+        return;
+    }
+    const auto topOf = [&strip](qsizetype index) { return strip.items.at(index).item.rect.top(); };
+    const auto above = [&](qsizetype index, double y) { return topOf(index) < y; };
+    const auto first = std::lower_bound(byTop.cbegin(), byTop.cend(), from - Epsilon, above);
+    const auto last = std::lower_bound(first, byTop.cend(), to - Epsilon, above);
+    // In the strip's own order, as the unbroken strip puts them.
+    QList<qsizetype> chosen(first, last);
+    std::sort(chosen.begin(), chosen.end());
+    for (qsizetype index : chosen) {
+        PlacedItem moved = std::move(strip.items[index].item);
+        moved.rect.translate(0, atY - from);
+        m_page.items.append(std::move(moved));
+    }
+}
+
+// The strip's items by their tops, so that each page of a long strip finds its own items
+// without passing all the others.
+void Paginator::sortByTop(const Strip& strip, QList<qsizetype>& byTop)
+{
+    if (!byTop.isEmpty())
+        return;
+    byTop.resize(strip.items.size());
+    std::iota(byTop.begin(), byTop.end(), qsizetype(0));
+    std::stable_sort(byTop.begin(), byTop.end(), [&strip](qsizetype a, qsizetype b) {
+        return strip.items.at(a).item.rect.top() < strip.items.at(b).item.rect.top();
+    });
+}
+
+// Copies the items of a const strip, moves those of one the caller gives up.
+template <typename StripType>
+void Paginator::putItems(StripType& strip, double from, double to, double atY)
+{
+    for (auto& placed : strip.items) {
         const double top = placed.item.rect.top();
         if (top < from - Epsilon || top >= to - Epsilon)
             continue;
-        PlacedItem moved = placed.item;
+        // A taken item keeps its rectangle: later breaks of the strip still read it.
+        PlacedItem moved = std::move(placed.item);
         moved.rect.translate(0, atY - from);
         m_page.items.append(std::move(moved));
     }
@@ -449,13 +504,14 @@ void Paginator::startPage()
     m_bodyEmpty = true;
 }
 
-void Paginator::place(const Strip& strip)
+void Paginator::place(Strip strip)
 {
+    QList<qsizetype> byTop; // sorted once the strip is broken across pages
     double offset = 0;
     while (strip.height - offset > Epsilon) {
         const double available = m_bottom - m_y;
         if (strip.height - offset <= available + Epsilon) {
-            put(strip, offset, strip.height + 1, m_y);
+            take(strip, byTop, offset, strip.height + 1, m_y);
             m_y += strip.height - offset;
             m_bodyEmpty = false;
             return;
@@ -478,7 +534,8 @@ void Paginator::place(const Strip& strip)
             if (!cut)
                 cut = offset + std::max(available, 1.0);
         }
-        put(strip, offset, *cut, m_y);
+        sortByTop(strip, byTop);
+        take(strip, byTop, offset, *cut, m_y);
         offset = *cut;
         startPage();
         repeatHeadings(strip, offset);

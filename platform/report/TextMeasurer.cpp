@@ -1,3 +1,8 @@
 #include "TextMeasurer.h"
 
 TextMeasurer::~TextMeasurer() = default;
+
+bool TextMeasurer::surelyFits(const QString&, double, const ReportFont&) const
+{
+    return false;
+}

@@ -15,4 +15,7 @@ public:
     virtual double width(const QString& text, const ReportFont& font) const = 0;
     // The distance from one line's top to the next line's top.
     virtual double lineHeight(const ReportFont& font) const = 0;
+    // True only when one line of text is certainly no wider than `width`, found without
+    // measuring it exactly; false when that is not sure (then width() decides).
+    virtual bool surelyFits(const QString& text, double width, const ReportFont& font) const;
 };

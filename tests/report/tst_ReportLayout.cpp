@@ -13,6 +13,8 @@
 // The layout on hand-checkable figures: every character 2 mm wide, every line 5 mm high.
 // Letter paper with 6.35 mm margins leaves a body 203.2 mm wide from 6.35 to 273.05 mm down.
 
+Q_DECLARE_METATYPE(ReportFont)
+
 namespace {
 constexpr double Margin = 6.35;
 constexpr double PageFoot = 279.4 - 6.35;
@@ -531,6 +533,38 @@ private Q_SLOTS:
         QVERIFY(fonts.width(text, large) > first);
         QCOMPARE(fonts.width(text, plain), first);
         QCOMPARE(fonts.width(text, bold), FontTextMeasurer().width(text, bold));
+    }
+
+    // The quick answer without shaping never lets through a line wider than its width: kerning
+    // pairs, every Latin-1 character, other fonts; text shaping may change is left to width().
+    void surelyFitsNeverOverstates_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<ReportFont>("font");
+        QString latin1;
+        for (char16_t code = 0xA0; code <= 0xFF; ++code)
+            latin1.append(QChar(code));
+        for (char16_t code = 0x20; code < 0x7F; ++code)
+            latin1.append(QChar(code));
+        const ReportFont plain = ReportFont().sized(9.5);
+        QTest::newRow("kerning pairs") << "AVATAR To LTV WAVY Yo, r. P." << plain;
+        QTest::newRow("bold italic") << "AVATAR To LTV WAVY Yo" << plain.withBold().withItalic();
+        QTest::newRow("every Latin-1 character") << latin1 << plain;
+        QTest::newRow("large underlined")
+            << "Office 2019 installed on AV-PC" << plain.sized(20).withUnderline();
+        QTest::newRow("one character") << "W" << plain;
+    }
+
+    void surelyFitsNeverOverstates()
+    {
+        QFETCH(QString, text);
+        QFETCH(ReportFont, font);
+        const FontTextMeasurer fonts;
+        const double exact = fonts.width(text, font);
+        QVERIFY(!fonts.surelyFits(text, exact - 1e-3, font));
+        QVERIFY(fonts.surelyFits(text, exact * 1.5, font));
+        // Shaping may join or reorder: no quick answer.
+        QVERIFY(!fonts.surelyFits(QStringLiteral("\u0633\u0644\u0627\u0645"), 1000, font));
     }
 
     void outputModes_data()
