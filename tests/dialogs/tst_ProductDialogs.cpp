@@ -7,7 +7,6 @@
 #include "core/ProgramFolder.h"
 #include "ui/SuggestBox.h"
 
-
 namespace {
 const QString ProductColumns = QStringLiteral(
     "SELECT ProductName, Publisher, Version, Platform, Notes FROM SoftwareProducts ");

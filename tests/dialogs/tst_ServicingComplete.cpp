@@ -4,7 +4,6 @@
 #include "VX_dlg_ServicingComplete.h"
 #include "ui/DateBox.h"
 
-
 namespace {
 const QString Stored =
     QStringLiteral("SELECT \"Repair Date\", Details, Done, Technician FROM Service WHERE ID = ?");

@@ -6,7 +6,6 @@
 #include "VX_Dlg_NewVendor.h"
 #include "core/ProgramFolder.h"
 
-
 namespace {
 const QString VendorColumns =
     QStringLiteral("SELECT \"Organisation\", \"Contact\", \"Phone\", \"Fax\", \"E-mail\", "
