@@ -12,6 +12,9 @@
 
 namespace {
 
+// How much of the database file SQLite reads through a memory map.
+constexpr sqlite3_int64 MemoryMapBytes = sqlite3_int64(256) * 1024 * 1024;
+
 QString nextConnectionName()
 {
     static QAtomicInteger<quint64> counter;
@@ -68,6 +71,10 @@ void DatabaseConnection::configureHandle()
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_busy_timeout(db, BusyTimeoutMs);
+    // Reads through a memory map rather than a system call per page: a report or search that
+    // visits rows all over a large file spends most of its time in those calls otherwise.
+    const QByteArray mapSize = "PRAGMA mmap_size = " + QByteArray::number(MemoryMapBytes);
+    sqlite3_exec(db, mapSize.constData(), nullptr, nullptr, nullptr);
     m_handle = db;
 }
 

@@ -3,6 +3,8 @@
 #include <QImage>
 
 #include <array>
+#include <cmath>
+#include <vector>
 
 // A font's metrics and the widths measured with it.
 struct FontEntry
@@ -19,6 +21,9 @@ struct FontEntry
     // Advances of the Latin-1 characters in pixels, measured alone when first asked for
     // (negative: not yet).
     std::array<double, 256> advances;
+    // How much wider than their two advances each pair of printable Latin-1 characters is when
+    // shaped together (kerning; never below 0), by pairIndex(); NaN until first asked for.
+    std::vector<float> pairExcess;
 };
 
 struct FontTextMeasurer::Cache
@@ -33,10 +38,24 @@ struct FontTextMeasurer::Cache
 namespace {
 constexpr double MillimetresPerPixel = 25.4 / FontTextMeasurer::Resolution;
 constexpr qsizetype MaxWidthsPerFont = 100000;
-// Shaped text differs from the sum of its characters' advances by kerning and letter spacing:
-// a share of the sum and a few pixels a character cover both with room to spare.
-constexpr double KerningShare = 0.15;
-constexpr double PixelsPerCharacter = 2;
+// Shaped Latin text is its characters' advances plus each neighbouring pair's kerning; the
+// positions are rounded to 1/64 pixel as they add up. A small share of the sum and a fraction
+// of a pixel a character cover the rounding and fonts that kern beyond pairs.
+constexpr double SafetyShare = 0.02;
+constexpr double PixelsPerCharacter = 0.25;
+constexpr double SafetyPixels = 2;
+// Printable Latin-1: 0x20..0x7E and 0xA0..0xFF.
+constexpr int PrintableCount = 95 + 96;
+
+// The character's place among the printable Latin-1 characters; -1 for any other.
+int printableIndex(char16_t code)
+{
+    if (code >= 0x20 && code < 0x7F)
+        return code - 0x20;
+    if (code >= 0xA0 && code <= 0xFF)
+        return 95 + (code - 0xA0);
+    return -1;
+}
 
 QString keyOf(const ReportFont& font)
 {
@@ -112,16 +131,44 @@ double FontTextMeasurer::lineHeight(const ReportFont& font) const
 bool FontTextMeasurer::surelyFits(const QString& text, double width, const ReportFont& font) const
 {
     FontEntry& measured = entry(font);
+    const auto advance = [&measured](char16_t code) {
+        double& known = measured.advances[code];
+        if (known < 0)
+            known = measured.metrics.horizontalAdvance(QChar(code));
+        return known;
+    };
     double sum = 0;
+    int previous = -1;
     for (const QChar c : text) {
         const char16_t code = c.unicode();
-        if (code < 0x20 || code > 0xFF || (code >= 0x7F && code < 0xA0))
+        const int index = printableIndex(code);
+        if (index < 0)
             return false; // shaping may do more than place the characters side by side
-        double& advance = measured.advances[code];
-        if (advance < 0)
-            advance = measured.metrics.horizontalAdvance(c);
-        sum += advance;
+        sum += advance(code);
+        if (previous >= 0)
+            sum += pairExcess(measured, previous, index);
+        previous = index;
     }
-    const double bound = sum * (1 + KerningShare) + PixelsPerCharacter * double(text.size());
+    const double bound =
+        sum * (1 + SafetyShare) + PixelsPerCharacter * double(text.size()) + SafetyPixels;
     return bound * MillimetresPerPixel <= width;
+}
+
+double FontTextMeasurer::pairExcess(FontEntry& measured, int first, int second)
+{
+    if (measured.pairExcess.empty())
+        measured.pairExcess.assign(PrintableCount * PrintableCount, std::nanf(""));
+    float& excess = measured.pairExcess[std::size_t(first * PrintableCount + second)];
+    if (std::isnan(excess)) {
+        const auto character = [](int index) {
+            return QChar(char16_t(index < 95 ? 0x20 + index : 0xA0 + index - 95));
+        };
+        const QChar a = character(first);
+        const QChar b = character(second);
+        const double pair = measured.metrics.horizontalAdvance(QString(a) + b);
+        // Both advances are known: surelyFits() measures each character before its pair.
+        excess = float(
+            std::max(0.0, pair - measured.advances[a.unicode()] - measured.advances[b.unicode()]));
+    }
+    return excess;
 }

@@ -20,7 +20,8 @@ public:
 
     double width(const QString& text, const ReportFont& font) const override;
     double lineHeight(const ReportFont& font) const override;
-    // Latin-1 text whose characters' advances, with a margin for kerning, add up to no more
+    // Printable Latin-1 text whose characters' advances and the kerning of each neighbouring
+    // pair (measured once per pair and font), with a margin for rounding, add up to no more
     // than the width.
     bool surelyFits(const QString& text, double width, const ReportFont& font) const override;
 
@@ -31,6 +32,9 @@ public:
 
 private:
     FontEntry& entry(const ReportFont& font) const;
+    // Pixels by which the two printable characters (by their place among them) shaped
+    // together are wider than apart; 0 when they are narrower.
+    static double pairExcess(FontEntry& measured, int first, int second);
 
     struct Cache;
     std::unique_ptr<Cache> m_cache;

@@ -9,6 +9,7 @@
 #include "report/ReportLayout.h"
 #include "report/ReportStyle.h"
 #include "report/ReportTextDump.h"
+#include <QRandomGenerator>
 
 // The layout on hand-checkable figures: every character 2 mm wide, every line 5 mm high.
 // Letter paper with 6.35 mm margins leaves a body 203.2 mm wide from 6.35 to 273.05 mm down.
@@ -553,6 +554,13 @@ private Q_SLOTS:
         QTest::newRow("large underlined")
             << "Office 2019 installed on AV-PC" << plain.sized(20).withUnderline();
         QTest::newRow("one character") << "W" << plain;
+        // Rounding adds up over a long line of every kind of neighbour.
+        QRandomGenerator random(7);
+        QString mixed;
+        for (int i = 0; i < 400; ++i)
+            mixed.append(latin1.at(random.bounded(int(latin1.size()))));
+        QTest::newRow("long mixed line") << mixed << plain;
+        QTest::newRow("long mixed line, bold") << mixed << plain.withBold();
     }
 
     void surelyFitsNeverOverstates()
