@@ -4,102 +4,172 @@
 #include <type_traits>
 
 namespace {
-// Pages are stored as plain bytes for this process alone: written and read back field by field,
-// values copied as they lie in memory (a stream device would cost more than the compression).
+// Pages are stored as plain bytes for this process alone, values copied as they lie in memory
+// (a stream device would cost more than the compression). A page uses a handful of fonts and
+// styles: each is written once and the items name it by number, so what is compressed is
+// mostly positions and text.
+
+// Everything of an item but its place and text.
+struct ItemStyle
+{
+    quint8 kind = 0;
+    quint16 font = 0;
+    quint8 align = 0;
+    QColor color;
+    QColor fill;
+    double lineWidth = 0;
+    bool checked = false;
+    qint8 variable = -1;
+
+    bool operator==(const ItemStyle&) const = default;
+};
+
+ItemStyle styleOf(const PlacedItem& item, quint16 font)
+{
+    return {quint8(item.kind),  font,
+            quint8(item.align), item.color,
+            item.fill,          item.lineWidth,
+            item.checked,       qint8(item.variable ? int(*item.variable) : -1)};
+}
+
+template <typename T> qsizetype indexIn(QList<T>& list, const T& value)
+{
+    const qsizetype found = list.indexOf(value);
+    if (found >= 0)
+        return found;
+    list.append(value);
+    return list.size() - 1;
+}
+
+bool isLatin1(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() > 0xFF)
+            return false;
+    }
+    return true;
+}
+
+// Writes into a buffer sized beforehand: sizeOf() gives what put() will write.
 class PageWriter
 {
 public:
+    template <typename T> static qsizetype sizeOf(const T&)
+    {
+        static_assert(std::is_trivially_copyable_v<T>);
+        return qsizetype(sizeof(T));
+    }
+    // Latin-1 text takes a byte a character.
+    static qsizetype sizeOf(const QString& text)
+    {
+        return sizeOf(qint32()) + text.size() * (isLatin1(text) ? 1 : qsizetype(sizeof(QChar)));
+    }
+
+    explicit PageWriter(qsizetype size) : m_bytes(size, Qt::Uninitialized), m_at(m_bytes.data()) {}
+
     template <typename T> void put(const T& value)
     {
         static_assert(std::is_trivially_copyable_v<T>);
-        bytes.append(reinterpret_cast<const char*>(&value), qsizetype(sizeof value));
+        std::memcpy(m_at, &value, sizeof value);
+        m_at += sizeof value;
     }
+    // The length's sign tells the two forms apart: negative for UTF-16.
     void put(const QString& text)
     {
-        put(qint32(text.size()));
-        bytes.append(reinterpret_cast<const char*>(text.constData()),
-                     text.size() * qsizetype(sizeof(QChar)));
+        if (isLatin1(text)) {
+            put(qint32(text.size()));
+            for (const QChar c : text)
+                *m_at++ = char(c.unicode());
+        } else {
+            put(qint32(-text.size()));
+            const qsizetype bytes = text.size() * qsizetype(sizeof(QChar));
+            std::memcpy(m_at, text.constData(), size_t(bytes));
+            m_at += bytes;
+        }
     }
-    void put(const ReportFont& font)
+    QByteArray take()
     {
-        put(font.family);
-        put(font.pointSize);
-        put(font.bold);
-        put(font.italic);
-        put(font.underline);
+        Q_ASSERT(m_at == m_bytes.data() + m_bytes.size());
+        return std::move(m_bytes);
     }
 
-    QByteArray bytes;
+private:
+    QByteArray m_bytes;
+    char* m_at;
 };
 
 class PageReader
 {
 public:
-    explicit PageReader(const QByteArray& bytes) : m_bytes(bytes) {}
+    explicit PageReader(const QByteArray& bytes) : m_at(bytes.constData()) {}
 
     template <typename T> void get(T& value)
     {
         static_assert(std::is_trivially_copyable_v<T>);
-        std::memcpy(&value, m_bytes.constData() + m_at, sizeof value);
-        m_at += qsizetype(sizeof value);
+        std::memcpy(&value, m_at, sizeof value);
+        m_at += sizeof value;
     }
     void get(QString& text)
     {
         qint32 size = 0;
         get(size);
-        text = QString(reinterpret_cast<const QChar*>(m_bytes.constData() + m_at), size);
-        m_at += size * qsizetype(sizeof(QChar));
-    }
-    void get(ReportFont& font)
-    {
-        get(font.family);
-        get(font.pointSize);
-        get(font.bold);
-        get(font.italic);
-        get(font.underline);
+        if (size >= 0) {
+            text = QString::fromLatin1(m_at, size);
+            m_at += size;
+        } else {
+            text = QString(reinterpret_cast<const QChar*>(m_at), -size);
+            m_at += -size * qsizetype(sizeof(QChar));
+        }
     }
 
 private:
-    const QByteArray& m_bytes;
-    qsizetype m_at = 0;
+    const char* m_at;
 };
+
+qsizetype sizeOf(const ReportFont& font)
+{
+    return PageWriter::sizeOf(font.family) + PageWriter::sizeOf(font.pointSize) + 3;
+}
 } // namespace
 
 void PageStore::append(const ReportPage& page)
 {
-    // A page uses a handful of fonts: each is written once, the items name it by number.
-    QList<const ReportFont*> fonts;
-    QList<quint16> fontOf;
-    fontOf.reserve(page.items.size());
+    QList<ReportFont> fonts;
+    QList<ItemStyle> styles;
+    QList<quint16> styleOf;
+    styleOf.reserve(page.items.size());
+    qsizetype size = 3 * PageWriter::sizeOf(qint32());
     for (const PlacedItem& item : page.items) {
-        qsizetype index = 0;
-        while (index < fonts.size() && !(*fonts.at(index) == item.font))
-            ++index;
-        if (index == fonts.size())
-            fonts.append(&item.font);
-        fontOf.append(quint16(index));
+        const quint16 font = quint16(indexIn(fonts, item.font));
+        styleOf.append(quint16(indexIn(styles, ::styleOf(item, font))));
+        size += PageWriter::sizeOf(quint16()) + PageWriter::sizeOf(item.rect) +
+                PageWriter::sizeOf(item.text);
     }
-    PageWriter out;
-    out.bytes.reserve(page.items.size() * 96);
+    for (const ReportFont& font : fonts)
+        size += sizeOf(font);
+    size += styles.size() * PageWriter::sizeOf(ItemStyle());
+
+    PageWriter out(size);
     out.put(qint32(fonts.size()));
-    for (const ReportFont* font : fonts)
-        out.put(*font);
+    for (const ReportFont& font : fonts) {
+        out.put(font.family);
+        out.put(font.pointSize);
+        out.put(font.bold);
+        out.put(font.italic);
+        out.put(font.underline);
+    }
+    out.put(qint32(styles.size()));
+    for (const ItemStyle& style : styles)
+        out.put(style);
     out.put(qint32(page.items.size()));
     for (qsizetype i = 0; i < page.items.size(); ++i) {
         const PlacedItem& item = page.items.at(i);
-        out.put(quint8(item.kind));
+        out.put(styleOf.at(i));
         out.put(item.rect);
         out.put(item.text);
-        out.put(fontOf.at(i));
-        out.put(quint8(item.align));
-        out.put(item.color);
-        out.put(item.fill);
-        out.put(item.lineWidth);
-        out.put(item.checked);
-        out.put(qint8(item.variable ? int(*item.variable) : -1));
     }
-    // The fastest compression: pages repeat fonts and labels, which it catches well enough.
-    QByteArray compressed = qCompress(out.bytes, 1);
+    // The fastest compression: pages repeat labels and positions, which it catches well enough.
+    QByteArray compressed = qCompress(out.take(), 1);
     // The compressor's buffer is as large as the page was; only what it wrote is kept.
     compressed.squeeze();
     m_bytes += compressed.size();
@@ -110,38 +180,41 @@ ReportPage PageStore::page(int index) const
 {
     if (index == m_lastIndex)
         return m_last;
-    ReportPage page;
     const QByteArray bytes = qUncompress(m_pages.at(index));
     PageReader in(bytes);
-    qint32 fontCount = 0;
-    in.get(fontCount);
-    QList<ReportFont> fonts(fontCount);
-    for (ReportFont& font : fonts)
-        in.get(font);
     qint32 count = 0;
     in.get(count);
+    QList<ReportFont> fonts(count);
+    for (ReportFont& font : fonts) {
+        in.get(font.family);
+        in.get(font.pointSize);
+        in.get(font.bold);
+        in.get(font.italic);
+        in.get(font.underline);
+    }
+    in.get(count);
+    QList<ItemStyle> styles(count);
+    for (ItemStyle& style : styles)
+        in.get(style);
+    in.get(count);
+    ReportPage page;
     page.items.reserve(count);
     for (qint32 i = 0; i < count; ++i) {
+        quint16 styleIndex = 0;
+        in.get(styleIndex);
+        const ItemStyle& style = styles.at(styleIndex);
         PlacedItem item;
-        quint8 kind = 0;
-        quint8 align = 0;
-        quint16 font = 0;
-        qint8 variable = -1;
-        in.get(kind);
         in.get(item.rect);
         in.get(item.text);
-        in.get(font);
-        in.get(align);
-        in.get(item.color);
-        in.get(item.fill);
-        in.get(item.lineWidth);
-        in.get(item.checked);
-        in.get(variable);
-        item.kind = PlacedItem::Kind(kind);
-        item.font = fonts.at(font);
-        item.align = ReportAlign(align);
-        if (variable >= 0)
-            item.variable = SystemVariable(variable);
+        item.kind = PlacedItem::Kind(style.kind);
+        item.font = fonts.at(style.font);
+        item.align = ReportAlign(style.align);
+        item.color = style.color;
+        item.fill = style.fill;
+        item.lineWidth = style.lineWidth;
+        item.checked = style.checked;
+        if (style.variable >= 0)
+            item.variable = SystemVariable(style.variable);
         page.items.append(std::move(item));
     }
     m_lastIndex = index;

@@ -4,6 +4,7 @@
 #include "report/FixedWidthMeasurer.h"
 #include "report/FontTextMeasurer.h"
 #include "report/LineBreaker.h"
+#include "report/PageStore.h"
 #include "report/ReportData.h"
 #include "report/ReportDevice.h"
 #include "report/ReportLayout.h"
@@ -573,6 +574,63 @@ private Q_SLOTS:
         QVERIFY(fonts.surelyFits(text, exact * 1.5, font));
         // Shaping may join or reorder: no quick answer.
         QVERIFY(!fonts.surelyFits(QStringLiteral("\u0633\u0644\u0627\u0645"), 1000, font));
+    }
+
+    // Finished pages are kept packed: every item comes back as it was laid out, whatever its
+    // kind, style or text (Latin-1, wider characters, none).
+    void storedPagesReadBackWhole()
+    {
+        const ReportFont plain = ReportFont().sized(9.5);
+        const auto text = [](const QString& value, const ReportFont& font, double top) {
+            PlacedItem item;
+            item.text = value;
+            item.font = font;
+            item.rect = QRectF(6.35, top, 40.125, 4.5);
+            return item;
+        };
+        ReportPage first;
+        first.items = {text("Zoë's PC-0042", plain, 10), text("سلام ☃", plain, 15),
+                       text(QString(), plain.withBold(), 20)};
+        PlacedItem rule;
+        rule.kind = PlacedItem::Kind::Rule;
+        rule.rect = QRectF(0, 30, 203.2, 1);
+        rule.color = QColor(10, 20, 30);
+        rule.lineWidth = 0.8;
+        PlacedItem frame = rule;
+        frame.kind = PlacedItem::Kind::Frame;
+        frame.fill = QColor(Qt::lightGray);
+        PlacedItem box = rule;
+        box.kind = PlacedItem::Kind::CheckBox;
+        box.checked = true;
+        PlacedItem pages = text(QString(), ReportFont().sized(8), 270);
+        pages.variable = SystemVariable::PageNumberOfCount;
+        pages.align = ReportAlign::Right;
+        first.items += {rule, frame, box, pages};
+        ReportPage second;
+        second.items = {text("only", plain.withItalic().withUnderline(), 50)};
+
+        PageStore store;
+        store.append(first);
+        store.append(second);
+        QCOMPARE(store.count(), 2);
+        for (const auto& [index, expected] : {std::pair{0, first}, {1, second}, {0, first}}) {
+            const ReportPage read = store.page(index);
+            QCOMPARE(read.items.size(), expected.items.size());
+            for (qsizetype i = 0; i < read.items.size(); ++i) {
+                const PlacedItem& got = read.items.at(i);
+                const PlacedItem& want = expected.items.at(i);
+                QCOMPARE(got.kind, want.kind);
+                QCOMPARE(got.rect, want.rect);
+                QCOMPARE(got.text, want.text);
+                QVERIFY(got.font == want.font);
+                QCOMPARE(got.align, want.align);
+                QCOMPARE(got.color, want.color);
+                QCOMPARE(got.fill, want.fill);
+                QCOMPARE(got.lineWidth, want.lineWidth);
+                QCOMPARE(got.checked, want.checked);
+                QCOMPARE(got.variable, want.variable);
+            }
+        }
     }
 
     void outputModes_data()
