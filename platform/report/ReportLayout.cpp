@@ -119,6 +119,7 @@ public:
 private:
     Strip element(const ReportElement& element, double left, const RowContext* rows);
     QVariant value(const ReportElement& element, const RowContext* rows) const;
+    QString displayText(const QVariant& value);
     const QVector<int>& shiftReferences(const ReportBand& band);
     StripItem item(PlacedItem::Kind kind, const ReportElement& element, double left) const;
 
@@ -127,7 +128,25 @@ private:
     const TextMeasurer& m_measurer;
     const LayoutContext& m_context;
     QHash<const ReportBand*, QVector<int>> m_references;
+    // Dates as printed, by Julian day: long reports print the same few thousand dates over and
+    // over, and the locale is slow to format them.
+    QHash<qint64, QString> m_dateTexts;
 };
+
+QString Layouter::displayText(const QVariant& value)
+{
+    if (value.typeId() != QMetaType::QDate)
+        return ReportLayout::displayText(value, m_context.locale);
+    const QDate date = value.toDate();
+    const auto known = m_dateTexts.constFind(date.toJulianDay());
+    if (known != m_dateTexts.constEnd())
+        return *known;
+    if (m_dateTexts.size() >= 100000)
+        m_dateTexts.clear();
+    const QString text = ReportLayout::displayText(value, m_context.locale);
+    m_dateTexts.insert(date.toJulianDay(), text);
+    return text;
+}
 
 StripItem Layouter::item(PlacedItem::Kind kind, const ReportElement& element, double left) const
 {
@@ -196,7 +215,7 @@ Strip Layouter::element(const ReportElement& element, double left, const RowCont
         textLine(element.text);
         break;
     case ElementKind::Field: {
-        QString text = ReportLayout::displayText(value(element, rows), m_context.locale);
+        QString text = displayText(value(element, rows));
         text.replace(QLatin1String("\r\n"), QLatin1String(" "));
         text.replace(QLatin1Char('\n'), QLatin1Char(' '));
         text.replace(QLatin1Char('\r'), QLatin1Char(' '));
@@ -210,7 +229,7 @@ Strip Layouter::element(const ReportElement& element, double left, const RowCont
         const QString text =
             element.field.isEmpty()
                 ? element.text
-                : ReportLayout::displayText(value(element, rows), m_context.locale);
+                : displayText(value(element, rows));
         QStringList lines = LineBreaker::wrap(text, width, element.font, m_measurer);
         if (!element.stretch)
             lines = lines.mid(0, qsizetype((element.rect.height() + Epsilon) /
