@@ -29,10 +29,9 @@ struct FontEntry
 struct FontTextMeasurer::Cache
 {
     QImage device;
-    QHash<QString, std::shared_ptr<FontEntry>> fonts;
-    // Layouts ask about the same font many times in a row.
-    ReportFont lastFont;
-    FontEntry* last = nullptr;
+    // A report uses a handful of fonts, asked for by turns (a label's, then a value's): a short
+    // list searched from the front beats hashing a key for every question.
+    std::vector<std::pair<ReportFont, std::unique_ptr<FontEntry>>> fonts;
 };
 
 namespace {
@@ -57,15 +56,6 @@ int printableIndex(char16_t code)
     return -1;
 }
 
-QString keyOf(const ReportFont& font)
-{
-    return QStringLiteral("%1|%2|%3%4%5")
-        .arg(font.family)
-        .arg(font.pointSize)
-        .arg(int(font.bold))
-        .arg(int(font.italic))
-        .arg(int(font.underline));
-}
 } // namespace
 
 FontTextMeasurer::FontTextMeasurer() : m_cache(std::make_unique<Cache>())
@@ -95,19 +85,15 @@ QFont FontTextMeasurer::qfont(const ReportFont& font)
 
 FontEntry& FontTextMeasurer::entry(const ReportFont& font) const
 {
-    // Elements share their font's family text, so comparing where it lives mostly settles it.
-    const ReportFont& last = m_cache->lastFont;
-    if (m_cache->last && last.pointSize == font.pointSize && last.bold == font.bold &&
-        last.italic == font.italic && last.underline == font.underline &&
-        (last.family.constData() == font.family.constData() || last.family == font.family))
-        return *m_cache->last;
-    const QString key = keyOf(font);
-    auto it = m_cache->fonts.find(key);
-    if (it == m_cache->fonts.end())
-        it = m_cache->fonts.insert(key, std::make_shared<FontEntry>(qfont(font), &m_cache->device));
-    m_cache->lastFont = font;
-    m_cache->last = it->get();
-    return **it;
+    for (auto& [known, entry] : m_cache->fonts) {
+        // Elements share their font's family text, so comparing where it lives mostly settles it.
+        if (known.pointSize == font.pointSize && known.bold == font.bold &&
+            known.italic == font.italic && known.underline == font.underline &&
+            (known.family.constData() == font.family.constData() || known.family == font.family))
+            return *entry;
+    }
+    m_cache->fonts.emplace_back(font, std::make_unique<FontEntry>(qfont(font), &m_cache->device));
+    return *m_cache->fonts.back().second;
 }
 
 double FontTextMeasurer::width(const QString& text, const ReportFont& font) const

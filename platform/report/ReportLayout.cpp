@@ -227,9 +227,7 @@ Strip Layouter::element(const ReportElement& element, double left, const RowCont
     }
     case ElementKind::Memo: {
         const QString text =
-            element.field.isEmpty()
-                ? element.text
-                : displayText(value(element, rows));
+            element.field.isEmpty() ? element.text : displayText(value(element, rows));
         QStringList lines = LineBreaker::wrap(text, width, element.font, m_measurer);
         if (!element.stretch)
             lines = lines.mid(0, qsizetype((element.rect.height() + Epsilon) /
