@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev libqt6sql6-sqlite libsqlite3-dev qt6-image-formats-plugins
+  qt6-base-dev libqt6sql6-sqlite libsqlite3-dev zlib1g-dev qt6-image-formats-plugins
   libxlsxwriter-dev
   qt6-tools-dev qt6-documentation-tools
   fonts-dejavu-core

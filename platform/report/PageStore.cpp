@@ -1,7 +1,14 @@
 #include "PageStore.h"
 
+#include "core/AppError.h"
+
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <new>
+#include <optional>
 #include <type_traits>
+#include <zlib.h>
 
 namespace {
 // Pages are stored as plain bytes for this process alone, values copied as they lie in memory
@@ -126,13 +133,52 @@ private:
     const char* m_at;
 };
 
+// The fastest compression: pages repeat labels and positions, which it catches well enough.
+constexpr int CompressionLevel = 1;
+
 qsizetype sizeOf(const ReportFont& font)
 {
     return PageWriter::sizeOf(font.family) + PageWriter::sizeOf(font.pointSize) + 3;
 }
-} // namespace
 
-void PageStore::append(const ReportPage& page)
+// One compressor kept for every page: setting one up costs more than compressing a small page.
+class Deflater
+{
+public:
+    Deflater()
+    {
+        if (deflateInit(&m_stream, CompressionLevel) != Z_OK)
+            throw std::bad_alloc();
+    }
+    ~Deflater() { deflateEnd(&m_stream); }
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+
+    // The page's size, then its bytes compressed. Throws AppError if zlib fails.
+    QByteArray compress(const QByteArray& bytes)
+    {
+        deflateReset(&m_stream);
+        const qint32 size = qint32(bytes.size());
+        QByteArray packed(qsizetype(sizeof size + deflateBound(&m_stream, uLong(size))),
+                          Qt::Uninitialized);
+        std::memcpy(packed.data(), &size, sizeof size);
+        m_stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
+        m_stream.avail_in = uInt(size);
+        m_stream.next_out = reinterpret_cast<Bytef*>(packed.data() + sizeof size);
+        m_stream.avail_out = uInt(packed.size() - qsizetype(sizeof size));
+        // With room for the bound, one call always finishes.
+        if (deflate(&m_stream, Z_FINISH) != Z_STREAM_END)
+            throw AppError(QStringLiteral("A report page could not be compressed."));
+        packed.truncate(qsizetype(sizeof size + m_stream.total_out));
+        packed.squeeze();
+        return packed;
+    }
+
+private:
+    z_stream m_stream{};
+};
+
+QByteArray packedPage(const ReportPage& page)
 {
     QList<ReportFont> fonts;
     QList<ItemStyle> styles;
@@ -168,19 +214,11 @@ void PageStore::append(const ReportPage& page)
         out.put(item.rect);
         out.put(item.text);
     }
-    // The fastest compression: pages repeat labels and positions, which it catches well enough.
-    QByteArray compressed = qCompress(out.take(), 1);
-    // The compressor's buffer is as large as the page was; only what it wrote is kept.
-    compressed.squeeze();
-    m_bytes += compressed.size();
-    m_pages.append(std::move(compressed));
+    return out.take();
 }
 
-ReportPage PageStore::page(int index) const
+ReportPage unpackedPage(const QByteArray& bytes)
 {
-    if (index == m_lastIndex)
-        return m_last;
-    const QByteArray bytes = qUncompress(m_pages.at(index));
     PageReader in(bytes);
     qint32 count = 0;
     in.get(count);
@@ -217,7 +255,139 @@ ReportPage PageStore::page(int index) const
             item.variable = SystemVariable(style.variable);
         page.items.append(std::move(item));
     }
-    m_lastIndex = index;
-    m_last = page;
     return page;
+}
+} // namespace
+
+class PageStore::Inflater
+{
+public:
+    Inflater()
+    {
+        if (inflateInit(&m_stream) != Z_OK)
+            throw std::bad_alloc();
+    }
+    ~Inflater() { inflateEnd(&m_stream); }
+    Inflater(const Inflater&) = delete;
+    Inflater& operator=(const Inflater&) = delete;
+
+    // What Deflater::compress() was given. Throws AppError for bytes it did not write.
+    QByteArray expand(const QByteArray& packed)
+    {
+        qint32 size = 0;
+        std::memcpy(&size, packed.constData(), sizeof size);
+        QByteArray bytes(size, Qt::Uninitialized);
+        inflateReset(&m_stream);
+        m_stream.next_in =
+            reinterpret_cast<Bytef*>(const_cast<char*>(packed.constData())) + sizeof size;
+        m_stream.avail_in = uInt(packed.size() - qsizetype(sizeof size));
+        m_stream.next_out = reinterpret_cast<Bytef*>(bytes.data());
+        m_stream.avail_out = uInt(size);
+        if (inflate(&m_stream, Z_FINISH) != Z_STREAM_END || m_stream.total_out != uLong(size))
+            throw AppError(QStringLiteral("A report page could not be read back."));
+        return bytes;
+    }
+
+private:
+    z_stream m_stream{};
+};
+
+// What the layout's thread and the compressing thread share, under `lock`.
+struct PageStore::Shared
+{
+    struct Slot
+    {
+        QByteArray bytes;
+        bool packed = false;
+    };
+
+    // Compresses the pages in order until told to stop. A page that cannot be compressed is
+    // kept as it is: it costs memory, not correctness.
+    void compressPages()
+    {
+        Deflater deflater;
+        std::unique_lock guard(lock);
+        for (;;) {
+            pagesWaiting.wait(guard, [this] { return stopping || packedCount < slots.size(); });
+            if (stopping)
+                return;
+            const QByteArray bytes = slots.at(packedCount).bytes; // shared, not copied
+            guard.unlock();
+            std::optional<QByteArray> packed;
+            try {
+                packed = deflater.compress(bytes);
+            } catch (const std::exception&) {
+            }
+            guard.lock();
+            if (packed) {
+                compressedBytes += packed->size();
+                slots[packedCount] = {std::move(*packed), true};
+            } else {
+                compressedBytes += bytes.size();
+            }
+            ++packedCount;
+            roomMade.notify_all();
+        }
+    }
+
+    std::mutex lock;
+    std::condition_variable pagesWaiting;
+    std::condition_variable roomMade;
+    QList<Slot> slots;
+    qsizetype packedCount = 0;
+    qint64 compressedBytes = 0;
+    bool stopping = false;
+};
+
+PageStore::PageStore()
+    : m_shared(std::make_unique<Shared>()), m_inflater(std::make_unique<Inflater>()),
+      m_worker([shared = m_shared.get()] { shared->compressPages(); })
+{}
+
+PageStore::~PageStore()
+{
+    {
+        const std::lock_guard guard(m_shared->lock);
+        m_shared->stopping = true;
+    }
+    m_shared->pagesWaiting.notify_all();
+    m_worker.join();
+}
+
+void PageStore::append(const ReportPage& page)
+{
+    QByteArray bytes = packedPage(page);
+    std::unique_lock guard(m_shared->lock);
+    // A layout faster than the compression waits rather than piling up whole pages.
+    m_shared->roomMade.wait(
+        guard, [this] { return m_shared->slots.size() - m_shared->packedCount < MaxWaitingPages; });
+    m_shared->slots.append({std::move(bytes), false});
+    guard.unlock();
+    m_shared->pagesWaiting.notify_one();
+}
+
+int PageStore::count() const
+{
+    const std::lock_guard guard(m_shared->lock);
+    return int(m_shared->slots.size());
+}
+
+qint64 PageStore::bytes() const
+{
+    const std::lock_guard guard(m_shared->lock);
+    return m_shared->compressedBytes;
+}
+
+ReportPage PageStore::page(int index) const
+{
+    if (index == m_lastIndex)
+        return m_last;
+    Shared::Slot slot;
+    {
+        const std::lock_guard guard(m_shared->lock);
+        slot = m_shared->slots.at(index);
+    }
+    m_last = unpackedPage(slot.packed ? m_inflater->expand(slot.bytes) : slot.bytes);
+    m_lastIndex = index;
+    return m_last;
 }

@@ -4,22 +4,39 @@
 
 #include <QByteArray>
 #include <QList>
+#include <memory>
+#include <thread>
 
 // Laid-out pages kept compressed: a report of tens of thousands of pages stays in a few dozen
-// megabytes. The page handed out last is kept whole, as a preview asks for it again and again.
+// megabytes. Pages are compressed on a thread of the store's own, so the layout goes on
+// meanwhile; a page not compressed yet is read as it is. The page handed out last is kept
+// whole, as a preview asks for it again and again. Its functions are for one thread: the
+// layout's.
 class PageStore
 {
 public:
+    // Starts the compressing thread; the destructor stops it.
+    PageStore();
+    ~PageStore();
+    PageStore(const PageStore&) = delete;
+    PageStore& operator=(const PageStore&) = delete;
+
+    // Waits while MaxWaitingPages pages wait for the compressor.
     void append(const ReportPage& page);
-    int count() const { return int(m_pages.size()); }
-    // The compressed pages' size in bytes.
-    qint64 bytes() const { return m_bytes; }
-    // Page `index` (0 <= index < count()).
+    int count() const;
+    // The size in bytes of the pages compressed so far.
+    qint64 bytes() const;
+    // Page `index` (0 <= index < count()). Throws AppError if its bytes cannot be read back.
     ReportPage page(int index) const;
 
+    static constexpr qsizetype MaxWaitingPages = 256;
+
 private:
-    QList<QByteArray> m_pages;
-    qint64 m_bytes = 0;
+    struct Shared;
+    class Inflater;
+    std::unique_ptr<Shared> m_shared;
+    std::unique_ptr<Inflater> m_inflater;
+    std::thread m_worker;
     mutable int m_lastIndex = -1;
     mutable ReportPage m_last;
 };

@@ -577,7 +577,7 @@ private Q_SLOTS:
     }
 
     // Finished pages are kept packed: every item comes back as it was laid out, whatever its
-    // kind, style or text (Latin-1, wider characters, none).
+    // kind, style or text (Latin-1, wider characters, none), compressed or not yet.
     void storedPagesReadBackWhole()
     {
         const ReportFont plain = ReportFont().sized(9.5);
@@ -612,8 +612,14 @@ private Q_SLOTS:
         PageStore store;
         store.append(first);
         store.append(second);
-        QCOMPARE(store.count(), 2);
-        for (const auto& [index, expected] : {std::pair{0, first}, {1, second}, {0, first}}) {
+        // Enough pages behind them that the first two are surely compressed by now; the last
+        // may still be waiting, and reads back all the same.
+        const int last = int(PageStore::MaxWaitingPages) + 10;
+        for (int i = 2; i <= last; ++i)
+            store.append(second);
+        QCOMPARE(store.count(), last + 1);
+        for (const auto& [index, expected] :
+             {std::pair{0, first}, {1, second}, {0, first}, {last, second}}) {
             const ReportPage read = store.page(index);
             QCOMPARE(read.items.size(), expected.items.size());
             for (qsizetype i = 0; i < read.items.size(); ++i) {
