@@ -109,7 +109,11 @@ public:
     {}
 
     // The data the next bands read; it must outlive them.
-    void setData(const ReportData& data) { m_data = &data; }
+    void setData(const ReportData& data)
+    {
+        m_data = &data;
+        m_places.clear();
+    }
 
     Strip band(const ReportBand& band, double left, const RowContext* rows);
     Strip section(const ReportSection& section, double left, const RowContext* outer);
@@ -118,7 +122,7 @@ public:
 
 private:
     Strip element(const ReportElement& element, double left, const RowContext* rows);
-    QVariant value(const ReportElement& element, const RowContext* rows) const;
+    QVariant value(const ReportElement& element, const RowContext* rows);
     QString displayText(const QVariant& value);
     const QVector<int>& shiftReferences(const ReportBand& band);
     StripItem item(PlacedItem::Kind kind, const ReportElement& element, double left) const;
@@ -131,6 +135,17 @@ private:
     // Dates as printed, by Julian day: long reports print the same few thousand dates over and
     // over, and the locale is slow to format them.
     QHash<qint64, QString> m_dateTexts;
+    // Where each element's field lies in the data, found once per batch rather than by name
+    // for every row: `dataset` is the text of the dataset it was found for (the row context's
+    // dataset shares its text with the section's, so the address tells it apart).
+    struct FieldPlace
+    {
+        bool checked = false;
+        const QChar* dataset = nullptr;
+        const DataTable* table = nullptr;
+        int column = -1;
+    };
+    QHash<const ReportElement*, FieldPlace> m_places;
 };
 
 QString Layouter::displayText(const QVariant& value)
@@ -162,24 +177,33 @@ StripItem Layouter::item(PlacedItem::Kind kind, const ReportElement& element, do
     return {placed};
 }
 
-QVariant Layouter::value(const ReportElement& element, const RowContext* rows) const
+QVariant Layouter::value(const ReportElement& element, const RowContext* rows)
 {
-    const RowContext* current = rows;
-    if (!element.dataset.isEmpty()) {
-        if (!m_data->contains(element.dataset))
+    FieldPlace& place = m_places[&element];
+    if (!place.checked) {
+        if (!element.dataset.isEmpty() && !m_data->contains(element.dataset))
             throw AppError(
                 QStringLiteral("The report has no dataset \"%1\".").arg(element.dataset));
+        place.checked = true;
+    }
+    const RowContext* current = rows;
+    if (!element.dataset.isEmpty()) {
         while (current && current->dataset != element.dataset)
             current = current->outer;
     }
     if (!current) // no current row here (a page header, or a band outside its dataset)
         return {};
-    const DataTable& table = m_data->table(current->dataset);
-    const int column = table.column(element.field);
-    if (column < 0)
-        throw AppError(QStringLiteral("The report's dataset \"%1\" has no field \"%2\".")
-                           .arg(current->dataset, element.field));
-    return table.row(current->row).at(column);
+    if (place.dataset != current->dataset.constData() || !place.table) {
+        const DataTable& table = m_data->table(current->dataset);
+        const int column = table.column(element.field);
+        if (column < 0)
+            throw AppError(QStringLiteral("The report's dataset \"%1\" has no field \"%2\".")
+                               .arg(current->dataset, element.field));
+        place.dataset = current->dataset.constData();
+        place.table = &table;
+        place.column = column;
+    }
+    return place.table->row(current->row).at(place.column);
 }
 
 Strip Layouter::element(const ReportElement& element, double left, const RowContext* rows)
