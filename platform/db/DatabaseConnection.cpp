@@ -59,12 +59,19 @@ DatabaseConnection::~DatabaseConnection()
     QSqlDatabase::removeDatabase(m_connectionName);
 }
 
+sqlite3* DatabaseConnection::handleOf(const QSqlDatabase& database)
+{
+    if (!database.isOpen())
+        return nullptr;
+    const QVariant handle = database.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
 void DatabaseConnection::configureHandle()
 {
-    const QVariant handle = m_db.driver()->handle();
-    sqlite3* db = nullptr;
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-        db = *static_cast<sqlite3* const*>(handle.constData());
+    sqlite3* db = handleOf(m_db);
     if (db == nullptr)
         fail(QStringLiteral("Opening the database \"%1\"").arg(m_filePath),
              QStringLiteral("no SQLite handle"));

@@ -72,6 +72,8 @@ public:
 
     // SQLite's own handle beneath the Qt connection, for RowStatement; owned by the connection.
     sqlite3* handle();
+    // The same for any open Qt SQLite connection; null when it is not one.
+    static sqlite3* handleOf(const QSqlDatabase& database);
 
     // Whether the connection was opened ReadOnly.
     bool isReadOnly() const { return m_readOnly; }

@@ -7,7 +7,11 @@
 #include <sqlite3.h>
 
 RowStatement::RowStatement(DatabaseConnection& connection, const QString& sql, const QString& what)
-    : m_db(connection.handle())
+    : RowStatement(connection.handle(), sql, what)
+{}
+
+RowStatement::RowStatement(sqlite3* database, const QString& sql, const QString& what)
+    : m_db(database)
 {
     const QByteArray text = sql.toUtf8();
     if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &m_statement, nullptr) !=
@@ -83,40 +87,47 @@ void RowStatement::bindOne(int index, const QVariant& value)
 QList<QVariantList> RowStatement::rows(const QString& what)
 {
     QList<QVariantList> rows;
-    const int columns = columnCount();
-    int rc = SQLITE_ROW;
-    while ((rc = sqlite3_step(m_statement)) == SQLITE_ROW) {
-        QVariantList row;
-        row.reserve(columns);
-        for (int c = 0; c < columns; ++c) {
-            switch (sqlite3_column_type(m_statement, c)) {
-            case SQLITE_INTEGER:
-                row.append(qlonglong(sqlite3_column_int64(m_statement, c)));
-                break;
-            case SQLITE_FLOAT:
-                row.append(sqlite3_column_double(m_statement, c));
-                break;
-            case SQLITE_TEXT: {
-                const auto* text =
-                    reinterpret_cast<const char*>(sqlite3_column_text(m_statement, c));
-                row.append(QString::fromUtf8(text, sqlite3_column_bytes(m_statement, c)));
-                break;
-            }
-            case SQLITE_BLOB: {
-                const auto* bytes = static_cast<const char*>(sqlite3_column_blob(m_statement, c));
-                row.append(QByteArray(bytes, sqlite3_column_bytes(m_statement, c)));
-                break;
-            }
-            default:
-                row.append(QVariant());
-            }
-        }
+    QVariantList row;
+    while (next(row, what))
         rows.append(std::move(row));
-    }
-    if (rc != SQLITE_DONE)
-        fail(what);
-    sqlite3_reset(m_statement);
     return rows;
+}
+
+bool RowStatement::next(QVariantList& row, const QString& what)
+{
+    const int rc = sqlite3_step(m_statement);
+    if (rc == SQLITE_DONE) {
+        sqlite3_reset(m_statement);
+        return false;
+    }
+    if (rc != SQLITE_ROW)
+        fail(what);
+    const int columns = columnCount();
+    row.clear();
+    row.reserve(columns);
+    for (int c = 0; c < columns; ++c) {
+        switch (sqlite3_column_type(m_statement, c)) {
+        case SQLITE_INTEGER:
+            row.append(qlonglong(sqlite3_column_int64(m_statement, c)));
+            break;
+        case SQLITE_FLOAT:
+            row.append(sqlite3_column_double(m_statement, c));
+            break;
+        case SQLITE_TEXT: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, c));
+            row.append(QString::fromUtf8(text, sqlite3_column_bytes(m_statement, c)));
+            break;
+        }
+        case SQLITE_BLOB: {
+            const auto* bytes = static_cast<const char*>(sqlite3_column_blob(m_statement, c));
+            row.append(QByteArray(bytes, sqlite3_column_bytes(m_statement, c)));
+            break;
+        }
+        default:
+            row.append(QVariant());
+        }
+    }
+    return true;
 }
 
 int RowStatement::execute(const QString& what)

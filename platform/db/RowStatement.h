@@ -24,6 +24,8 @@ class RowStatement
 {
 public:
     RowStatement(DatabaseConnection& connection, const QString& sql, const QString& what);
+    // On a SQLite handle of the caller's (DatabaseConnection::handleOf()), which must not be null.
+    RowStatement(sqlite3* database, const QString& sql, const QString& what);
     ~RowStatement();
     RowStatement(const RowStatement&) = delete;
     RowStatement& operator=(const RowStatement&) = delete;
@@ -35,6 +37,9 @@ public:
 
     // Runs the statement and reads every row, then resets it, so no read snapshot stays open.
     QList<QVariantList> rows(const QString& what);
+    // Runs the statement on the first call after binding, then reads one row into `row` each
+    // call; false (and the statement reset) after the last.
+    bool next(QVariantList& row, const QString& what);
     // Runs a statement that returns no rows; the number of rows it changed.
     int execute(const QString& what);
 

@@ -1,63 +1,41 @@
 #include "ReportFetcher.h"
 
 #include "core/AppError.h"
-
-#include <QSqlError>
-#include <QSqlRecord>
+#include "db/DatabaseConnection.h"
+#include "db/RowStatement.h"
 
 namespace {
 // Keys per statement: well under SQLite's limit on bound values.
 constexpr int KeysPerStatement = 500;
 const QString KeysToken = QStringLiteral("{keys}");
 
+const QString Reading = QStringLiteral("Reading the report's data");
+
 [[noreturn]] void fail(const QString& reason)
 {
-    throw AppError(QStringLiteral("The report's data could not be read: %1").arg(reason));
+    throw AppError(QStringLiteral("%1 failed: %2").arg(Reading, reason));
 }
 
-QSqlQuery prepared(const QSqlDatabase& database, const QString& sql)
+// A statement on the connection's SQLite handle, its values bound: rows come straight from
+// SQLite, without Qt's copy of each row.
+std::unique_ptr<RowStatement> prepared(const QSqlDatabase& database, const QString& sql,
+                                       const QVariantList& params)
 {
-    if (!database.isOpen())
+    sqlite3* handle = DatabaseConnection::handleOf(database);
+    if (!handle)
         fail(QStringLiteral("the database is not open."));
-    QSqlQuery query(database);
-    query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        fail(query.lastError().text());
-    return query;
+    auto statement = std::make_unique<RowStatement>(handle, sql, Reading);
+    statement->bind(params);
+    return statement;
 }
 
-void execute(QSqlQuery& query, const QVariantList& params)
+// Appends up to `count` rows (-1: all) of a statement; false once it has no more.
+bool readRows(RowStatement& statement, DataTable& table, int count)
 {
-    for (int i = 0; i < params.size(); ++i)
-        query.bindValue(i, params.at(i));
-    if (!query.exec())
-        fail(query.lastError().text());
-}
-
-QStringList fieldsOf(const QSqlQuery& query)
-{
-    const QSqlRecord record = query.record();
-    QStringList fields;
-    for (int i = 0; i < record.count(); ++i)
-        fields.append(record.fieldName(i));
-    return fields;
-}
-
-// Appends up to `count` rows (-1: all) of an executed query; false once it has no more.
-bool readRows(QSqlQuery& query, DataTable& table, int count)
-{
-    const int columns = int(table.fields().size());
     for (int read = 0; count < 0 || read < count; ++read) {
-        if (!query.next()) {
-            // A step that fails half-way ends next() like the last row; it must not pass as
-            // all rows.
-            if (query.lastError().isValid())
-                fail(query.lastError().text());
+        QVariantList values;
+        if (!statement.next(values, Reading))
             return false;
-        }
-        QVector<QVariant> values(columns);
-        for (int i = 0; i < columns; ++i)
-            values[i] = query.value(i);
         table.appendRow(std::move(values));
     }
     return true;
@@ -104,11 +82,12 @@ ReportFetcher::ReportFetcher(const QSqlDatabase& database, const QList<DatasetDe
                          [&](const DatasetDefinition& d) { return d.name == m_body; });
         if (body == m_datasets.cend())
             throw AppError(QStringLiteral("The report has no dataset \"%1\".").arg(m_body));
-        m_bodyQuery = prepared(m_database, body->sql);
-        execute(m_bodyQuery, body->params);
-        m_bodyFields = fieldsOf(m_bodyQuery);
+        m_bodyStatement = prepared(m_database, body->sql, body->params);
+        m_bodyFields = m_bodyStatement->columnNames();
     }
 }
+
+ReportFetcher::~ReportFetcher() = default;
 
 std::optional<ReportData> ReportFetcher::next(int count)
 {
@@ -119,9 +98,9 @@ std::optional<ReportData> ReportFetcher::next(int count)
         return m_fixed;
     }
     DataTable rows(m_bodyFields);
-    m_done = !readRows(m_bodyQuery, rows, count);
+    m_done = !readRows(*m_bodyStatement, rows, count);
     if (m_done)
-        m_bodyQuery.finish();
+        m_bodyStatement.reset();
     if (rows.rowCount() == 0 && m_started)
         return std::nullopt;
     m_started = true;
@@ -165,11 +144,11 @@ DataTable ReportFetcher::readDetail(const DatasetDefinition& definition, const D
         const QVariantList chunk = keys.mid(from, KeysPerStatement);
         QString sql = definition.sql;
         sql.replace(KeysToken, placeholders(chunk.size()));
-        QSqlQuery query = prepared(m_database, sql);
-        execute(query, definition.params + chunk);
+        const std::unique_ptr<RowStatement> statement =
+            prepared(m_database, sql, definition.params + chunk);
         if (from == 0)
-            table = DataTable(fieldsOf(query));
-        readRows(query, table, -1);
+            table = DataTable(statement->columnNames());
+        readRows(*statement, table, -1);
     }
     return table;
 }
@@ -185,19 +164,17 @@ QHash<QString, QVector<QVariant>> ReportFetcher::lookUp(const QString& table,
     QHash<QString, QVector<QVariant>> found;
     for (qsizetype from = 0; from < keys.size(); from += KeysPerStatement) {
         const QVariantList chunk = keys.mid(from, KeysPerStatement);
-        QSqlQuery query =
-            prepared(m_database, QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (%4)")
-                                     .arg(columns.join(QLatin1String(", ")), quoted(table),
-                                          quoted(keyField), placeholders(chunk.size())));
-        execute(query, chunk);
-        while (query.next()) {
-            QVector<QVariant> values(fields.size());
-            for (int i = 0; i < fields.size(); ++i)
-                values[i] = query.value(i + 1);
-            found.insert(ReportData::keyText(query.value(0)), values);
+        const std::unique_ptr<RowStatement> statement =
+            prepared(m_database,
+                     QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (%4)")
+                         .arg(columns.join(QLatin1String(", ")), quoted(table), quoted(keyField),
+                              placeholders(chunk.size())),
+                     chunk);
+        QVariantList row;
+        while (statement->next(row, Reading)) {
+            const QString key = ReportData::keyText(row.takeFirst());
+            found.insert(key, std::move(row));
         }
-        if (query.lastError().isValid())
-            fail(query.lastError().text());
     }
     return found;
 }
@@ -213,9 +190,8 @@ ReportData ReportFetcher::fetch(const QSqlDatabase& database,
 DataTable ReportFetcher::read(const QSqlDatabase& database, const QString& sql,
                               const QVariantList& params)
 {
-    QSqlQuery query = prepared(database, sql);
-    execute(query, params);
-    DataTable table(fieldsOf(query));
-    readRows(query, table, -1);
+    const std::unique_ptr<RowStatement> statement = prepared(database, sql, params);
+    DataTable table(statement->columnNames());
+    readRows(*statement, table, -1);
     return table;
 }

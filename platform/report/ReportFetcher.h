@@ -6,13 +6,17 @@
 
 #include <QList>
 #include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
+#include <memory>
 #include <optional>
 
-// The fetch stage: runs the datasets' statements on the caller's open connection (which must
-// stay open as long as the fetcher reads), with their values bound.
+class RowStatement;
+
+// The fetch stage: runs the datasets' statements on the caller's open SQLite connection (which
+// must stay open as long as the fetcher reads), with their values bound as the store binds them
+// (StoredValue). Rows read INTEGER as qlonglong, REAL as double, TEXT as QString and NULL as an
+// invalid QVariant.
 //
 // The body's dataset is read in batches of rows; each batch comes with the rows of the details
 // under it (one ordered statement per detail and batch, split by master key) and the lookups its
@@ -20,11 +24,13 @@
 class ReportFetcher
 {
 public:
-    // Prepares the body's statement and reads the other datasets. Throws AppError, naming the
-    // database's complaint, when the connection is not open or a statement fails, or when a
+    // Prepares the body's statement and reads the other datasets. Throws AppError ("Reading the
+    // report's data failed: " and the database's complaint) when the connection is not open or
+    // a statement fails, or when a
     // detail names a master that is not defined before it or has no {keys} token.
     ReportFetcher(const QSqlDatabase& database, const QList<DatasetDefinition>& datasets,
                   const QString& bodyDataset);
+    ~ReportFetcher();
 
     // The data of the next batch of at most `count` body rows (with everything read in full);
     // the first call always answers, even for no rows or no body dataset; later calls give
@@ -46,8 +52,8 @@ private:
     QSqlDatabase m_database;
     QList<DatasetDefinition> m_datasets;
     QString m_body;
-    ReportData m_fixed; // the datasets read in full
-    QSqlQuery m_bodyQuery;
+    ReportData m_fixed;                            // the datasets read in full
+    std::unique_ptr<RowStatement> m_bodyStatement; // null once read to the end
     QStringList m_bodyFields;
     bool m_started = false;
     bool m_done = false;

@@ -336,14 +336,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::newRow("missing table") << "Parts"
                                        << "select * from Nowhere where ComputerID in ({keys})"
-                                       << "The report's data could not be read: ";
+                                       << "Reading the report's data failed: ";
         QTest::newRow("detail without its keys")
             << "Parts"
             << "select * from Components"
             << "The report's dataset \"Parts\" has no place for its master's keys.";
         QTest::newRow("missing column") << "Machines"
                                         << "select Nope from Computers"
-                                        << "The report's data could not be read: ";
+                                        << "Reading the report's data failed: ";
         QTest::newRow("link field not read")
             << "Software"
             << "select ID from InstalledSoftware where ComputerID in ({keys})"
