@@ -14,7 +14,6 @@ int DataTable::addColumn(const QString& field)
         return existing;
     m_fields.append(field);
     const int index = int(m_fields.size()) - 1;
-    m_index.insert(field, index);
     for (QVector<QVariant>& values : m_rows)
         values.resize(m_fields.size());
     return index;

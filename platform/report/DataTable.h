@@ -16,8 +16,9 @@ public:
     explicit DataTable(const QStringList& fields);
 
     const QStringList& fields() const { return m_fields; }
-    // The column's index, -1 when there is none.
-    int column(const QString& field) const { return m_index.value(field, -1); }
+    // The column's index, -1 when there is none. Tables have a few dozen columns at most:
+    // comparing names (lengths first) is cheaper than hashing the name asked for.
+    int column(const QString& field) const { return int(m_fields.indexOf(field)); }
     // Adds a column (null in every row) unless it exists; returns its index.
     int addColumn(const QString& field);
 
@@ -30,7 +31,6 @@ public:
 
 private:
     QStringList m_fields;
-    QHash<QString, int> m_index;
     QList<QVector<QVariant>> m_rows;
 };
 
