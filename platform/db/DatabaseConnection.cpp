@@ -79,7 +79,8 @@ void DatabaseConnection::configureHandle()
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_busy_timeout(db, BusyTimeoutMs);
     // Reads through a memory map rather than a system call per page: a report or search that
-    // visits rows all over a large file spends most of its time in those calls otherwise.
+    // visits rows all over a large file spends most of its time in those calls otherwise. Only
+    // speed depends on it, so a refusal is no failure.
     const QByteArray mapSize = "PRAGMA mmap_size = " + QByteArray::number(MemoryMapBytes);
     sqlite3_exec(db, mapSize.constData(), nullptr, nullptr, nullptr);
     m_handle = db;

@@ -22,7 +22,8 @@ struct FontEntry
     // (negative: not yet).
     std::array<double, 256> advances;
     // How much wider than their two advances each pair of printable Latin-1 characters is when
-    // shaped together (kerning; never below 0), by pairIndex(); NaN until first asked for.
+    // shaped together (kerning; never below 0), at first * PrintableCount + second by their
+    // printableIndex(); NaN until first asked for.
     std::vector<float> pairExcess;
 };
 
