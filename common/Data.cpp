@@ -124,13 +124,7 @@ void TmodMain::defineTables()
     point(srcServiceDue, "srcServiceDue", qryServiceDue);
     point(srcServiceCheck, "srcServiceCheck", qryServiceCheck);
 
-    struct TableSetup
-    {
-        TableDataset* dataset;
-        const char* table;
-        const char* index;
-    };
-    const TableSetup setups[] = {
+    InventoryDatabase::bindTables({
         {tblItems, "Components.DB", ""},
         {tblProducts, "SoftwareProducts.DB", "Product"},
         {tblComputers, "Computers.DB", "ComputerName"},
@@ -140,11 +134,7 @@ void TmodMain::defineTables()
         {tblInstallations, "InstalledSoftware.DB", "Computer"},
         {tblInService, "Service.DB", "Item"},
         {tblVendorList, "Vendors.DB", "Vendor"},
-    };
-    for (const TableSetup& s : setups) {
-        s.dataset->setTable(InventoryTable(QString::fromLatin1(s.table)));
-        s.dataset->setIndexName(QString::fromLatin1(s.index));
-    }
+    });
     tblComponents->setMasterLink(tblComputers, QStringLiteral("ID"));
     tblMedia->setMasterLink(tblProducts, QStringLiteral("ProductID"));
     tblInstallations->setMasterLink(tblComputers, QStringLiteral("ID"));

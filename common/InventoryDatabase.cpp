@@ -4,6 +4,7 @@
 #include "core/AppError.h"
 #include "core/ProgramFolder.h"
 #include "data/Dataset.h"
+#include "data/TableDataset.h"
 #include "db/SchemaBuilder.h"
 #include "db/SchemaCheck.h"
 #include "db/WriteTransaction.h"
@@ -277,5 +278,13 @@ void InventoryDatabase::releaseDatasets(const QList<Dataset*>& datasets)
                                [dataset] { dataset->close(); });
         if (!dataset->isActive())
             dataset->setConnection(nullptr);
+    }
+}
+
+void InventoryDatabase::bindTables(std::initializer_list<TableBinding> bindings)
+{
+    for (const TableBinding& binding : bindings) {
+        binding.dataset->setTable(InventoryTable(QString::fromLatin1(binding.table)));
+        binding.dataset->setIndexName(QString::fromLatin1(binding.index));
     }
 }

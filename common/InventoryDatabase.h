@@ -5,9 +5,11 @@
 
 #include <QList>
 #include <QString>
+#include <initializer_list>
 #include <memory>
 
 class Dataset;
+class TableDataset;
 
 // The inventory database: one file, "Corvantis.sqlite", in the database directory. Programs,
 // datasets and record libraries open it only through here.
@@ -56,5 +58,17 @@ std::unique_ptr<DatabaseUsers> registerUser(const QString& directory);
 // master would post its details' edits), then each is closed (a failure is only logged) and,
 // once closed, detached from its connection. Throws nothing.
 void releaseDatasets(const QList<Dataset*>& datasets);
+
+// A table dataset, the inventory table it reads (any spelling InventoryTable() takes) and the
+// index that orders it ("" for the key order).
+struct TableBinding
+{
+    TableDataset* dataset;
+    const char* table;
+    const char* index;
+};
+
+// Points each dataset at its table and index. Throws AppError for a name that denotes no table.
+void bindTables(std::initializer_list<TableBinding> bindings);
 
 } // namespace InventoryDatabase

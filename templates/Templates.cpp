@@ -208,23 +208,13 @@ TfrmTemplates::SpareTemplatePicker TfrmTemplates::spareTemplatePicker()
 
 void TfrmTemplates::defineDatasets()
 {
-    struct TableSetup
-    {
-        TableDataset* dataset;
-        const char* table;
-        const char* index;
-    };
-    const TableSetup setups[] = {
+    InventoryDatabase::bindTables({
         {tblDefComputers, "DefaultComputers.DB", "ComputerDescription"},
         {tblDefComponents, "DefaultComponents.DB", "Computer"},
         {tblDefSpare, "DefaultComponents.DB", "ComponentDescription"},
         {tblDefInstalledSoftware, "DefaultInstalledSoftware.DB", "Computer"},
         {tblProducts, "SoftwareProducts.DB", ""},
-    };
-    for (const TableSetup& s : setups) {
-        s.dataset->setTable(InventoryTable(QString::fromLatin1(s.table)));
-        s.dataset->setIndexName(QString::fromLatin1(s.index));
-    }
+    });
     tblDefComponents->setMasterLink(tblDefComputers, QStringLiteral("ID"));
     tblDefInstalledSoftware->setMasterLink(tblDefComputers, QStringLiteral("ID"));
     tblDefSpare->setFilter({{QStringLiteral("ComputerID"), FilterCondition::Op::Less, 0}});
