@@ -4,6 +4,7 @@
 #include "Options.h"
 #include "TableDefinitions.h"
 #include "VXCommon.h"
+#include "core/Named.h"
 #include "data/DataSource.h"
 #include "data/QueryDataset.h"
 #include "data/TableDataset.h"
@@ -19,27 +20,6 @@ namespace {
 TmodMain* globalInstance = nullptr;
 
 const QString Today = QStringLiteral(":Today");
-
-TableDataset* table(QObject* owner, const char* name)
-{
-    auto* dataset = new TableDataset(owner);
-    dataset->setObjectName(QString::fromLatin1(name));
-    return dataset;
-}
-
-QueryDataset* query(QObject* owner, const char* name)
-{
-    auto* dataset = new QueryDataset(owner);
-    dataset->setObjectName(QString::fromLatin1(name));
-    return dataset;
-}
-
-DataSource* source(Dataset* dataset, QObject* owner, const char* name)
-{
-    auto* src = new DataSource(dataset, owner);
-    src->setObjectName(QString::fromLatin1(name));
-    return src;
-}
 
 struct Lookup
 {
@@ -62,22 +42,27 @@ void addLookups(TableDataset* dataset, const char* keyField, Dataset* source,
 // Members are built in declaration order, which is the components' creation order; each data
 // source names a dataset built before or after it, so its pointer is only stored.
 TmodMain::TmodMain(QObject* parent)
-    : QObject(parent), srcItems(new DataSource(nullptr, this)), tblItems(table(this, "tblItems")),
-      tblProducts(table(this, "tblProducts")),
-      srcProducts(source(tblProducts, this, "srcProducts")),
-      tblComputers(table(this, "tblComputers")),
-      srcComputers(source(tblComputers, this, "srcComputers")),
-      srcComponents(new DataSource(nullptr, this)), tblComponents(table(this, "tblComponents")),
-      srcMedia(new DataSource(nullptr, this)), tblMedia(table(this, "tblMedia")),
-      tblVendors(table(this, "tblVendors")), srcVendors(source(tblVendors, this, "srcVendors")),
-      tblInstallations(table(this, "tblInstallations")),
-      srcInstallations(source(tblInstallations, this, "srcInstallations")),
+    : QObject(parent), srcItems(new DataSource(nullptr, this)),
+      tblItems(named<TableDataset>("tblItems", this)),
+      tblProducts(named<TableDataset>("tblProducts", this)),
+      srcProducts(named<DataSource>("srcProducts", tblProducts, this)),
+      tblComputers(named<TableDataset>("tblComputers", this)),
+      srcComputers(named<DataSource>("srcComputers", tblComputers, this)),
+      srcComponents(new DataSource(nullptr, this)),
+      tblComponents(named<TableDataset>("tblComponents", this)),
+      srcMedia(new DataSource(nullptr, this)), tblMedia(named<TableDataset>("tblMedia", this)),
+      tblVendors(named<TableDataset>("tblVendors", this)),
+      srcVendors(named<DataSource>("srcVendors", tblVendors, this)),
+      tblInstallations(named<TableDataset>("tblInstallations", this)),
+      srcInstallations(named<DataSource>("srcInstallations", tblInstallations, this)),
       srcParts(new DataSource(nullptr, this)), srcService(new DataSource(nullptr, this)),
-      tblInService(table(this, "tblInService")), srcServiceDue(new DataSource(nullptr, this)),
-      srcServiceCheck(new DataSource(nullptr, this)), tblVendorList(table(this, "tblVendorList")),
-      srcVendorList(source(tblVendorList, this, "srcVendorList")), RefreshTimer(new QTimer(this)),
-      qryServiceCheck(query(this, "qryServiceCheck")), qryServiceDue(query(this, "qryServiceDue")),
-      qryParts(query(this, "qryParts")), m_today([] { return QDate::currentDate(); })
+      tblInService(named<TableDataset>("tblInService", this)),
+      srcServiceDue(new DataSource(nullptr, this)), srcServiceCheck(new DataSource(nullptr, this)),
+      tblVendorList(named<TableDataset>("tblVendorList", this)),
+      srcVendorList(named<DataSource>("srcVendorList", tblVendorList, this)),
+      RefreshTimer(new QTimer(this)), qryServiceCheck(named<QueryDataset>("qryServiceCheck", this)),
+      qryServiceDue(named<QueryDataset>("qryServiceDue", this)),
+      qryParts(named<QueryDataset>("qryParts", this)), m_today([] { return QDate::currentDate(); })
 {
     globalInstance = this;
     RefreshTimer->setObjectName(QStringLiteral("RefreshTimer"));

@@ -2,6 +2,7 @@
 
 #include "FittedGrid.h"
 #include "MainArtwork.h"
+#include "PageLayout.h"
 #include "VXCommon.h"
 #include "data/Dataset.h"
 #include "data/DatasetNavigator.h"
@@ -62,10 +63,7 @@ DetailsPane::DetailsPane(const Layout& layout, Dataset* list, QAbstractItemModel
     }
     if (layout.helpContext)
         HelpService::setContext(m_details, layout.helpContext);
-    auto* split = new QSplitter(layout.split);
-    split->setChildrenCollapsible(false);
-    split->addWidget(m_grid);
-    split->addWidget(m_details);
+    QSplitter* split = PageLayout::splitter(layout.split, {m_grid, m_details});
     split->setStretchFactor(1, 1);
     split->setSizes({layout.gridSize, 400});
     box->addWidget(split, 1);

@@ -1,4 +1,5 @@
 #include "Main.h"
+
 #include "InventoryObjects.h"
 #include "VX_Dlg_EditComputer.h"
 #include "VX_Dlg_EditVendor.h"
@@ -12,6 +13,7 @@
 #include "Details_Media.h"
 #include "FittedGrid.h"
 #include "MainArtwork.h"
+#include "PageLayout.h"
 #include "VX3_Constants.h"
 #include "VX_Rep_ComputerDetailsReport.h"
 #include "VX_Rep_PartDetailsReport.h"
@@ -252,15 +254,6 @@ QGroupBox* group(const QString& name, const QString& caption, QWidget* content)
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(content);
     return box;
-}
-
-QSplitter* splitter(Qt::Orientation orientation, const QList<QWidget*>& parts)
-{
-    auto* split = new QSplitter(orientation);
-    split->setChildrenCollapsible(false);
-    for (QWidget* part : parts)
-        split->addWidget(part);
-    return split;
 }
 
 using D = DetailPanel::Editor;
@@ -505,31 +498,6 @@ void TfrmMain::createPages()
     connect(m_pgMain, &QStackedWidget::currentChanged, this, &TfrmMain::showSideBarItem);
 }
 
-QWidget* TfrmMain::listAndDetails(const QString& page, QWidget* list, QWidget* details,
-                                  int listWidth)
-{
-    auto* container = new QWidget;
-    auto* layout = new QVBoxLayout(container);
-    layout->setContentsMargins(0, 0, 0, 0);
-    QSplitter* split = splitter(Qt::Horizontal, {list, details});
-    split->setObjectName(page + QStringLiteral("Splitter"));
-    split->setStretchFactor(0, 0);
-    split->setStretchFactor(1, 1);
-    split->setSizes({listWidth, 640});
-    layout->addWidget(split);
-    return container;
-}
-
-QWidget* TfrmMain::paneTab(QTabWidget* owner, const char* name, const QString& caption)
-{
-    auto* tab = new QWidget;
-    tab->setObjectName(QString::fromLatin1(name));
-    auto* layout = new QVBoxLayout(tab);
-    layout->setContentsMargins(0, 0, 0, 0);
-    owner->addTab(tab, caption);
-    return tab;
-}
-
 QWidget* TfrmMain::createMachinesPage()
 {
     TmodMain& d = *m_data;
@@ -563,11 +531,14 @@ QWidget* TfrmMain::createMachinesPage()
                                     338, vendorList);
     HelpService::setContext(details, 17);
     m_pgComputerDetails->addTab(details, QStringLiteral("Details"));
-    paneTab(m_pgComputerDetails, "tabComponents", QStringLiteral("Hardware Components"));
-    paneTab(m_pgComputerDetails, "tabSoftwareDetails", QStringLiteral("Installed Software"));
+    PageLayout::paneTab(m_pgComputerDetails, "tabComponents",
+                        QStringLiteral("Hardware Components"));
+    PageLayout::paneTab(m_pgComputerDetails, "tabSoftwareDetails",
+                        QStringLiteral("Installed Software"));
     connect(m_pgComputerDetails, &QTabWidget::currentChanged, this,
             guarded([this](int index) { pgComputerDetailsChange(index); }));
-    return listAndDetails(QStringLiteral("tabComputers"), grid, m_pgComputerDetails, 150);
+    return PageLayout::listAndDetails(grid, m_pgComputerDetails, 150, 640,
+                                      QStringLiteral("tabComputersSplitter"));
 }
 
 QWidget* TfrmMain::createPartsPage()
@@ -587,7 +558,7 @@ QWidget* TfrmMain::createPartsPage()
                                      {"Notes:", "Notes", D::Notes}},
                                     245, vendorList);
     HelpService::setContext(details, 12);
-    return listAndDetails(QStringLiteral("tabParts"), grid, details, 170);
+    return PageLayout::listAndDetails(grid, details, 170, 640, QStringLiteral("tabPartsSplitter"));
 }
 
 QWidget* TfrmMain::createSoftwarePage()
@@ -610,10 +581,11 @@ QWidget* TfrmMain::createSoftwarePage()
                                     165, nullptr);
     HelpService::setContext(details, 11);
     m_pgSoftwareDetails->addTab(details, QStringLiteral("Product Details"));
-    paneTab(m_pgSoftwareDetails, "tabMediaDetails", QStringLiteral("Media"));
+    PageLayout::paneTab(m_pgSoftwareDetails, "tabMediaDetails", QStringLiteral("Media"));
     connect(m_pgSoftwareDetails, &QTabWidget::currentChanged, this,
             guarded([this](int index) { pgSoftwareDetailsChange(index); }));
-    return listAndDetails(QStringLiteral("tabSoftwareRepository"), grid, m_pgSoftwareDetails, 250);
+    return PageLayout::listAndDetails(grid, m_pgSoftwareDetails, 250, 640,
+                                      QStringLiteral("tabSoftwareRepositorySplitter"));
 }
 
 QWidget* TfrmMain::createVendorsPage()
@@ -636,7 +608,8 @@ QWidget* TfrmMain::createVendorsPage()
                                 MainArtwork::mailGlyph(), QStringLiteral("Email vendor"));
     connect(mail, &QToolButton::clicked, this, guarded([this] { EmailVendor(); }));
     HelpService::setContext(details, 13);
-    return listAndDetails(QStringLiteral("tabVendors"), grid, details, 190);
+    return PageLayout::listAndDetails(grid, details, 190, 640,
+                                      QStringLiteral("tabVendorsSplitter"));
 }
 
 QWidget* TfrmMain::createServicingPage()
@@ -672,7 +645,7 @@ QWidget* TfrmMain::createServicingPage()
                                  {{QStringLiteral("Name"), QStringLiteral("Name")}});
     check->horizontalHeader()->hide();
 
-    QSplitter* current = splitter(Qt::Horizontal, {log, details});
+    QSplitter* current = PageLayout::splitter(Qt::Horizontal, {log, details});
     current->setStretchFactor(1, 1);
     current->setSizes({220, 360});
     auto* bottom = new QWidget;
@@ -684,10 +657,10 @@ QWidget* TfrmMain::createServicingPage()
     bottomLayout->addWidget(
         group(QStringLiteral("grpToBeChecked"), QStringLiteral("To be checked"), check), 1);
 
-    QSplitter* page =
-        splitter(Qt::Vertical, {group(QStringLiteral("grpCurrentServicing"),
-                                      QStringLiteral("Current Servicing Details"), current),
-                                bottom});
+    QSplitter* page = PageLayout::splitter(
+        Qt::Vertical, {group(QStringLiteral("grpCurrentServicing"),
+                             QStringLiteral("Current Servicing Details"), current),
+                       bottom});
     page->setStretchFactor(0, 3);
     page->setStretchFactor(1, 2);
     page->setSizes({260, 160});

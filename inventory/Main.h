@@ -199,8 +199,6 @@ private:
     QWidget* createSoftwarePage();
     QWidget* createVendorsPage();
     QWidget* createServicingPage();
-    QWidget* listAndDetails(const QString& page, QWidget* list, QWidget* details, int listWidth);
-    QWidget* paneTab(QTabWidget* owner, const char* name, const QString& caption);
     void createStatusBar();
 
     void FormShow();

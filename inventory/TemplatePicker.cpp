@@ -2,6 +2,7 @@
 
 #include "FittedGrid.h"
 #include "InventoryDatabase.h"
+#include "PageLayout.h"
 #include "TableDefinitions.h"
 #include "VXCommon.h"
 #include "data/TableDataset.h"
@@ -65,11 +66,8 @@ TemplatePicker::TemplatePicker(const Spec& spec, QWidget* parent) : QDialog(pare
     heading->setFont(big);
     m_preview->addWidget(heading);
 
-    auto* split = new QSplitter(Qt::Horizontal);
+    QSplitter* split = PageLayout::splitter(Qt::Horizontal, {m_grid, right});
     split->setObjectName(QStringLiteral("Splitter1"));
-    split->setChildrenCollapsible(false);
-    split->addWidget(m_grid);
-    split->addWidget(right);
     split->setStretchFactor(1, 1);
     split->setSizes({180, 360});
 

@@ -4,6 +4,7 @@
 #include "DropDownWatch.h"
 #include "FittedGrid.h"
 #include "MainArtwork.h"
+#include "PageLayout.h"
 #include "RecordLibraries.h"
 #include "RowCommands.h"
 #include "Templates.h"
@@ -87,10 +88,7 @@ TfrmTemplateComponents::TfrmTemplateComponents(TfrmTemplates& window, QWidget* p
     HelpService::setContext(details, 19);
     for (auto* box : details->findChildren<LookupBox*>())
         DropDownWatch::install(box, [this] { m_window.ReopenVendors(); });
-    auto* split = new QSplitter(Qt::Horizontal);
-    split->setChildrenCollapsible(false);
-    split->addWidget(grid);
-    split->addWidget(details);
+    QSplitter* split = PageLayout::splitter(Qt::Horizontal, {grid, details});
     split->setStretchFactor(1, 1);
     split->setSizes({160, 400});
     layout->addWidget(split, 1);

@@ -3,6 +3,7 @@
 #include "DetailPanel.h"
 #include "FittedGrid.h"
 #include "MainArtwork.h"
+#include "PageLayout.h"
 #include "RecordLibraries.h"
 #include "RowCommands.h"
 #include "Templates.h"
@@ -69,10 +70,7 @@ TfrmTemplateInstalls::TfrmTemplateInstalls(TfrmTemplates& window, QWidget* paren
                          {"Notes", "Notes", D::Notes}},
                         165, nullptr);
     HelpService::setContext(details, 19);
-    auto* split = new QSplitter(Qt::Horizontal);
-    split->setChildrenCollapsible(false);
-    split->addWidget(grid);
-    split->addWidget(details);
+    QSplitter* split = PageLayout::splitter(Qt::Horizontal, {grid, details});
     split->setStretchFactor(1, 1);
     split->setSizes({200, 360});
     layout->addWidget(split, 1);

@@ -5,12 +5,14 @@
 #include "FittedGrid.h"
 #include "InventoryDatabase.h"
 #include "MainArtwork.h"
+#include "PageLayout.h"
 #include "RowCommands.h"
 #include "TableDefinitions.h"
 #include "TemplateComponentsPane.h"
 #include "TemplateInstallsPane.h"
 #include "VXCommon.h"
 #include "WindowCommands.h"
+#include "core/Named.h"
 #include "data/DataSource.h"
 #include "data/DatasetModel.h"
 #include "data/DatasetNavigator.h"
@@ -85,50 +87,22 @@ const PageRule PageRules[TfrmTemplates::PageCount] = {
     {"tabComponentTemplates", "Parts", &TfrmTemplates::srcDefSpare},
 };
 
-TableDataset* table(QObject* owner, const char* name)
-{
-    auto* dataset = new TableDataset(owner);
-    dataset->setObjectName(QString::fromLatin1(name));
-    return dataset;
-}
-
-DataSource* source(Dataset* dataset, QObject* owner, const char* name)
-{
-    auto* src = new DataSource(dataset, owner);
-    src->setObjectName(QString::fromLatin1(name));
-    return src;
-}
-
-QWidget* listAndDetails(QWidget* list, QWidget* details, int listWidth)
-{
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* split = new QSplitter(Qt::Horizontal);
-    split->setChildrenCollapsible(false);
-    split->addWidget(list);
-    split->addWidget(details);
-    split->setStretchFactor(0, 0);
-    split->setStretchFactor(1, 1);
-    split->setSizes({listWidth, 480});
-    layout->addWidget(split);
-    return page;
-}
-
 using D = DetailPanel::Editor;
 } // namespace
 
 TfrmTemplates::TfrmTemplates(QWidget* parent)
-    : QMainWindow(parent), tblDefComputers(table(this, "tblDefComputers")),
-      tblDefComponents(table(this, "tblDefComponents")), tblDefSpare(table(this, "tblDefSpare")),
-      tblDefInstalledSoftware(table(this, "tblDefInstalledSoftware")),
-      tblProducts(table(this, "tblProducts")), qryVendors(new QueryDataset(this)),
-      srcDefComputers(source(tblDefComputers, this, "srcDefComputers")),
-      srcDefComponents(source(tblDefComponents, this, "srcDefComponents")),
-      srcDefSpare(source(tblDefSpare, this, "srcDefSpare")),
-      srcDefInstalledSoftware(source(tblDefInstalledSoftware, this, "srcDefInstalledSoftware")),
-      srcProducts(source(tblProducts, this, "srcProducts")),
-      srcVendor(source(qryVendors, this, "srcVendor")), RefreshTimer(new QTimer(this))
+    : QMainWindow(parent), tblDefComputers(named<TableDataset>("tblDefComputers", this)),
+      tblDefComponents(named<TableDataset>("tblDefComponents", this)),
+      tblDefSpare(named<TableDataset>("tblDefSpare", this)),
+      tblDefInstalledSoftware(named<TableDataset>("tblDefInstalledSoftware", this)),
+      tblProducts(named<TableDataset>("tblProducts", this)), qryVendors(new QueryDataset(this)),
+      srcDefComputers(named<DataSource>("srcDefComputers", tblDefComputers, this)),
+      srcDefComponents(named<DataSource>("srcDefComponents", tblDefComponents, this)),
+      srcDefSpare(named<DataSource>("srcDefSpare", tblDefSpare, this)),
+      srcDefInstalledSoftware(
+          named<DataSource>("srcDefInstalledSoftware", tblDefInstalledSoftware, this)),
+      srcProducts(named<DataSource>("srcProducts", tblProducts, this)),
+      srcVendor(named<DataSource>("srcVendor", qryVendors, this)), RefreshTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("frmTemplates"));
     setWindowTitle(QStringLiteral("Mossgrove Lite"));
@@ -341,15 +315,11 @@ QWidget* TfrmTemplates::createMachinesPage()
         ->addItem(QStringLiteral("In Service"));
     watchVendorBox(details);
     m_pgComputerDetails->addTab(details, QStringLiteral("Details"));
-    for (const auto& [name, caption] : {std::pair{"tabComponents", "Hardware Components"},
-                                        std::pair{"tabInstallations", "Installed Software"}}) {
-        auto* tab = new QWidget;
-        tab->setObjectName(QString::fromLatin1(name));
-        auto* layout = new QVBoxLayout(tab);
-        layout->setContentsMargins(0, 0, 0, 0);
-        m_pgComputerDetails->addTab(tab, QString::fromLatin1(caption));
-    }
-    return listAndDetails(grid, m_pgComputerDetails, 180);
+    PageLayout::paneTab(m_pgComputerDetails, "tabComponents",
+                        QStringLiteral("Hardware Components"));
+    PageLayout::paneTab(m_pgComputerDetails, "tabInstallations",
+                        QStringLiteral("Installed Software"));
+    return PageLayout::listAndDetails(grid, m_pgComputerDetails, 180, 480);
 }
 
 QWidget* TfrmTemplates::createPartsPage()
@@ -366,7 +336,7 @@ QWidget* TfrmTemplates::createPartsPage()
                                      {"Notes:", "Notes", D::Notes}},
                                     189, m_vendorList);
     watchVendorBox(details);
-    return listAndDetails(grid, details, 180);
+    return PageLayout::listAndDetails(grid, details, 180, 480);
 }
 
 // The vendor boxes list vendors made elsewhere: the list is read again as it drops down.
