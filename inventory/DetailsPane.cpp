@@ -1,9 +1,9 @@
 #include "DetailsPane.h"
 
 #include "FittedGrid.h"
-#include "MainArtwork.h"
 #include "PageLayout.h"
 #include "VXCommon.h"
+#include "WindowCommands.h"
 #include "data/Dataset.h"
 #include "data/DatasetNavigator.h"
 #include "ui/ErrorGuard.h"
@@ -35,20 +35,7 @@ DetailsPane::DetailsPane(const Layout& layout, Dataset* list, QAbstractItemModel
     m_navigatorStart = m_bar->addSeparator();
     m_navigator = new DatasetNavigator(this);
     m_navigator->setDataset(list);
-    const struct
-    {
-        DatasetNavigator::Command command;
-        const char* name;
-        const char* picture;
-    } buttons[] = {{DatasetNavigator::Command::Post, "dxBarDBNavPost", "post"},
-                   {DatasetNavigator::Command::Cancel, "dxBarDBNavCancel", "cancel"},
-                   {DatasetNavigator::Command::Refresh, "dxBarDBNavRefresh", "refresh"}};
-    for (const auto& b : buttons) {
-        QAction* action = m_navigator->action(b.command);
-        action->setObjectName(QString::fromLatin1(b.name));
-        action->setIcon(MainArtwork::navigatorPicture(QString::fromLatin1(b.picture)));
-        m_bar->addAction(action);
-    }
+    WindowCommands::addEditButtons(m_bar, m_navigator);
     box->addWidget(m_bar);
 
     m_grid = new FittedGrid(layout.grid, list, layout.columns);

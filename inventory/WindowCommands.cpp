@@ -38,15 +38,28 @@ QAction* add(QObject* owner, CommandList& commands, const char* name, const char
     return action;
 }
 
-QAction* addNavigator(DatasetNavigator* navigator, DatasetNavigator::Command command,
-                      CommandList& commands)
+QAction* navigatorAction(DatasetNavigator* navigator, DatasetNavigator::Command command)
 {
     const NavigatorButton& button = NavigatorButtons[int(command)];
     QAction* action = navigator->action(command);
     action->setObjectName(QString::fromLatin1(button.name));
     action->setIcon(MainArtwork::navigatorPicture(QString::fromLatin1(button.picture)));
+    return action;
+}
+
+QAction* addNavigator(DatasetNavigator* navigator, DatasetNavigator::Command command,
+                      CommandList& commands)
+{
+    QAction* action = navigatorAction(navigator, command);
     commands.insert(action->objectName(), action);
     return action;
+}
+
+void addEditButtons(QToolBar* bar, DatasetNavigator* navigator)
+{
+    for (const auto command : {DatasetNavigator::Command::Post, DatasetNavigator::Command::Cancel,
+                               DatasetNavigator::Command::Refresh})
+        bar->addAction(navigatorAction(navigator, command));
 }
 
 QToolBar* addStandardToolBar(QMainWindow* window, QAction* newAction, QMenu* newMenu)

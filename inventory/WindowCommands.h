@@ -11,9 +11,9 @@ class QMenu;
 class QObject;
 class QToolBar;
 
-// What the main windows of Quillmoor and Mossgrove build alike: their named commands, the
-// navigator bar's buttons and the "Standard" toolbar. Every action is filed by its objectName in
-// the window's command list, where the window finds it again.
+// What the main windows of Quillmoor and Mossgrove, and their panes, build alike: their named
+// commands, the navigator bar's buttons and the "Standard" toolbar. Every action is filed by its
+// objectName in the window's command list, where the window finds it again.
 namespace WindowCommands {
 
 using CommandList = QHash<QString, QAction*>;
@@ -28,6 +28,12 @@ QAction* add(QObject* owner, CommandList& commands, const char* name, const char
 // keeps owning the action.
 QAction* addNavigator(DatasetNavigator* navigator, DatasetNavigator::Command command,
                       CommandList& commands);
+// The same naming and picture, without filing: the navigator's action for `command`.
+QAction* navigatorAction(DatasetNavigator* navigator, DatasetNavigator::Command command);
+
+// Adds the navigator's Post, Cancel and Refresh buttons to a pane's toolbar, named and pictured
+// as on the navigator bar.
+void addEditButtons(QToolBar* bar, DatasetNavigator* navigator);
 
 // The window's fixed "Standard" toolbar (20x20 pictures only, no context menu), starting with
 // `newAction`, whose arrow opens `newMenu` while a click runs the action itself.

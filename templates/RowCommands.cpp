@@ -5,6 +5,7 @@
 #include "ui/MessageService.h"
 
 #include "MainArtwork.h"
+#include "WindowCommands.h"
 #include "data/DatasetNavigator.h"
 #include "ui/ErrorGuard.h"
 
@@ -73,20 +74,7 @@ DatasetNavigator* paneToolBar(QWidget* pane, const QString& name, const QList<QA
     bar->addSeparator();
     auto* navigator = new DatasetNavigator(pane);
     navigator->setDataset(list);
-    const struct
-    {
-        DatasetNavigator::Command command;
-        const char* name;
-        const char* picture;
-    } buttons[] = {{DatasetNavigator::Command::Post, "dxBarDBNavPost", "post"},
-                   {DatasetNavigator::Command::Cancel, "dxBarDBNavCancel", "cancel"},
-                   {DatasetNavigator::Command::Refresh, "dxBarDBNavRefresh", "refresh"}};
-    for (const auto& b : buttons) {
-        QAction* action = navigator->action(b.command);
-        action->setObjectName(QString::fromLatin1(b.name));
-        action->setIcon(MainArtwork::navigatorPicture(QString::fromLatin1(b.picture)));
-        bar->addAction(action);
-    }
+    WindowCommands::addEditButtons(bar, navigator);
     static_cast<QVBoxLayout*>(pane->layout())->insertWidget(0, bar);
     return navigator;
 }
