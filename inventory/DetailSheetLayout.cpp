@@ -10,6 +10,54 @@ const QColor HairlineGrey(0x90, 0x90, 0x90);
 
 namespace DetailSheetLayout {
 
+const QList<Row>& machineRows()
+{
+    static const QList<Row> rows = {{"Name", "Name"},
+                                    {"Description", "Description"},
+                                    {"Serial Number", "Serial Number"},
+                                    {"Location", "Location"},
+                                    {"Desk/User", "Desk/User"},
+                                    {"Make", "Make"},
+                                    {"Model", "Model"},
+                                    {"Purchase Date", "Purchase Date"},
+                                    {"Warranty Details", "Warranty Details"},
+                                    {"Next Service", "Next Service"},
+                                    {"Status", "Status"},
+                                    {"Vendor", "Vendor"}};
+    return rows;
+}
+
+const QList<Row>& partRows()
+{
+    static const QList<Row> rows = {{"Description", "Description"},
+                                    {"Serial Number", "Serial Number"},
+                                    {"Vendor", "Vendor"},
+                                    {"Make", "Make"},
+                                    {"Model", "Model"},
+                                    {"Purchase Date", "Purchase Date"},
+                                    {"Warranty Details", "Warranty Details"}};
+    return rows;
+}
+
+const QList<Row>& productRows()
+{
+    static const QList<Row> rows = {{"Publisher", "Publisher"},
+                                    {"Product", "ProductName"},
+                                    {"Version", "Version"},
+                                    {"Platform", "Platform"}};
+    return rows;
+}
+
+const QList<Row>& vendorRows()
+{
+    static const QList<Row> rows = {{"Organisation", "Organisation"},
+                                    {"Contact", "Contact"},
+                                    {"Phone", "Phone"},
+                                    {"Fax", "Fax"},
+                                    {"E-mail", "E-mail"}};
+    return rows;
+}
+
 ReportDefinition sheet(const QString& title)
 {
     ReportDefinition report;

@@ -29,6 +29,13 @@ struct Column
     double width;
 };
 
+// The rows that describe each kind of item, as its detail report and its service history
+// print them.
+const QList<Row>& machineRows();
+const QList<Row>& partRows();
+const QList<Row>& productRows();
+const QList<Row>& vendorRows();
+
 // The sheet's frame: the title band with the logo, an empty page header, the footer with the
 // print date and time and "Page N of M".
 ReportDefinition sheet(const QString& title);

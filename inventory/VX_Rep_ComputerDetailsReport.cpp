@@ -36,19 +36,7 @@ ReportDefinition TfrmComputerDetailsReport::layout()
 
     QList<ReportElement>& elements = report.body.detail.elements;
     elements.append(rule(1));
-    double y = addRows(elements, 4,
-                       {{"Name", "Name"},
-                        {"Description", "Description"},
-                        {"Serial Number", "Serial Number"},
-                        {"Location", "Location"},
-                        {"Desk/User", "Desk/User"},
-                        {"Make", "Make"},
-                        {"Model", "Model"},
-                        {"Purchase Date", "Purchase Date"},
-                        {"Warranty Details", "Warranty Details"},
-                        {"Next Service", "Next Service"},
-                        {"Status", "Status"},
-                        {"Vendor", "Vendor"}});
+    double y = addRows(elements, 4, machineRows());
     const QString above = chainEnd(elements);
     elements.append(label(y, QStringLiteral("Notes")).shiftedBy(above));
     y += RowPitch;

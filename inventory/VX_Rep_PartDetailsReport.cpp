@@ -20,14 +20,7 @@ ReportDefinition TfrmPartDetailsReport::layout()
 
     QList<ReportElement>& elements = report.body.detail.elements;
     elements.append(rule(1));
-    const double y = addRows(elements, 4,
-                             {{"Description", "Description"},
-                              {"Serial Number", "Serial Number"},
-                              {"Vendor", "Vendor"},
-                              {"Make", "Make"},
-                              {"Model", "Model"},
-                              {"Purchase Date", "Purchase Date"},
-                              {"Warranty Details", "Warranty Details"}});
+    const double y = addRows(elements, 4, partRows());
     const QString above = chainEnd(elements);
     elements.append(label(y, QStringLiteral("Notes")).shiftedBy(above));
     elements.append(memoBeside(y, QStringLiteral("Notes")).shiftedBy(above));

@@ -55,11 +55,7 @@ ReportDefinition TfrmProductDetailReport::layout()
 
     QList<ReportElement>& elements = report.body.detail.elements;
     elements.append(rule(1));
-    double y = addRows(elements, 4,
-                       {{"Publisher", "Publisher"},
-                        {"Product", "ProductName"},
-                        {"Version", "Version"},
-                        {"Platform", "Platform"}});
+    double y = addRows(elements, 4, productRows());
     const QString above = chainEnd(elements);
     elements.append(label(y, QStringLiteral("Notes")).shiftedBy(above));
     y += RowPitch;

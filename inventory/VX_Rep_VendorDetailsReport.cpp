@@ -17,12 +17,7 @@ ReportDefinition TfrmVendorDetailReport::layout()
 
     QList<ReportElement>& elements = report.body.detail.elements;
     elements.append(rule(1));
-    const double y = addRows(elements, 4,
-                             {{"Organisation", "Organisation"},
-                              {"Contact", "Contact"},
-                              {"Phone", "Phone"},
-                              {"Fax", "Fax"},
-                              {"E-mail", "E-mail"}});
+    const double y = addRows(elements, 4, vendorRows());
     const QString above = chainEnd(elements);
     elements.append(label(y, QStringLiteral("Notes")).shiftedBy(above));
     elements.append(memoBeside(y, QStringLiteral("Notes")).shiftedBy(above));
