@@ -3,8 +3,10 @@
 #include "ui/DialogKeys.h"
 #include "ui/ErrorGuard.h"
 
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
@@ -39,6 +41,20 @@ ReportOptionsDialog::ReportOptionsDialog(const QString& name, const QString& cap
     connect(btnCancel, &QPushButton::clicked, this, guarded([this] { btnCancelClick(); }));
     DialogKeys::install(
         this, [] {}, [this] { btnCancelClick(); });
+}
+
+QComboBox* ReportOptionsDialog::addSortBox(const QStringList& columns)
+{
+    auto* box = new QComboBox;
+    box->setObjectName(QStringLiteral("cboOrderField"));
+    box->addItems(columns);
+    auto* label = new QLabel(QStringLiteral("Sort by"));
+    label->setBuddy(box);
+    auto* row = new QHBoxLayout;
+    row->addWidget(label);
+    row->addWidget(box, 1);
+    m_controls->addLayout(row);
+    return box;
 }
 
 void ReportOptionsDialog::fixSize(bool widthOnly)

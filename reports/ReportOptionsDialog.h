@@ -2,8 +2,10 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 class QBoxLayout;
+class QComboBox;
 
 // What Brackenfold's report option dialogs share: the window (centred, no help), the buttons
 // "Print", "Preview" and "Cancel" along the bottom right, and the keys (Esc closes like Cancel;
@@ -26,6 +28,8 @@ protected:
     ReportOptionsDialog(const QString& name, const QString& caption, bool closesAfterPrint);
 
     QBoxLayout* controls() const { return m_controls; }
+    // Adds the row "Sort by" with the box "cboOrderField" offering `columns`, and returns the box.
+    QComboBox* addSortBox(const QStringList& columns);
     // Fixes the dialog's size to its contents; with widthOnly its width may still grow.
     void fixSize(bool widthOnly = false);
 

@@ -2,7 +2,6 @@
 
 #include <QBoxLayout>
 #include <QComboBox>
-#include <QLabel>
 
 namespace {
 const QString Serviced = QStringLiteral("Detailing all items serviced");
@@ -28,15 +27,7 @@ ServiceActivityDialog::ServiceActivityDialog(ActivityKind kind)
     m_range = new DateRangeOptions(QStringLiteral("Specify date range where"),
                                    DateRangeOptions::Coupling::RangeIndependent);
     controls()->addWidget(m_range);
-    cboOrderField = new QComboBox;
-    cboOrderField->setObjectName(QStringLiteral("cboOrderField"));
-    cboOrderField->addItems(ServiceRecords::ActivityOrderColumns());
-    auto* label = new QLabel(QStringLiteral("Sort by"));
-    label->setBuddy(cboOrderField);
-    auto* row = new QHBoxLayout;
-    row->addWidget(label);
-    row->addWidget(cboOrderField, 1);
-    controls()->addLayout(row);
+    cboOrderField = addSortBox(ServiceRecords::ActivityOrderColumns());
     fixSize();
 }
 

@@ -5,22 +5,13 @@
 
 #include <QBoxLayout>
 #include <QComboBox>
-#include <QLabel>
 
 TfrmCurrentServicingDialog::TfrmCurrentServicingDialog()
     : ReportOptionsDialog(QStringLiteral("frmCurrentServicingDialog"),
                           QStringLiteral("Current Servicing Report"), false)
 {
-    cboOrderField = new QComboBox;
-    cboOrderField->setObjectName(QStringLiteral("cboOrderField"));
-    cboOrderField->addItems(
+    cboOrderField = addSortBox(
         {QStringLiteral("Service ID"), QStringLiteral("Vendor"), QStringLiteral("Service Date")});
-    auto* label = new QLabel(QStringLiteral("Sort by"));
-    label->setBuddy(cboOrderField);
-    auto* row = new QHBoxLayout;
-    row->addWidget(label);
-    row->addWidget(cboOrderField, 1);
-    controls()->addLayout(row);
     fixSize();
 }
 
