@@ -1,16 +1,20 @@
 #pragma once
 
-// What the window benches share: settings of their own, the inventory they time, the rounds
-// asked for, and the median of the rounds.
+// What the benches share: settings of their own, the inventory they time (or a scratch copy),
+// the rounds asked for, and the median of the rounds.
 
+#include "InventoryDatabase.h"
+#include "core/AppError.h"
 #include "settings/SettingsStore.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QList>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 
 namespace BenchSupport {
 
@@ -35,6 +39,21 @@ inline void useInventory(const QString& directory)
     SettingsStore settings;
     settings.writeString(QStringLiteral("Network Directory"), directory);
     settings.sync();
+}
+
+// A database in `directory` to change at will, made the settings' database directory: a copy of
+// the database file `source`, or a new empty one when `source` is null. The connection is held
+// for the whole run, as a program holds its own. Throws AppError.
+inline std::unique_ptr<DatabaseConnection> scratchInventory(const QTemporaryDir& directory,
+                                                            const char* source)
+{
+    const QString file = InventoryDatabase::filePath(directory.path());
+    if (source && !QFile::copy(QFile::decodeName(source), file))
+        throw AppError(QStringLiteral("Could not copy %1").arg(QFile::decodeName(source)));
+    auto connection = source ? InventoryDatabase::open(directory.path())
+                             : InventoryDatabase::create(directory.path());
+    useInventory(directory.path());
+    return connection;
 }
 
 // The middle value (the upper one of an even count); 0 for none.

@@ -7,12 +7,12 @@
 //
 // Runs in a temporary folder with private settings (on a copy of the given database, such as
 // the generated 100,000-machine inventory), so it touches nothing of the user's.
+#include "BenchSupport.h"
 #include "InventoryDatabase.h"
 #include "InventoryObjects.h"
 #include "RecordLibraries.h"
 #include "core/AppError.h"
 #include "core/ProgramFolder.h"
-#include "settings/SettingsStore.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -111,22 +111,11 @@ int main(int argc, char** argv)
 
     try {
         QTemporaryDir databaseDir;
-        const QString file = InventoryDatabase::filePath(databaseDir.path());
-        if (argc > 2 && !QFile::copy(QFile::decodeName(argv[2]), file))
-            throw AppError(QStringLiteral("Could not copy %1").arg(QFile::decodeName(argv[2])));
-        // Held open for the whole run, as the calling program holds its own connection: the
-        // libraries' connections then never close the database as its last user.
-        const auto db = argc > 2 ? InventoryDatabase::open(databaseDir.path())
-                                 : InventoryDatabase::create(databaseDir.path());
+        const auto db = BenchSupport::scratchInventory(databaseDir, argc > 2 ? argv[2] : nullptr);
         const int machinesBefore =
             db->selectValue(QStringLiteral("SELECT count(*) FROM \"Computers\""), {},
                             QStringLiteral("Counting"))
                 .toInt();
-        {
-            SettingsStore settings;
-            settings.writeString(QStringLiteral("Network Directory"), databaseDir.path());
-            settings.sync();
-        }
 
         TComputer computer;
         computer.VendorID = -1;
@@ -160,7 +149,8 @@ int main(int argc, char** argv)
                                  .toInt() -
                              machinesBefore;
 
-        const QByteArray nativeFile = QFile::encodeName(file);
+        const QByteArray nativeFile =
+            QFile::encodeName(InventoryDatabase::filePath(databaseDir.path()));
         timer.restart();
         for (int i = 0; i < calls; ++i)
             bareNewComputer(nativeFile, i);

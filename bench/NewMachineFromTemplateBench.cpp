@@ -10,13 +10,13 @@
 // Runs in a temporary folder with private settings, on a copy of the given database (such as
 // the generated 100,000-machine inventory), so it touches nothing of the user's.
 // Goal: under 5 ms a machine.
+#include "BenchSupport.h"
 #include "ComputerFromTemplate.h"
 #include "InventoryDatabase.h"
 #include "InventoryObjects.h"
 #include "RecordLibraries.h"
 #include "core/AppError.h"
 #include "core/ProgramFolder.h"
-#include "settings/SettingsStore.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -78,12 +78,7 @@ int main(int argc, char** argv)
 
     try {
         QTemporaryDir databaseDir;
-        const QString file = InventoryDatabase::filePath(databaseDir.path());
-        if (argc > 2 && !QFile::copy(QFile::decodeName(argv[2]), file))
-            throw AppError(QStringLiteral("Could not copy %1").arg(QFile::decodeName(argv[2])));
-        // Held open for the whole run, as Quillmoor holds its own connection.
-        const auto db = argc > 2 ? InventoryDatabase::open(databaseDir.path())
-                                 : InventoryDatabase::create(databaseDir.path());
+        const auto db = BenchSupport::scratchInventory(databaseDir, argc > 2 ? argv[2] : nullptr);
         const auto count = [&](const char* table) {
             return db
                 ->selectValue(
@@ -93,11 +88,6 @@ int main(int argc, char** argv)
         };
         const int machinesBefore = count("Computers");
         const int partsBefore = count("Components");
-        {
-            SettingsStore settings;
-            settings.writeString(QStringLiteral("Network Directory"), databaseDir.path());
-            settings.sync();
-        }
         const int templateId = makeTemplate();
 
         std::vector<double> fetch, store, whole;
