@@ -10,6 +10,7 @@
 //
 // The settings go to a temporary folder, so the run leaves the user's own alone.
 
+#include "BenchSupport.h"
 #include "HistoryReport.h"
 #include "InventoryDatabase.h"
 #include "ServiceActivityReport.h"
@@ -17,7 +18,6 @@
 #include "report/FontTextMeasurer.h"
 #include "report/ReportEngine.h"
 #include "report/ReportFetcher.h"
-#include "settings/SettingsStore.h"
 
 #include <QApplication>
 #include <QDir>
@@ -70,18 +70,14 @@ void timeFetch(const char* what, const ReportForm& form, const QString& director
 int main(int argc, char** argv)
 {
     QTemporaryDir settingsHome;
-    qputenv("XDG_CONFIG_HOME", settingsHome.path().toLocal8Bit());
+    BenchSupport::useOwnSettings(settingsHome);
     QApplication app(argc, argv);
     if (app.arguments().size() < 2) {
         std::fprintf(stderr, "usage: ServiceReportBench <inventory directory>\n");
         return 2;
     }
     const QString directory = QDir(app.arguments().at(1)).absolutePath() + QLatin1Char('/');
-    {
-        SettingsStore settings;
-        settings.writeString(QStringLiteral("Network Directory"), directory);
-        settings.sync();
-    }
+    BenchSupport::useInventory(directory);
     const auto measurer = std::make_shared<FontTextMeasurer>();
 
     for (const ActivityKind kind : {ActivityKind::Summary, ActivityKind::Detailed}) {
