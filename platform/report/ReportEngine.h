@@ -16,7 +16,9 @@ namespace ReportEngine {
 // statements are prepared and the first pages laid out before it returns, so a failing
 // statement or a fault in the description throws AppError here, before anything is shown.
 // The connection must stay open while the document is laid out; keepAlive (the connection's
-// owner, for instance) is held until then.
+// owner, for instance) is held until then. Rows are read on a thread of the run's own, but
+// only while the document lays out pages: between those calls the caller may use the
+// connection.
 ReportDocument start(const QSqlDatabase& database, const ReportDefinition& report,
                      std::shared_ptr<const TextMeasurer> measurer,
                      const LayoutContext& context = {}, std::shared_ptr<void> keepAlive = {});

@@ -216,7 +216,7 @@ Strip Layouter::element(const ReportElement& element, double left, const RowCont
             return;
         StripItem line = item(PlacedItem::Kind::Text, element, left);
         line.item.text = LineBreaker::fit(text, width, element.font, m_measurer);
-        strip.items.append(line);
+        strip.items.append(std::move(line));
     };
     // Lines one under the other; growing ones let the band grow and break between them.
     auto textLines = [&](const QStringList& lines, bool grow) {
@@ -226,7 +226,7 @@ Strip Layouter::element(const ReportElement& element, double left, const RowCont
             line.item.rect.setTop(double(i) * lineHeight);
             line.item.rect.setHeight(lineHeight);
             line.item.text = lines.at(i);
-            strip.items.append(line);
+            strip.items.append(std::move(line));
             if (i > 0 && grow)
                 strip.cuts.append(double(i) * lineHeight);
         }
@@ -262,7 +262,7 @@ Strip Layouter::element(const ReportElement& element, double left, const RowCont
     case ElementKind::CheckBox: {
         StripItem box = item(PlacedItem::Kind::CheckBox, element, left);
         box.item.checked = ReportLayout::isTrue(value(element, rows));
-        strip.items.append(box);
+        strip.items.append(std::move(box));
         break;
     }
     case ElementKind::Rule:
@@ -274,13 +274,13 @@ Strip Layouter::element(const ReportElement& element, double left, const RowCont
     case ElementKind::Image: {
         StripItem picture = item(PlacedItem::Kind::Image, element, left);
         picture.item.text = element.text;
-        strip.items.append(picture);
+        strip.items.append(std::move(picture));
         break;
     }
     case ElementKind::SystemVariable: {
         StripItem variable = item(PlacedItem::Kind::Text, element, left);
         variable.item.variable = element.variable;
-        strip.items.append(variable);
+        strip.items.append(std::move(variable));
         break;
     }
     case ElementKind::SubReport:
@@ -354,6 +354,9 @@ Strip Layouter::band(const ReportBand& band, double left, const RowContext* rows
     };
 
     Strip strip;
+    strip.items.reserve(std::accumulate(
+        contents.cbegin(), contents.cend(), qsizetype(0),
+        [](qsizetype sum, const Strip& content) { return sum + content.items.size(); }));
     double designedBottom = 0;
     double actualBottom = 0;
     for (int i = 0; i < count; ++i) {

@@ -1,20 +1,23 @@
 #include "ReportRun.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 
 ReportRun::ReportRun(const QSqlDatabase& database, ReportDefinition report,
                      std::shared_ptr<const TextMeasurer> measurer, const LayoutContext& context,
                      std::shared_ptr<void> keepAlive)
     : m_report(std::move(report)), m_measurer(std::move(measurer)), m_context(context),
-      m_keepAlive(std::move(keepAlive)), m_fetcher(std::make_unique<ReportFetcher>(
-                                             database, m_report.datasets, m_report.body.dataset)),
+      m_keepAlive(std::move(keepAlive)),
+      m_reader(std::make_unique<BatchReader>(
+          std::make_unique<ReportFetcher>(database, m_report.datasets, m_report.body.dataset),
+          BatchRows, BatchesAhead)),
       m_pager(m_report, *m_measurer, m_context)
 {}
 
 ReportRun::~ReportRun()
 {
     // The statements go before the connection they run on.
-    m_fetcher.reset();
+    m_reader.reset();
     m_keepAlive.reset();
 }
 
@@ -22,6 +25,12 @@ bool ReportRun::layOutMore(int milliseconds)
 {
     QElapsedTimer timer;
     timer.start();
+    // The reading thread stops when this returns, however it returns: the connection is the
+    // caller's again.
+    const auto hold = qScopeGuard([this] {
+        if (m_reader)
+            m_reader->pause();
+    });
     do {
         if (m_complete)
             return false;
@@ -37,7 +46,7 @@ bool ReportRun::layOutMore(int milliseconds)
 
 void ReportRun::step()
 {
-    std::optional<ReportData> batch = m_fetcher->next(BatchRows);
+    std::optional<ReportData> batch = m_reader->next();
     if (batch) {
         m_pager.place(*batch);
         m_last = std::move(batch);
@@ -53,7 +62,7 @@ void ReportRun::end()
 {
     m_complete = true;
     m_last.reset();
-    m_fetcher.reset();
+    m_reader.reset();
     m_keepAlive.reset();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BatchReader.h"
 #include "PageStore.h"
 #include "ReportData.h"
 #include "ReportDefinition.h"
@@ -15,11 +16,15 @@
 // One report run that fetches and lays out its pages as they are asked for: a batch of the
 // body's rows at a time, finished pages kept compressed. It holds the connection (through
 // keepAlive) until the last page is laid out, an error ends it, or it is cancelled.
+// The rows are read on a thread of the run's own, a few batches ahead of the layout, and only
+// while layOutMore() runs: between calls the connection is the caller's.
 class ReportRun : public PageSource
 {
 public:
     // Rows of the body read and laid out per step.
     static constexpr int BatchRows = 64;
+    // Batches read ahead of the layout at most.
+    static constexpr int BatchesAhead = 16;
 
     // Prepares every statement and reads what is read in full, so a fault in a statement or the
     // description throws AppError here. The connection must stay open while the run lasts;
@@ -44,7 +49,7 @@ private:
     std::shared_ptr<const TextMeasurer> m_measurer;
     LayoutContext m_context;
     std::shared_ptr<void> m_keepAlive;
-    std::unique_ptr<ReportFetcher> m_fetcher;
+    std::unique_ptr<BatchReader> m_reader;
     ReportPager m_pager;
     std::optional<ReportData> m_last;
     PageStore m_store;

@@ -1,6 +1,7 @@
 #include "ReportTestSupport.h"
 #include "TestMain.h"
 #include "core/AppError.h"
+#include "report/BatchReader.h"
 #include "report/FixedWidthMeasurer.h"
 #include "report/FontTextMeasurer.h"
 #include "report/ReportEngine.h"
@@ -283,6 +284,103 @@ private Q_SLOTS:
         db.close();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase("many");
+    }
+
+    // Rows read ahead on the reader's thread reach the caller in order and whole; a statement
+    // that fails part-way gives the batches before the failing row, then its error once, then
+    // nothing, however far ahead the thread may read.
+    void readerHandsOnBatchesAndItsError_data()
+    {
+        QTest::addColumn<int>("ahead");
+        QTest::addColumn<int>("failingRow"); // 0: none
+        QTest::addColumn<int>("rowsBeforeError");
+        QTest::newRow("one ahead, all read") << 1 << 0 << 1100;
+        QTest::newRow("many ahead, all read") << 16 << 0 << 1100;
+        QTest::newRow("fails in the first batch") << 16 << 5 << 0;
+        QTest::newRow("fails later, one ahead") << 1 << 700 << 640;
+        QTest::newRow("fails later, many ahead") << 16 << 700 << 640;
+    }
+
+    void readerHandsOnBatchesAndItsError()
+    {
+        QFETCH(int, ahead);
+        QFETCH(int, failingRow);
+        QFETCH(int, rowsBeforeError);
+        QList<qlonglong> ids;
+        QString error;
+        bool answersAfterwards = false;
+        const QString name = QStringLiteral("ahead %1").arg(QTest::currentDataTag());
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+            db.setDatabaseName(m_dir.filePath(name + ".sqlite"));
+            QVERIFY(db.open());
+            createManyMachines(db);
+            // abs() of the smallest integer overflows: that row cannot be read.
+            const auto machines = DatasetDefinition::query(
+                "Machines",
+                "select case when ID = ? then abs(-9223372036854775807 - 1) "
+                "else ID end as Number from Computers order by rowid",
+                {failingRow});
+            BatchReader reader(std::make_unique<ReportFetcher>(db, QList{machines}, "Machines"), 64,
+                               ahead);
+            try {
+                while (const std::optional<ReportData> batch = reader.next()) {
+                    const DataTable& table = batch->table("Machines");
+                    for (int row = 0; row < table.rowCount(); ++row)
+                        ids.append(table.row(row).at(0).toLongLong());
+                }
+            } catch (const AppError& raised) {
+                error = raised.message();
+            }
+            answersAfterwards = reader.next().has_value();
+        }
+        QSqlDatabase::removeDatabase(name);
+
+        QCOMPARE(ids.size(), rowsBeforeError);
+        for (int i = 0; i < ids.size(); ++i)
+            QCOMPARE(ids.at(i), qlonglong(i + 1));
+        QCOMPARE(error.isEmpty(), failingRow == 0);
+        if (failingRow != 0)
+            QVERIFY2(error.contains("integer overflow"), qPrintable(error));
+        QVERIFY(!answersAfterwards);
+    }
+
+    // Between layout steps the connection is the caller's: it may write and read on it while the
+    // document is half laid out, and the rest of the document still comes out whole.
+    void theConnectionIsTheCallersBetweenSteps()
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "shared");
+        db.setDatabaseName(m_dir.filePath("shared.sqlite"));
+        QVERIFY(db.open());
+        createManyMachines(db);
+        {
+            const auto measurer = std::make_shared<FixedWidthMeasurer>(1, 5);
+            const ReportDocument document =
+                ReportEngine::start(db, manyMachinesReport(), measurer, fixedContext());
+            QVERIFY(!document.isComplete());
+            for (int i = 0; i < 50; ++i) {
+                exec(db,
+                     QStringLiteral("insert into VendorRows values (%1, 'Late %1')").arg(5000 + i));
+                QSqlQuery count(db);
+                QVERIFY(count.exec("select count(*) from VendorRows") && count.next());
+                QCOMPARE(count.value(0).toInt(), 367 + i + 1);
+                document.layOutMore(0);
+            }
+            const int pages = document.pageCount();
+            QStringList machines;
+            for (int index = 0; index < pages; ++index) {
+                for (const QString& text : textsOn(parseDump(
+                         ReportTextDump::dump(ReportDocument("", {}, {document.page(index)}))))) {
+                    if (text.startsWith("Machine "))
+                        machines.append(text);
+                }
+            }
+            QCOMPARE(machines.size(), 1100);
+            QCOMPARE(machines.last(), "Machine 1100");
+        }
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase("shared");
     }
 
     // A long report shows its first pages before the rest is laid out: their page count reads

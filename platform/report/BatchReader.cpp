@@ -1,0 +1,81 @@
+#include "BatchReader.h"
+
+BatchReader::BatchReader(std::unique_ptr<ReportFetcher> fetcher, int rows, int ahead)
+    : m_fetcher(std::move(fetcher)), m_rows(rows), m_ahead(std::size_t(std::max(ahead, 1))),
+      m_thread([this] { read(); })
+{}
+
+BatchReader::~BatchReader()
+{
+    {
+        const std::lock_guard guard(m_lock);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    m_thread.join();
+}
+
+void BatchReader::resume()
+{
+    {
+        const std::lock_guard guard(m_lock);
+        m_allowed = true;
+    }
+    m_wake.notify_all();
+}
+
+void BatchReader::pause()
+{
+    std::unique_lock guard(m_lock);
+    m_allowed = false;
+    m_changed.wait(guard, [this] { return !m_reading; });
+}
+
+std::optional<ReportData> BatchReader::next()
+{
+    std::unique_lock guard(m_lock);
+    if (!m_allowed) {
+        m_allowed = true;
+        m_wake.notify_all();
+    }
+    m_changed.wait(guard, [this] { return !m_ready.empty() || (m_ended && !m_reading); });
+    if (m_ready.empty()) {
+        if (const std::exception_ptr error = std::exchange(m_error, nullptr))
+            std::rethrow_exception(error);
+        return std::nullopt;
+    }
+    ReportData batch = std::move(m_ready.front());
+    m_ready.pop_front();
+    // Room for one more: the thread may be waiting for it.
+    m_wake.notify_all();
+    return batch;
+}
+
+void BatchReader::read()
+{
+    std::unique_lock guard(m_lock);
+    for (;;) {
+        m_wake.wait(guard, [this] {
+            return m_stop || (m_allowed && !m_ended && m_ready.size() < m_ahead);
+        });
+        if (m_stop)
+            return;
+        m_reading = true;
+        guard.unlock();
+        std::optional<ReportData> batch;
+        std::exception_ptr error;
+        try {
+            batch = m_fetcher->next(m_rows);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        guard.lock();
+        m_reading = false;
+        if (batch)
+            m_ready.push_back(std::move(*batch));
+        else
+            m_ended = true;
+        m_error = error;
+        m_changed.notify_all();
+    }
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "ReportData.h"
+#include "ReportFetcher.h"
+
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+// Reads a fetcher's batches on a thread of its own, a few batches ahead of the caller, so the
+// rows of the next batches are read while the caller lays out the ones before.
+//
+// The thread reads only while the caller is inside next() or between resume() and pause(): the
+// fetcher's connection is used by no one else then, as SQLite's handle serves one thread at a
+// time. After pause() returns the thread touches nothing until the caller asks again, so the
+// caller may use the connection itself.
+//
+// The functions are for one thread: the caller's.
+class BatchReader
+{
+public:
+    // Takes the fetcher; batches of at most `rows` body rows; at most `ahead` (>= 1) read in
+    // advance. Starts the thread, which waits for resume() or next().
+    BatchReader(std::unique_ptr<ReportFetcher> fetcher, int rows, int ahead);
+    // Stops the thread after the batch it is reading, then frees the fetcher.
+    ~BatchReader();
+    BatchReader(const BatchReader&) = delete;
+    BatchReader& operator=(const BatchReader&) = delete;
+
+    // Lets the thread read ahead until pause().
+    void resume();
+    // Returns once the thread has stopped reading; the batches it read are kept for next().
+    void pause();
+    // The next batch, as ReportFetcher::next() answers it, waiting for it (and resuming the
+    // reading if paused). Throws, once, what the fetcher threw; after that and after the last
+    // batch it answers nothing.
+    std::optional<ReportData> next();
+
+private:
+    void read();
+
+    std::unique_ptr<ReportFetcher> m_fetcher;
+    const int m_rows;
+    const std::size_t m_ahead;
+
+    std::mutex m_lock;
+    std::condition_variable m_wake;    // the thread waits here for room or leave to read
+    std::condition_variable m_changed; // the caller waits here for a batch or a pause
+    std::deque<ReportData> m_ready;
+    std::exception_ptr m_error;
+    bool m_allowed = false; // the caller lets the thread read
+    bool m_reading = false; // the thread is inside the fetcher
+    bool m_ended = false;   // the fetcher has answered nothing or thrown
+    bool m_stop = false;
+    std::thread m_thread;
+};
