@@ -145,6 +145,10 @@ TfrmItemIDSelection::TfrmItemIDSelection(QWidget* parent)
     lstSelectedItems = new QListWidget;
     lstSelectedItems->setObjectName(QStringLiteral("lstSelectedItems"));
     lstSelectedItems->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Every row is one line in one font: measuring one row, not a hundred thousand, lets a
+    // long list open at once.
+    for (QListWidget* list : {lstItems, lstSelectedItems})
+        list->setUniformItemSizes(true);
 
     m_panels = new QWidget;
     m_panels->installEventFilter(this);
@@ -234,8 +238,11 @@ void TfrmItemIDSelection::fill(Kind kind)
         auto item = std::make_unique<TInventoryItem>();
         item->ID = query.value(source.key).toInt();
         item->Description = displayText(query, source.display);
-        auto* row = new QListWidgetItem(item->Description, lstItems);
+        // Its data set before it joins the list: a change to a listed row makes the list
+        // search for it.
+        auto* row = new QListWidgetItem(item->Description);
         row->setData(Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(item.get())));
+        lstItems->addItem(row);
         m_items.push_back(std::move(item));
     }
 }
