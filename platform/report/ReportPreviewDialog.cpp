@@ -124,6 +124,13 @@ void ReportPreviewDialog::showPage(int index)
     m_scroll->verticalScrollBar()->setValue(0); // a new page is read from its top
 }
 
+namespace {
+QString pagesText(int count)
+{
+    return count == 1 ? QStringLiteral("1 page") : QStringLiteral("%1 pages").arg(count);
+}
+} // namespace
+
 void ReportPreviewDialog::updateStatus()
 {
     const int ready = m_document.pagesReady();
@@ -137,9 +144,9 @@ void ReportPreviewDialog::updateStatus()
     if (!complete)
         m_status->setText(QStringLiteral("Laying out page %1\u2026").arg(ready + 1));
     else if (m_document.isCancelled())
-        m_status->setText(QStringLiteral("Stopped after %1 pages.").arg(ready));
+        m_status->setText(QStringLiteral("Stopped after %1.").arg(pagesText(ready)));
     else
-        m_status->setText(QStringLiteral("%1 pages.").arg(ready));
+        m_status->setText(QStringLiteral("%1.").arg(pagesText(ready)));
 }
 
 // Paints the page shown into an image as wide as the window allows.

@@ -427,6 +427,22 @@ private Q_SLOTS:
         QSqlDatabase::removeDatabase("lazy");
     }
 
+    void previewSaysHowManyPages_data()
+    {
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("one") << 1 << "1 page.";
+        QTest::newRow("three") << 3 << "3 pages.";
+    }
+
+    void previewSaysHowManyPages()
+    {
+        QFETCH(int, pages);
+        QFETCH(QString, status);
+        ReportPreviewDialog preview(ReportDocument("", {}, QList<ReportPage>(pages)));
+        QCOMPARE(preview.findChild<QLabel*>("labStatus")->text(), status);
+    }
+
     void fetchErrorsRaiseBeforeAnyOutput_data()
     {
         QTest::addColumn<QString>("dataset"); // the dataset whose statement is replaced
