@@ -104,6 +104,33 @@ void createManyMachines(QSqlDatabase& db)
     db.commit();
 }
 
+// A database file of its own holding createManyMachines(), closed and removed with the object.
+// Copies of db() must be gone by then.
+class ManyMachines
+{
+public:
+    ManyMachines(const QTemporaryDir& dir, const QString& name) : m_name(name)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+        db.setDatabaseName(dir.filePath(name + ".sqlite"));
+        if (!db.open())
+            qFatal("cannot open the fixture %s", qPrintable(name));
+        createManyMachines(db);
+    }
+    ~ManyMachines()
+    {
+        db().close();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    ManyMachines(const ManyMachines&) = delete;
+    ManyMachines& operator=(const ManyMachines&) = delete;
+
+    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
+
+private:
+    QString m_name;
+};
+
 // One line per machine, its vendor beside it, then its parts.
 ReportDefinition manyMachinesReport()
 {
@@ -263,10 +290,8 @@ private Q_SLOTS:
     // vendor no machine names is never read.
     void batchesKeepEachMastersOwnRows()
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "many");
-        db.setDatabaseName(m_dir.filePath("many.sqlite"));
-        QVERIFY(db.open());
-        createManyMachines(db);
+        const ManyMachines many(m_dir, "many");
+        QSqlDatabase db = many.db();
         const QStringList texts = textsOn(parseDump(ReportTextDump::dump(ReportEngine::build(
             db, manyMachinesReport(), FixedWidthMeasurer(1, 5), fixedContext()))));
         QStringList expected;
@@ -281,9 +306,6 @@ private Q_SLOTS:
             return text.startsWith("Page ") || text == "3/5/24 2:30 PM";
         });
         QCOMPARE(body, expected);
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase("many");
     }
 
     // Rows read ahead on the reader's thread reach the caller in order and whole; a statement
@@ -309,12 +331,9 @@ private Q_SLOTS:
         QList<qlonglong> ids;
         QString error;
         bool answersAfterwards = false;
-        const QString name = QStringLiteral("ahead %1").arg(QTest::currentDataTag());
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
-            db.setDatabaseName(m_dir.filePath(name + ".sqlite"));
-            QVERIFY(db.open());
-            createManyMachines(db);
+            const ManyMachines many(m_dir, QStringLiteral("ahead %1").arg(QTest::currentDataTag()));
+            QSqlDatabase db = many.db();
             // abs() of the smallest integer overflows: that row cannot be read.
             const auto machines = DatasetDefinition::query(
                 "Machines",
@@ -334,7 +353,6 @@ private Q_SLOTS:
             }
             answersAfterwards = reader.next().has_value();
         }
-        QSqlDatabase::removeDatabase(name);
 
         QCOMPARE(ids.size(), rowsBeforeError);
         for (int i = 0; i < ids.size(); ++i)
@@ -349,10 +367,8 @@ private Q_SLOTS:
     // document is half laid out, and the rest of the document still comes out whole.
     void theConnectionIsTheCallersBetweenSteps()
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "shared");
-        db.setDatabaseName(m_dir.filePath("shared.sqlite"));
-        QVERIFY(db.open());
-        createManyMachines(db);
+        const ManyMachines many(m_dir, "shared");
+        QSqlDatabase db = many.db();
         {
             const auto measurer = std::make_shared<FixedWidthMeasurer>(1, 5);
             const ReportDocument document =
@@ -378,9 +394,6 @@ private Q_SLOTS:
             QCOMPARE(machines.size(), 1100);
             QCOMPARE(machines.last(), "Machine 1100");
         }
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase("shared");
     }
 
     // A long report shows its first pages before the rest is laid out: their page count reads
@@ -388,10 +401,8 @@ private Q_SLOTS:
     // open, pages through what there is, and its Cancel stops the layout.
     void pagesAreLaidOutAsAskedFor()
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "lazy");
-        db.setDatabaseName(m_dir.filePath("lazy.sqlite"));
-        QVERIFY(db.open());
-        createManyMachines(db);
+        const ManyMachines many(m_dir, "lazy");
+        QSqlDatabase db = many.db();
         {
             const auto measurer = std::make_shared<FixedWidthMeasurer>(1, 5);
             const ReportDocument document =
@@ -422,9 +433,6 @@ private Q_SLOTS:
             preview.findChild<QToolButton*>("btnLast")->click();
             QCOMPARE(preview.currentPage(), previewed.pagesReady() - 1);
         }
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase("lazy");
     }
 
     void previewSaysHowManyPages_data()
