@@ -26,18 +26,17 @@
 #include "ui/ErrorGuard.h"
 #include "ui/FormStorage.h"
 #include "ui/HelpService.h"
+#include "ui/ScreenPlacement.h"
 
 #include <QAction>
 #include <QEvent>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QScreen>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -267,8 +266,7 @@ TfrmMain::TfrmMain(TmodMain* data, QWidget* parent) : QMainWindow(parent), m_dat
     setWindowTitle(VX3::ApplicationTitle);
     setMinimumSize(640, 480);
     resize(640, 480);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    ScreenPlacement::centre(*this);
 
     createCommands();
     createMenus();

@@ -15,17 +15,16 @@
 #include "ui/FormStorage.h"
 #include "ui/HelpService.h"
 #include "ui/LookupBox.h"
+#include "ui/ScreenPlacement.h"
 #include "ui/SuggestBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QSqlQuery>
@@ -171,10 +170,7 @@ void RecordDialog::buildWindow()
     const int height =
         m_scroll->minVertRange() + btnOK->sizeHint().height() + outer->spacing() + 16 + 80;
     resize(width, height);
-    const QScreen* screen =
-        parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
-    if (screen)
-        move(screen->availableGeometry().center() - rect().center());
+    ScreenPlacement::centre(*this, parentWidget() ? parentWidget()->screen() : nullptr);
 }
 
 QWidget* RecordDialog::buildControl(const FieldDescriptor& field)

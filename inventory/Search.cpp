@@ -12,16 +12,15 @@
 #include "ui/ErrorGuard.h"
 #include "ui/FormStorage.h"
 #include "ui/HelpService.h"
+#include "ui/ScreenPlacement.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <optional>
 #include <span>
 
@@ -245,8 +244,7 @@ TfrmSearch::TfrmSearch(TmodMain* data, QWidget* parent)
     setMinimumWidth(333);
     resize(qMax(333, sizeHint().width()), sizeHint().height());
     setFixedHeight(sizeHint().height());
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    ScreenPlacement::centre(*this);
 
     new FormStorage(this, QStringLiteral("Search"), {QStringLiteral("chkPartialOK.Checked")});
     HelpService::setContext(this, HelpContext);

@@ -10,17 +10,16 @@
 #include "ui/ErrorGuard.h"
 #include "ui/FormStorage.h"
 #include "ui/HelpService.h"
+#include "ui/ScreenPlacement.h"
 
 #include <QEvent>
 #include <QFormLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -96,9 +95,7 @@ TemplatePicker::TemplatePicker(const Spec& spec, QWidget* parent) : QDialog(pare
         HelpService::setContext(this, spec.f1Context);
     HelpService::installF1(this);
     resize(600, 440);
-    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
-    if (screen)
-        move(screen->availableGeometry().center() - rect().center());
+    ScreenPlacement::centre(*this, parent ? parent->screen() : nullptr);
     new FormStorage(this, spec.storageSection);
 }
 

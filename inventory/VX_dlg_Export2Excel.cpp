@@ -4,6 +4,7 @@
 #include "InventoryDatabase.h"
 #include "VXCommon.h"
 #include "core/AppError.h"
+#include "ui/ScreenPlacement.h"
 #include "ui/ShellService.h"
 
 #include <QCloseEvent>
@@ -11,7 +12,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QPlainTextEdit>
-#include <QScreen>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QTemporaryDir>
@@ -87,8 +87,7 @@ TfrmExport::TfrmExport(QWidget* owner)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_status);
     setFixedSize(420, 240);
-    if (const QScreen* screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    ScreenPlacement::centre(*this);
 
     m_db = InventoryDatabase::open(GetNetworkDirectory());
     show();

@@ -5,14 +5,13 @@
 #include "ui/DialogKeys.h"
 #include "ui/ErrorGuard.h"
 #include "ui/FormStorage.h"
+#include "ui/ScreenPlacement.h"
 
 #include <QEvent>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScreen>
 #include <QSet>
 #include <QSqlQuery>
 #include <QStyle>
@@ -211,9 +210,7 @@ TfrmItemIDSelection::TfrmItemIDSelection(QWidget* parent)
 
     new FormStorage(this, QStringLiteral("VX_dlg_SelectID"));
     resize(640, 360);
-    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
-    if (screen)
-        move(screen->availableGeometry().center() - rect().center());
+    ScreenPlacement::centre(*this, parent ? parent->screen() : nullptr);
 }
 
 TfrmItemIDSelection::~TfrmItemIDSelection() = default;

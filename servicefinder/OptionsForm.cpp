@@ -2,13 +2,13 @@
 
 #include "settings/SettingsStore.h"
 #include "ui/ErrorGuard.h"
+#include "ui/ScreenPlacement.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -103,8 +103,7 @@ void TfrmOptionsForm::ShowWithCallback(std::function<void()> callback)
 void TfrmOptionsForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (QScreen* screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    ScreenPlacement::centre(*this);
     FormShow();
 }
 

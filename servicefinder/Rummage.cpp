@@ -19,6 +19,7 @@
 #include "ui/ErrorGuard.h"
 #include "ui/HelpService.h"
 #include "ui/MessageService.h"
+#include "ui/ScreenPlacement.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -31,7 +32,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QScreen>
 #include <QShowEvent>
 #include <QToolBar>
 #include <QToolButton>
@@ -411,8 +411,7 @@ void TfrmRummage::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     if (!event->spontaneous()) {
-        if (QScreen* screen = this->screen())
-            move(screen->availableGeometry().center() - rect().center());
+        ScreenPlacement::centre(*this);
     }
     UpdateCompletedControls();
 }

@@ -24,14 +24,13 @@
 #include "ui/FormStorage.h"
 #include "ui/HelpService.h"
 #include "ui/LookupBox.h"
+#include "ui/ScreenPlacement.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QMenuBar>
-#include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
@@ -117,8 +116,7 @@ TfrmTemplates::TfrmTemplates(QWidget* parent)
     globalInstance = this;
 
     resize(720, 520);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    ScreenPlacement::centre(*this);
 
     createCommands();
     createMenus();

@@ -1,6 +1,7 @@
 #include "FormStorage.h"
 
 #include "ErrorGuard.h"
+#include "ScreenPlacement.h"
 #include "core/AppError.h"
 #include "settings/SettingsStore.h"
 
@@ -78,8 +79,11 @@ void FormStorage::restore()
                                store.readInteger(QStringLiteral("Top")),
                                store.readInteger(QStringLiteral("Width")),
                                store.readInteger(QStringLiteral("Height")));
-            if (placed.isValid())
+            if (placed.isValid()) {
                 m_window->setGeometry(placed);
+                // Stored on a larger screen, or one no longer there.
+                ScreenPlacement::keepInside(*m_window);
+            }
             const bool maximised = store.valueExists(QStringLiteral("State")) &&
                                    store.readInteger(QStringLiteral("State")) == StateMaximised;
             m_window->setWindowState(maximised ? Qt::WindowMaximized : Qt::WindowNoState);

@@ -5,16 +5,15 @@
 #include "VX_dlg_About.h"
 #include "ui/ErrorGuard.h"
 #include "ui/HelpService.h"
+#include "ui/ScreenPlacement.h"
 
 #include <QAction>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QScreen>
 #include <QSplitter>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -47,8 +46,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     setCentralWidget(splitter);
     resize(720, 440);
     splitter->setSizes({290, 430}); // every title shows whole
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    ScreenPlacement::centre(*this);
 }
 
 void TfrmMain::createCommands()

@@ -3,7 +3,9 @@
 #include "ui/FormStorage.h"
 
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QScreen>
 #include <QSplitter>
 #include <QTableView>
 
@@ -133,6 +135,47 @@ private Q_SLOTS:
         SettingsStore stored(QStringLiteral("Details_Components"));
         QVERIFY(!stored.valueExists(QStringLiteral("Left")));
         QVERIFY(stored.valueExists(QStringLiteral("grdComputer.Width")));
+    }
+
+    // A placement stored on a larger screen, or on one no longer there, comes back inside the
+    // screen; a window that fits keeps its size.
+    void placementOffTheScreenIsBroughtBack_data()
+    {
+        const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+        QTest::addColumn<QRect>("stored");
+        QTest::addColumn<QSize>("size"); // none: the whole screen, frame included
+        QTest::newRow("beyond the right and bottom")
+            << QRect(screen.width() * 3, screen.height() * 3, 500, 330) << QSize(500, 330);
+        QTest::newRow("above and left of it") << QRect(-2000, -900, 500, 330) << QSize(500, 330);
+        QTest::newRow("larger than the screen")
+            << QRect(-100, -50, screen.width() * 2, screen.height() * 2) << QSize();
+    }
+
+    void placementOffTheScreenIsBroughtBack()
+    {
+        QFETCH(QRect, stored);
+        QFETCH(QSize, size);
+        {
+            SettingsStore placement(QStringLiteral("Search"));
+            placement.writeInteger(QStringLiteral("Left"), stored.left());
+            placement.writeInteger(QStringLiteral("Top"), stored.top());
+            placement.writeInteger(QStringLiteral("Width"), stored.width());
+            placement.writeInteger(QStringLiteral("Height"), stored.height());
+        }
+        Window w(QStringLiteral("Search"));
+        w.show();
+        QVERIFY2(
+            QGuiApplication::primaryScreen()->availableGeometry().contains(w.form->frameGeometry()),
+            qPrintable(QStringLiteral("%1,%2 %3x%4")
+                           .arg(w.form->x())
+                           .arg(w.form->y())
+                           .arg(w.form->width())
+                           .arg(w.form->height())));
+        if (size.isValid())
+            QCOMPARE(w.form->size(), size);
+        else
+            QCOMPARE(w.form->frameGeometry().size(),
+                     QGuiApplication::primaryScreen()->availableGeometry().size());
     }
 
     void unreadableValuesAreSkipped()

@@ -1,0 +1,65 @@
+#include "ScreenPlacement.h"
+
+#include <QGuiApplication>
+#include <QMargins>
+#include <QRect>
+#include <QScreen>
+#include <QStyle>
+#include <QWidget>
+
+namespace {
+const QScreen* screenFor(const QWidget& window, const QScreen* screen)
+{
+    if (screen)
+        return screen;
+    if (const QScreen* own = window.screen())
+        return own;
+    return QGuiApplication::primaryScreen();
+}
+
+// The window manager's frame around the window. Until it is known (the window shown and
+// framed) a title bar as tall as Qt's own is allowed for, so the real one stays on the screen.
+QMargins frameOf(const QWidget& window)
+{
+    const QRect inner = window.geometry();
+    const QRect outer = window.frameGeometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    if (window.isVisible() && !frame.isNull())
+        return frame;
+    return {0, window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window), 0, 0};
+}
+} // namespace
+
+void ScreenPlacement::centre(QWidget& window, const QScreen* screen)
+{
+    screen = screenFor(window, screen);
+    if (!screen)
+        return;
+    const QMargins frame = frameOf(window);
+    QRect outer = window.geometry().marginsAdded(frame);
+    outer.moveCenter(screen->availableGeometry().center());
+    window.setGeometry(outer.marginsRemoved(frame));
+    keepInside(window, screen);
+}
+
+void ScreenPlacement::keepInside(QWidget& window, const QScreen* screen)
+{
+    screen = screenFor(window, screen);
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    const QMargins frame = frameOf(window);
+    // resize() keeps to the minimum size: such a window still shows its top-left corner.
+    window.resize(window.size().boundedTo(available.size().shrunkBy(frame)));
+    QRect outer = window.geometry().marginsAdded(frame);
+    if (outer.right() > available.right())
+        outer.moveRight(available.right());
+    if (outer.bottom() > available.bottom())
+        outer.moveBottom(available.bottom());
+    if (outer.left() < available.left())
+        outer.moveLeft(available.left());
+    if (outer.top() < available.top())
+        outer.moveTop(available.top());
+    window.setGeometry(outer.marginsRemoved(frame));
+}
