@@ -30,8 +30,12 @@ void GridLink::onGridRowChanged(int row)
         return;
     Dataset* dataset = m_model->dataset();
     ErrorGuard::run([&] { dataset->moveTo(row); });
-    if (dataset->currentRow() != row)
+    if (dataset->currentRow() != row) {
         showDatasetRow();
+        // A mouse press makes the clicked row current before it selects it, so the highlight
+        // would land on the refused row: put it back once the press is over.
+        QMetaObject::invokeMethod(this, &GridLink::showDatasetRow, Qt::QueuedConnection);
+    }
 }
 
 void GridLink::showDatasetRow()
@@ -40,7 +44,10 @@ void GridLink::showDatasetRow()
         return;
     const int row = m_model->dataset()->currentRow();
     const QModelIndex current = m_view->currentIndex();
-    if (row < 0 || row >= m_model->rowCount() || current.row() == row)
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    const QModelIndexList highlighted = m_view->selectionModel()->selectedRows();
+    if (current.row() == row && highlighted.size() == 1 && highlighted.first().row() == row)
         return;
     m_syncing = true;
     const QModelIndex target = m_model->index(row, qMax(0, current.column()));

@@ -522,6 +522,43 @@ private Q_SLOTS:
         m_module->tblComputers->cancel();
     }
 
+    // A click on another machine that the pending edit cannot be posted for (another user
+    // changed the row) leaves the highlight on the row the panel and the commands act on:
+    // Delete then removes the machine that is highlighted.
+    void refusedRowChangeKeepsTheHighlight()
+    {
+        openWindow(TfrmMain::Machines);
+        QVERIFY(select(TfrmMain::Machines, QStringLiteral("Alpha")));
+        typeInto("tabComputerDetails", "Description", QStringLiteral("Mine"));
+        m_data->otherUser(QStringLiteral("UPDATE Computers SET Description = 'Theirs' "
+                                         "WHERE Name = 'Alpha'"),
+                          {});
+        auto* grid = m_window->findChild<QAbstractItemView*>(QStringLiteral("grdComputer"));
+        const QModelIndex bravo = grid->model()->index(1, 0);
+        QCOMPARE(bravo.data().toString(), QStringLiteral("Bravo"));
+
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(bravo).center());
+        QTest::qWait(20);
+
+        const QStringList messages = shownMessages();
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages[0].startsWith(QStringLiteral("error: Your changes were not saved")),
+                 qPrintable(messages[0]));
+        QCOMPARE(m_module->tblComputers->value(QStringLiteral("Name")).toString(),
+                 QStringLiteral("Alpha"));
+        const QModelIndexList highlighted = grid->selectionModel()->selectedRows();
+        QCOMPARE(highlighted.size(), 1);
+        QCOMPARE(highlighted[0].data().toString(), QStringLiteral("Alpha"));
+        QCOMPARE(grid->currentIndex().row(), highlighted[0].row());
+
+        m_module->tblComputers->cancel();
+        TestEnvironment::messages().clear();
+        trigger("dxBarButtonDelete");
+        QCOMPARE(shownMessages(), QStringList{question("computer")});
+        QCOMPARE(m_data->rows(QStringLiteral("SELECT Name FROM Computers")),
+                 QStringList{QStringLiteral("Name=Bravo")});
+    }
+
     // Find on the servicing page starts the service-record finder and leaves the find window
     // closed.
     void findOnServicingStartsTheFinder()
