@@ -448,8 +448,9 @@ QVariant RecordDialog::read(const FieldDescriptor& field) const
             return static_cast<DateBox*>(input)->date().value_or(QDate());
         case FieldKind::Lookup: {
             auto* box = static_cast<LookupBox*>(input);
-            // A new record's blank box is no row, whatever key the caller's object held.
-            return m_mode == Mode::New && box->isBlank() ? -1 : box->id();
+            // A blank box is no row, whatever key the object or the row held: a key that
+            // names no row shows blank and must not be kept unseen.
+            return box->isBlank() ? -1 : box->id();
         }
         case FieldKind::Combo:
             return static_cast<QComboBox*>(input)->currentText();

@@ -5,6 +5,7 @@
 #include "DialogTestSupport.h"
 #include "RecordLibraries.h"
 #include "TestMain.h"
+#include "VX_Dlg_EditComputer.h"
 #include "VX_dlg_EditPart.h"
 #include "VX_dlg_MoveComponent.h"
 #include "VX_dlg_NewPart.h"
@@ -306,6 +307,40 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("ComputerID=%1|Model=X2|Purchase Date=%2|VendorID=-1")
                                  .arg(computerId)
                                  .arg(stored)});
+    }
+
+    // A vendor key that names no vendor (another program wrote it) shows as a blank box, and
+    // OK stores no vendor, as New does, rather than keeping a key the box does not show.
+    void editStoresNoVendorForABlankBox_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::newRow("Edit Part") << "Components";
+        QTest::newRow("Edit Machine") << "Computers";
+    }
+
+    void editStoresNoVendorForABlankBox()
+    {
+        QFETCH(QString, table);
+        const bool isPart = table == QLatin1String("Components");
+        const int id = isPart ? part(QStringLiteral("Card")) : machine(QStringLiteral("Host"));
+        m_data->otherUser(QStringLiteral("UPDATE %1 SET VendorID = 77 WHERE ID = ?").arg(table),
+                          {id});
+        std::unique_ptr<RecordDialog> dialog;
+        if (isPart)
+            dialog = std::make_unique<TfrmEditPart>();
+        else
+            dialog = std::make_unique<TfrmEditComputer>();
+        QVERIFY(dialog->locateRecord(id));
+        QVERIFY(showActive(dialog.get()));
+        QVERIFY(dialog->findChild<LookupBox*>(QStringLiteral("leVendor"))->isBlank());
+        enter(dialog.get(), QStringLiteral("ebModel"), QStringLiteral("X2"));
+        click(dialog.get(), "btnOK");
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(TestEnvironment::messages().texts(), QStringList());
+        QCOMPARE(
+            m_data->rows(QStringLiteral("SELECT Model, VendorID FROM %1 WHERE ID = ?").arg(table),
+                         {id}),
+            QStringList{QStringLiteral("Model=X2|VendorID=-1")});
     }
 
     void editOfADeletedPartDoesNotOpen()
