@@ -3,17 +3,6 @@
 
 using namespace RecordLibrary;
 
-namespace {
-
-void requireRow(DatabaseConnection& db, const char* tableName, int key, const char* what)
-{
-    if (!RecordStore::exists(db, table(tableName), key))
-        throw AppError(
-            QStringLiteral("There is no %1 with the key %2.").arg(QLatin1String(what)).arg(key));
-}
-
-} // namespace
-
 const char* VX_Pevrin_NewPart(const TPart* part, int32_t* newKey)
 {
     return insertNew(part, newKey, &RecordRows::part);
@@ -29,8 +18,8 @@ const char* VX_Pevrin_DeletePart(int32_t partId)
 const char* VX_Pevrin_InstallPart(int32_t computerId, int32_t partId)
 {
     return change([=](DatabaseConnection& db) {
-        requireRow(db, "Components", partId, "part");
-        requireRow(db, "Computers", computerId, "machine");
+        RecordStore::requireRow(db, table("Components"), partId);
+        RecordStore::requireRow(db, table("Computers"), computerId);
         RecordStore::updateRow(db, table("Components"), partId, QStringLiteral("ComputerID"),
                                computerId, QStringLiteral("Installing the part"));
     });
@@ -39,7 +28,7 @@ const char* VX_Pevrin_InstallPart(int32_t computerId, int32_t partId)
 const char* VX_Pevrin_UninstallPart(int32_t partId)
 {
     return change([=](DatabaseConnection& db) {
-        requireRow(db, "Components", partId, "part");
+        RecordStore::requireRow(db, table("Components"), partId);
         RecordStore::updateRow(db, table("Components"), partId, QStringLiteral("ComputerID"),
                                VX3::NoID, QStringLiteral("Removing the part"));
     });

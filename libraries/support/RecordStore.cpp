@@ -11,6 +11,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QSet>
 #include <QSqlQuery>
 
 #include <limits>
@@ -75,6 +76,82 @@ QString insertSql(const TableDef& table, const QStringList& fields)
         .arg(quoted(table.name()), names.join(QLatin1Char(',')), marks);
 }
 
+// What the rows of each table are called in a message.
+QString rowName(const TableDef& table)
+{
+    static const QHash<QString, QString> names = {
+        {QStringLiteral("Computers"), QStringLiteral("machine")},
+        {QStringLiteral("Components"), QStringLiteral("part")},
+        {QStringLiteral("Vendors"), QStringLiteral("vendor")},
+        {QStringLiteral("SoftwareProducts"), QStringLiteral("software product")},
+        {QStringLiteral("DefaultComputers"), QStringLiteral("machine template")},
+    };
+    return names.value(table.name(), QStringLiteral("row"));
+}
+
+// The fields of a new row that point at a row of another table, and whether a negative key
+// (none) is allowed there.
+struct Reference
+{
+    const char* table;
+    const char* field;
+    const char* target;
+    bool noneAllowed;
+};
+
+constexpr Reference References[] = {
+    {"Computers", "VendorID", "Vendors", true},
+    {"Components", "ComputerID", "Computers", true}, // a spare part
+    {"Components", "VendorID", "Vendors", true},
+    {"DefaultComputers", "VendorID", "Vendors", true},
+    {"DefaultComponents", "ComputerID", "DefaultComputers", true}, // a spare-part template
+    {"DefaultComponents", "VendorID", "Vendors", true},
+    {"DefaultInstalledSoftware", "ComputerID", "DefaultComputers", false},
+    {"DefaultInstalledSoftware", "ProductID", "SoftwareProducts", false},
+    {"InstalledSoftware", "ComputerID", "Computers", false},
+    {"InstalledSoftware", "ProductID", "SoftwareProducts", false},
+    {"Service", "ComputerID", "Computers", true},
+    {"Service", "ItemID", "Components", true},
+    {"Service", "SoftwareID", "SoftwareProducts", true},
+    {"Service", "VendorID", "Vendors", true},
+    {"SoftwareMedia", "ProductID", "SoftwareProducts", false},
+    {"SoftwareMedia", "VendorID", "Vendors", true},
+};
+
+const Reference* referenceOf(const TableDef& table, const QString& field)
+{
+    for (const Reference& reference : References) {
+        if (table.name() == QLatin1String(reference.table) &&
+            field == QLatin1String(reference.field))
+            return &reference;
+    }
+    return nullptr;
+}
+
+// Inside the insert's transaction, so no row pointed at can go before the new row is in.
+// checked keeps the rows already found during this insert.
+void requireReferences(DatabaseConnection& db, const RecordStore::NewRow& row,
+                       QSet<std::pair<QString, int>>& checked)
+{
+    for (const auto& [name, value] : row.values) {
+        const Reference* reference = referenceOf(*row.table, name);
+        if (!reference || name == row.parentField)
+            continue;
+        const int key = value.toInt();
+        const TableDef& target = InventoryTable(QLatin1String(reference->target));
+        if (key < 0) {
+            if (reference->noneAllowed)
+                continue;
+            throw AppError(
+                QStringLiteral("%1: \"%2\" must name a %3.").arg(row.label, name, rowName(target)));
+        }
+        if (checked.contains({target.name(), key}))
+            continue;
+        RecordStore::requireRow(db, target, key);
+        checked.insert({target.name(), key});
+    }
+}
+
 int32_t newKey(DatabaseConnection& db)
 {
     const qint64 key = db.lastInsertId();
@@ -98,8 +175,10 @@ int32_t RecordStore::insert(const QList<NewRow>& rows)
     transact([&](DatabaseConnection& db) {
         // A machine brings several rows of one shape: prepare each shape once.
         QHash<QString, QSqlQuery> statements;
+        QSet<std::pair<QString, int>> found;
         for (qsizetype r = 0; r < rows.size(); ++r) {
             const NewRow& row = rows.at(r);
+            requireReferences(db, row, found);
             QStringList fields;
             QVariantList values;
             for (qsizetype i = 0; i < row.values.size(); ++i) {
@@ -161,6 +240,13 @@ bool RecordStore::exists(DatabaseConnection& db, const TableDef& table, int key)
     const QString sql = QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?")
                             .arg(quoted(table.name()), quoted(keyField(table)));
     return !db.selectValue(sql, {key}, QStringLiteral("Looking for the row")).isNull();
+}
+
+void RecordStore::requireRow(DatabaseConnection& db, const TableDef& table, int key)
+{
+    if (!exists(db, table, key))
+        throw AppError(QStringLiteral("This %1 no longer exists: another user may have deleted it.")
+                           .arg(rowName(table)));
 }
 
 void RecordStore::deleteWhere(DatabaseConnection& db, const TableDef& table, const QString& field,

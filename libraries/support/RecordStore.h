@@ -33,8 +33,10 @@ struct NewRow
 
 // Checks every row against its table's definition first (StoredValue's rule for each field:
 // sizes in characters, well-formed text, whole numbers, dates of the years 1 to 9999; and
-// required fields not empty): an error names the row and the field. Then inserts the rows
-// in order in one transaction and returns the new key of the first. Writes nothing on failure.
+// required fields not empty): an error names the row and the field. Then, in one transaction,
+// checks that every row a row points at exists (requireRow; a negative key is none where
+// the field allows none, as a spare part's machine or a record's vendor) and inserts the rows
+// in order; returns the new key of the first. Writes nothing on failure.
 int32_t insert(const QList<NewRow>& rows);
 
 // Runs work inside one transaction on a connection of its own and commits when work returns.
@@ -50,6 +52,11 @@ QString customFieldType(const TableDef& table);
 
 // Whether the table has a row with that key.
 bool exists(DatabaseConnection& db, const TableDef& table, int key);
+
+// Raises AppError "This machine no longer exists: another user may have deleted it." (the
+// table's kind of row named) unless the table has a row with that key. Run it inside the
+// transaction that writes what depends on the row.
+void requireRow(DatabaseConnection& db, const TableDef& table, int key);
 
 // Deletes the rows of the table whose field holds value, with their custom values.
 void deleteWhere(DatabaseConnection& db, const TableDef& table, const QString& field, int value);

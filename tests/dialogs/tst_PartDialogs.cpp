@@ -18,6 +18,8 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 
+#include <functional>
+
 namespace {
 
 const QString Gone = QStringLiteral("This template no longer exists: another user may have "
@@ -66,7 +68,8 @@ QStringList listed(QWidget* dialog, const char* box)
 // The service jobs a move logged, as the stand-in logger saw them: the machine, the part, the
 // product and the details of each.
 QStringList loggedJobs;
-int loggerAnswer = 0; // 0: store the job; -1: the user cancelled
+int loggerAnswer = 0;               // 0: store the job; -1: the user cancelled
+std::function<void()> afterEachLog; // runs once a job is stored, when set
 
 int logThroughLibrary(QWidget*, TServiceLog& log)
 {
@@ -80,7 +83,10 @@ int logThroughLibrary(QWidget*, TServiceLog& log)
     log.VendorID = -1;
     log.setServiceDate(QDate::currentDate());
     log.RepairDate = -1.0;
-    return RecordLibraries::NewServiceLog(log);
+    const int key = RecordLibraries::NewServiceLog(log);
+    if (afterEachLog)
+        afterEachLog();
+    return key;
 }
 
 // Runs the scripts in turn on each New Service dialog that opens, one dialog each; a
@@ -179,6 +185,7 @@ private Q_SLOTS:
         m_data = std::make_unique<TestDatabase>();
         loggedJobs.clear();
         loggerAnswer = 0;
+        afterEachLog = nullptr;
         TfrmMoveComponent::setServiceLogger(&logThroughLibrary);
     }
 
@@ -688,22 +695,42 @@ private Q_SLOTS:
         dialog.cancel();
     }
 
-    // The move fails after the logs were written (the part was deleted meanwhile): the logs
-    // go again, and the dialog stays open.
+    // Another user deletes the part: before OK, its first log is refused; after the logs
+    // were written, the move fails and the logs go again. The dialog stays open.
+    void failedMoveLeavesNoLogs_data()
+    {
+        QTest::addColumn<bool>("afterLogs");
+        QTest::addColumn<int>("logged");
+        QTest::newRow("deleted before OK") << false << 1;
+        QTest::newRow("deleted after the logs") << true << 2;
+    }
+
     void failedMoveLeavesNoLogs()
     {
+        QFETCH(bool, afterLogs);
+        QFETCH(int, logged);
         const int alpha = machine(QStringLiteral("Alpha"));
         machine(QStringLiteral("Bravo"));
         const int id = part(QStringLiteral("Disk"), alpha);
         TfrmMoveComponent dialog(nullptr, id, alpha);
         QVERIFY(showActive(&dialog));
         choose(&dialog, QStringLiteral("leComputer"), QStringLiteral("Bravo"));
-        RecordLibraries::DeletePart(id);
+        const auto deletePart = [&] {
+            m_data->otherUser(QStringLiteral("DELETE FROM Components WHERE ID = ?"), {id});
+        };
+        if (afterLogs)
+            afterEachLog = [&] {
+                if (loggedJobs.size() == 2)
+                    deletePart();
+            };
+        else
+            deletePart();
         click(&dialog, "btnOK");
-        QCOMPARE(loggedJobs.size(), 2);
+        QCOMPARE(loggedJobs.size(), logged);
         QCOMPARE(jobs(), QStringList());
         QCOMPARE(TestEnvironment::messages().texts(),
-                 QStringList{QStringLiteral("There is no part with the key %1.").arg(id)});
+                 QStringList{QStringLiteral(
+                     "This part no longer exists: another user may have deleted it.")});
         QVERIFY(dialog.isVisible());
         dialog.cancel();
     }

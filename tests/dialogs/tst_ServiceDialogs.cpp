@@ -207,9 +207,17 @@ private Q_SLOTS:
             click(d, "btnOK");
         });
         NewServiceLog(triple[0], triple[1], triple[2]);
-        QCOMPARE(TestEnvironment::messages().texts(), QStringList());
         QCOMPARE(shownComputer, computer);
         QCOMPARE(shownItem, item);
+        if (what == QLatin1String("gone")) {
+            // A job for rows that are gone would show nowhere: refused, nothing stored.
+            QCOMPARE(TestEnvironment::messages().texts(),
+                     QStringList{QStringLiteral(
+                         "This machine no longer exists: another user may have deleted it.")});
+            QCOMPARE(jobCount(), 0);
+            return;
+        }
+        QCOMPARE(TestEnvironment::messages().texts(), QStringList());
         QCOMPARE(m_data->rows(QStringLiteral("SELECT ComputerID, ItemID, SoftwareID FROM Service")),
                  QStringList{QStringLiteral("ComputerID=%1|ItemID=%2|SoftwareID=%3")
                                  .arg(triple[0])

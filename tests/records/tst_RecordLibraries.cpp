@@ -82,19 +82,39 @@ private:
         return all;
     }
 
+    // Rows with those keys, as another program left them, for new rows to point at.
+    void given(const char* table, const QList<int>& keys)
+    {
+        static const QHash<QString, std::pair<const char*, const char*>> shapes = {
+            {QStringLiteral("Vendors"), {"ID", "Organisation"}},
+            {QStringLiteral("Computers"), {"ID", "Name"}},
+            {QStringLiteral("Components"), {"ID", "Description"}},
+            {QStringLiteral("DefaultComputers"), {"ID", "Description"}},
+            {QStringLiteral("SoftwareProducts"), {"ProductID", "ProductName"}},
+        };
+        const auto [key, text] = shapes.value(QLatin1String(table));
+        for (int k : keys)
+            m_db->execute(QStringLiteral("INSERT INTO \"%1\" (\"%2\", \"%3\") VALUES (?, ?)")
+                              .arg(QLatin1String(table), QLatin1String(key), QLatin1String(text)),
+                          {k, QStringLiteral("Given %1").arg(k)}, QStringLiteral("test"));
+    }
+
     TPart* part(const QString& description, const QString& serial = QString())
     {
         auto* p = m_objects.make<TPart>();
         p->Description = description;
         p->SerialNumber = serial;
+        p->ComputerID = -1;
         p->VendorID = -1;
         p->PurchaseDate = -1.0;
         return p;
     }
 
+    // An installation on machine (or machine template) 1.
     TSoftwareInstallation* installation(int productId)
     {
         auto* i = m_objects.make<TSoftwareInstallation>();
+        i->ComputerID = 1;
         i->ProductID = productId;
         return i;
     }
@@ -151,6 +171,8 @@ private Q_SLOTS:
 
     void newComputerStoresTheMachineWithItsPartsAndInstallations()
     {
+        given("Vendors", {7});
+        given("SoftwareProducts", {1, 2});
         TComputer* c = machine(QStringLiteral("WS-01"));
         c->Description = QStringLiteral("Front desk");
         c->SerialNumber = QStringLiteral("SN-1");
@@ -224,6 +246,7 @@ private Q_SLOTS:
     {
         QFETCH(int, fault);
         QFETCH(QString, message);
+        given("SoftwareProducts", {1, 2, 3});
         NewComputer(*machine(QStringLiteral("Existing")));
         if (fault == 5) {
             // Passes every check before the writing starts; the machine and two parts are
@@ -262,6 +285,7 @@ private Q_SLOTS:
 
     void deleteComputerKeepsItsPartsAsSparesAndItsServiceHistory()
     {
+        given("SoftwareProducts", {1, 2});
         TComputer* first = machine(QStringLiteral("First"));
         first->CustomValues.Add(m_objects.value(1, QStringLiteral("gone")));
         first->Installations.GetItem(0)->CustomValues.Add(
@@ -301,6 +325,8 @@ private Q_SLOTS:
 
     void deleteProductTakesItsMediaAndInstallations()
     {
+        given("Computers", {1});
+        given("DefaultComputers", {1});
         int products[2];
         for (int i = 0; i < 2; ++i) {
             TSoftwareProduct product;
@@ -359,6 +385,7 @@ private Q_SLOTS:
         TComputer* other = machine(QStringLiteral("Other"), 0, 0);
         other->VendorID = kept;
         NewComputer(*other);
+        given("SoftwareProducts", {1});
         TSoftwareMedium medium;
         medium.ProductID = 1;
         medium.Media = QStringLiteral("DVD");
@@ -366,6 +393,7 @@ private Q_SLOTS:
         medium.VendorID = gone;
         NewMedium(medium);
         TServiceLog log;
+        log.ComputerID = log.ItemID = log.SoftwareID = -1;
         log.VendorID = gone;
         NewServiceLog(log);
         TComputerTemplate computerTemplate;
@@ -395,15 +423,18 @@ private Q_SLOTS:
 
     void deleteComputerTemplateTakesItsDefaults()
     {
+        given("SoftwareProducts", {10, 11});
         auto makeTemplate = [&](const QString& name, int parts, int software) {
             TComputerTemplate t;
             t.Description = name;
+            t.VendorID = -1;
             std::vector<std::unique_ptr<TPartTemplate>> partTemplates;
             std::vector<std::unique_ptr<TSoftwareInstallation>> installations;
             for (int i = 0; i < parts; ++i) {
                 partTemplates.push_back(std::make_unique<TPartTemplate>());
                 partTemplates.back()->Description = QStringLiteral("%1 part %2").arg(name).arg(i);
                 partTemplates.back()->ComputerID = 77; // a stale key, replaced
+                partTemplates.back()->VendorID = -1;
                 t.PartTemplates.Add(partTemplates.back().get());
             }
             for (int i = 0; i < software; ++i) {
@@ -418,6 +449,7 @@ private Q_SLOTS:
         TPartTemplate spare;
         spare.Description = QStringLiteral("Spare disk");
         spare.ComputerID = -1;
+        spare.VendorID = -1;
         NewPartTemplate(spare);
         QCOMPARE(count(QStringLiteral("DefaultComponents"), QStringLiteral("\"ComputerID\" = ?"),
                        {first}),
@@ -466,6 +498,10 @@ private Q_SLOTS:
         QFETCH(QString, keyField);
         // The kinds without custom values (templates) get none.
         const bool custom = kind != 1 && kind != 5;
+        if (kind >= 3 && kind <= 5)
+            given("SoftwareProducts", {1});
+        given("Computers", {1});
+        given("DefaultComputers", {1});
         auto create = [&](const QString& tag) -> int {
             TCustomValue* v = m_objects.value(1, tag);
             switch (kind) {
@@ -477,16 +513,19 @@ private Q_SLOTS:
             case 1: {
                 TPartTemplate t;
                 t.Description = tag;
+                t.ComputerID = t.VendorID = -1;
                 return NewPartTemplate(t);
             }
             case 2: {
                 TServiceLog log;
+                log.ComputerID = log.ItemID = log.SoftwareID = log.VendorID = -1;
                 log.CustomValues.Add(v);
                 return NewServiceLog(log);
             }
             case 3: {
                 TSoftwareMedium m;
                 m.ProductID = 1;
+                m.VendorID = -1;
                 m.Media = tag;
                 m.CustomValues.Add(v);
                 return NewMedium(m);
@@ -526,6 +565,123 @@ private Q_SLOTS:
                  custom ? QStringList{QStringLiteral("Value=kept")} : QStringList());
     }
 
+    // A new row that points at a row another program deleted meanwhile is refused inside the
+    // library's transaction, with the words the dialogs use, and nothing is written. A key of
+    // none (-1) passes only where the field allows none.
+    void newRowsPointingAtDeletedRowsAreRefused_data()
+    {
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<QString>("deleted"); // the table whose row goes
+        QTest::addColumn<QString>("message");
+        const QString gone =
+            QStringLiteral("This %1 no longer exists: another user may have deleted it.");
+        QTest::newRow("part in a deleted machine")
+            << "part"
+            << "Computers" << gone.arg(QLatin1String("machine"));
+        QTest::newRow("part from a deleted vendor")
+            << "part"
+            << "Vendors" << gone.arg(QLatin1String("vendor"));
+        QTest::newRow("machine whose part names a deleted vendor")
+            << "machine"
+            << "Vendors" << gone.arg(QLatin1String("vendor"));
+        QTest::newRow("job for a deleted part") << "job"
+                                                << "Components" << gone.arg(QLatin1String("part"));
+        QTest::newRow("job for a deleted product")
+            << "job"
+            << "SoftwareProducts" << gone.arg(QLatin1String("software product"));
+        QTest::newRow("medium of a deleted product")
+            << "medium"
+            << "SoftwareProducts" << gone.arg(QLatin1String("software product"));
+        QTest::newRow("installation on a deleted machine")
+            << "installation"
+            << "Computers" << gone.arg(QLatin1String("machine"));
+        QTest::newRow("installation on no machine")
+            << "installation"
+            << ""
+            << "Installation: \"ComputerID\" must name a machine.";
+        QTest::newRow("default software of a deleted template")
+            << "installation template"
+            << "DefaultComputers" << gone.arg(QLatin1String("machine template"));
+        QTest::newRow("part template of a deleted template")
+            << "part template"
+            << "DefaultComputers" << gone.arg(QLatin1String("machine template"));
+    }
+
+    void newRowsPointingAtDeletedRowsAreRefused()
+    {
+        QFETCH(QString, record);
+        QFETCH(QString, deleted);
+        QFETCH(QString, message);
+        const int computer = NewComputer(*machine(QStringLiteral("Host"), 0, 0));
+        const int vendorKey = vendor(QStringLiteral("Acme"));
+        TSoftwareProduct product;
+        product.ProductName = QStringLiteral("Office");
+        const int productKey = NewProduct(product);
+        TPart* fitted = part(QStringLiteral("Disk"));
+        fitted->ComputerID = computer;
+        fitted->VendorID = vendorKey;
+        const int partKey = NewPart(*fitted);
+        TComputerTemplate standard;
+        standard.Description = QStringLiteral("Standard");
+        standard.VendorID = -1;
+        const int templateKey = NewComputerTemplate(standard);
+        const QHash<QString, std::pair<QString, int>> keys = {
+            {QStringLiteral("Computers"), {QStringLiteral("ID"), computer}},
+            {QStringLiteral("Vendors"), {QStringLiteral("ID"), vendorKey}},
+            {QStringLiteral("SoftwareProducts"), {QStringLiteral("ProductID"), productKey}},
+            {QStringLiteral("Components"), {QStringLiteral("ID"), partKey}},
+            {QStringLiteral("DefaultComputers"), {QStringLiteral("ID"), templateKey}},
+        };
+        if (!deleted.isEmpty()) {
+            const auto [keyField, key] = keys.value(deleted);
+            m_db->execute(
+                QStringLiteral("DELETE FROM \"%1\" WHERE \"%2\" = ?").arg(deleted, keyField), {key},
+                QStringLiteral("another program"));
+        }
+        const QStringList before = snapshot();
+
+        QString error;
+        if (record == QLatin1String("part")) {
+            TPart* p = part(QStringLiteral("New"));
+            p->ComputerID = computer;
+            p->VendorID = vendorKey;
+            error = errorOf([&] { NewPart(*p); });
+        } else if (record == QLatin1String("machine")) {
+            TComputer* c = machine(QStringLiteral("New"), 2, 0);
+            c->Parts.GetItem(1)->VendorID = vendorKey;
+            error = errorOf([&] { NewComputer(*c); });
+        } else if (record == QLatin1String("job")) {
+            TServiceLog log;
+            log.ComputerID = computer;
+            log.ItemID = deleted == QLatin1String("Components") ? partKey : -1;
+            log.SoftwareID = deleted == QLatin1String("Components") ? -1 : productKey;
+            log.VendorID = -1;
+            error = errorOf([&] { NewServiceLog(log); });
+        } else if (record == QLatin1String("medium")) {
+            TSoftwareMedium m;
+            m.ProductID = productKey;
+            m.VendorID = -1;
+            m.Media = QStringLiteral("CD");
+            error = errorOf([&] { NewMedium(m); });
+        } else if (record == QLatin1String("installation")) {
+            TSoftwareInstallation* i = installation(productKey);
+            i->ComputerID = deleted.isEmpty() ? -1 : computer;
+            error = errorOf([&] { NewInstallation(*i); });
+        } else if (record == QLatin1String("installation template")) {
+            TSoftwareInstallation* i = installation(productKey);
+            i->ComputerID = templateKey;
+            error = errorOf([&] { NewInstallationTemplate(*i); });
+        } else {
+            TPartTemplate t;
+            t.Description = QStringLiteral("Fan");
+            t.ComputerID = templateKey;
+            t.VendorID = -1;
+            error = errorOf([&] { NewPartTemplate(t); });
+        }
+        QCOMPARE(error, message);
+        QCOMPARE(snapshot(), before);
+    }
+
     void installAndUninstallPart()
     {
         const int computer = NewComputer(*machine(QStringLiteral("Target"), 0, 0));
@@ -542,16 +698,19 @@ private Q_SLOTS:
 
         const QStringList before = snapshot();
         QCOMPARE(errorOf([&] { InstallPart(computer, 999); }),
-                 QStringLiteral("There is no part with the key 999."));
-        QCOMPARE(errorOf([&] { InstallPart(999, partKey); }),
-                 QStringLiteral("There is no machine with the key 999."));
+                 QStringLiteral("This part no longer exists: another user may have deleted it."));
+        QCOMPARE(
+            errorOf([&] { InstallPart(999, partKey); }),
+            QStringLiteral("This machine no longer exists: another user may have deleted it."));
         QCOMPARE(errorOf([&] { UninstallPart(999); }),
-                 QStringLiteral("There is no part with the key 999."));
+                 QStringLiteral("This part no longer exists: another user may have deleted it."));
         QCOMPARE(snapshot(), before);
     }
 
     void templateLookups()
     {
+        given("Vendors", {4});
+        given("SoftwareProducts", {1, 2, 3});
         TComputerTemplate t;
         t.ID = 55;
         t.Description = QStringLiteral("Office PC");
@@ -567,6 +726,7 @@ private Q_SLOTS:
         disk.Description = QStringLiteral("Disk");
         disk.VendorID = 4;
         ram.Description = QStringLiteral("RAM");
+        ram.VendorID = -1;
         ram.Notes = QStringList{QStringLiteral("2 x 8 GB")};
         t.PartTemplates.Add(&disk);
         t.PartTemplates.Add(&ram);
@@ -620,6 +780,9 @@ private Q_SLOTS:
 
     void everyKindStoresItsFields()
     {
+        given("Computers", {3});
+        given("Components", {4});
+        given("Vendors", {2});
         TServiceLog log;
         log.ComputerID = 3;
         log.ItemID = 4;
@@ -649,7 +812,7 @@ private Q_SLOTS:
         v.Email = QStringLiteral("lee@example.org");
         const int vendorKey = NewVendor(v);
         QCOMPARE(
-            rows(QStringLiteral("SELECT * FROM \"Vendors\"")),
+            rows(QStringLiteral("SELECT * FROM \"Vendors\" WHERE \"ID\" = ?"), {vendorKey}),
             QStringList{QStringLiteral("ID=%1|Organisation=Acme|Postal Address=PO Box 1\nTown|"
                                        "Physical Address=1 Road|Contact=Lee|Phone=555|Fax=NULL|"
                                        "E-mail=lee@example.org|Notes=NULL")
@@ -686,7 +849,7 @@ private Q_SLOTS:
         spare->setPurchaseDate(QDate(2020, 2, 29));
         const int partKey = NewPart(*spare);
         QCOMPARE(
-            rows(QStringLiteral("SELECT * FROM \"Components\"")),
+            rows(QStringLiteral("SELECT * FROM \"Components\" WHERE \"ID\" = ?"), {partKey}),
             QStringList{QStringLiteral("ID=%1|ComputerID=-1|Description=Disk|Serial Number=D-9|"
                                        "VendorID=-1|Make=DiskCo|Model=NULL|"
                                        "Purchase Date=2020-02-29|Warranty Details=NULL|"
@@ -704,6 +867,9 @@ private Q_SLOTS:
 
     void newInstallationsOnePerProduct()
     {
+        given("Computers", {8});
+        given("DefaultComputers", {2});
+        given("SoftwareProducts", {5, 6, 7, 9, 10});
         TSoftwareInstallation base;
         base.ComputerID = 8;
         const QList<int> keys = NewInstallations(base, {5, 6, 7});
@@ -740,6 +906,7 @@ private Q_SLOTS:
 
         TComputerTemplate t;
         t.Description = QStringLiteral("Held");
+        t.VendorID = -1;
         const int key = NewComputerTemplate(t);
         {
             const auto held = ComputerTemplateWithID(key);
