@@ -130,10 +130,12 @@ void TfrmComponents::dxBarButtonUninstallClick()
         log.ComputerID = m_data.tblComputers->value(QStringLiteral("ID")).toInt();
         log.Details = QStringList{QStringLiteral("Removed component from ") +
                                   m_data.tblComputers->value(QStringLiteral("Name")).toString()};
-        // Cancelling the log does not stop the uninstall.
-        ShowNewServiceDialog(appWindow(), log);
+        // Cancelling the log does not stop the uninstall; an uninstall that fails takes its
+        // log back.
+        const int logged = LogServiceJob(appWindow(), log);
         if (const char* failure = uninstallPart(partId))
-            throw AppError(QString::fromUtf8(failure));
+            throw AppError(QString::fromUtf8(failure) +
+                           TakeBackServiceLogs(logged >= 0 ? QList<int>{logged} : QList<int>()));
     }
     list()->refresh();
 }

@@ -1,6 +1,5 @@
 #include "VX_dlg_MoveComponent.h"
 
-#include "RecordLibraries.h"
 #include "RecordLibraryAbi.h"
 #include "VX3_Constants.h"
 #include "VX_Dlg_NewComputer.h"
@@ -12,34 +11,7 @@
 
 namespace {
 
-// New Service Log, keeping the key of the job it stores so that a move that fails can take
-// its logs back.
-class MoveServiceLog : public TfrmNewService
-{
-public:
-    MoveServiceLog(QWidget* parent, TServiceLog& log) : TfrmNewService(parent, log), m_log(log) {}
-
-    int key() const { return m_key; }
-
-protected:
-    void store(const FieldValues& values) override
-    {
-        storeInto(m_log, values, [this] { m_key = RecordLibraries::NewServiceLog(m_log); });
-    }
-
-private:
-    TServiceLog& m_log;
-    int m_key = VX3::NoID;
-};
-
-int logThroughNewService(QWidget* parent, TServiceLog& log)
-{
-    MoveServiceLog dialog(parent, log);
-    dialog.exec();
-    return dialog.key();
-}
-
-TfrmMoveComponent::ServiceLogger serviceLogger = &logThroughNewService;
+TfrmMoveComponent::ServiceLogger serviceLogger = &LogServiceJob;
 
 void addComputer(QWidget* parent)
 {
@@ -90,22 +62,6 @@ RecordDialogSpec moveSpec(int fromComputerId)
     return spec;
 }
 
-// Deletes the logs of a move that did not happen; what cannot be deleted is named.
-QString undoLogs(const QList<int>& keys)
-{
-    QString failures;
-    for (int key : keys) {
-        try {
-            RecordLibraries::DeleteServiceLog(key);
-        } catch (const AppError& e) {
-            failures += QStringLiteral("\nThe service log %1 could not be removed: %2")
-                            .arg(key)
-                            .arg(e.message());
-        }
-    }
-    return failures;
-}
-
 } // namespace
 
 TfrmMoveComponent::TfrmMoveComponent(QWidget* parent, int partId, int fromComputerId)
@@ -119,7 +75,7 @@ TfrmMoveComponent::TfrmMoveComponent(QWidget* parent, int partId, int fromComput
 TfrmMoveComponent::ServiceLogger TfrmMoveComponent::setServiceLogger(ServiceLogger logger)
 {
     const ServiceLogger before = serviceLogger;
-    serviceLogger = logger ? logger : &logThroughNewService;
+    serviceLogger = logger ? logger : &LogServiceJob;
     return before;
 }
 
@@ -134,7 +90,7 @@ void TfrmMoveComponent::store(const FieldValues& values)
         library.function<decltype(&VX_Pevrin_InstallPart)>(Pevrin::InstallPart);
     const QList<int> logged = logging ? logMove(toComputerId) : QList<int>();
     if (const char* failure = installPart(toComputerId, m_partId))
-        throw AppError(QString::fromUtf8(failure) + undoLogs(logged));
+        throw AppError(QString::fromUtf8(failure) + TakeBackServiceLogs(logged));
 }
 
 QList<int> TfrmMoveComponent::logMove(int toComputerId)
@@ -151,7 +107,7 @@ QList<int> TfrmMoveComponent::logMove(int toComputerId)
             if (key >= 0)
                 keys << key;
         } catch (const AppError& e) {
-            throw AppError(e.message() + undoLogs(keys));
+            throw AppError(e.message() + TakeBackServiceLogs(keys));
         }
     };
     if (m_fromComputerId != VX3::NoID)

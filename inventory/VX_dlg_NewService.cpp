@@ -2,6 +2,7 @@
 
 #include "Options.h"
 #include "RecordLibraries.h"
+#include "core/AppError.h"
 
 #include <QApplication>
 
@@ -101,13 +102,35 @@ TfrmNewService::TfrmNewService(QWidget* parent, TServiceLog& log)
 
 void TfrmNewService::store(const FieldValues& values)
 {
-    storeInto(m_log, values, [this] { RecordLibraries::NewServiceLog(m_log); });
+    storeInto(m_log, values, [this] { m_key = RecordLibraries::NewServiceLog(m_log); });
 }
 
 int ShowNewServiceDialog(QWidget* appWindow, TServiceLog& log)
 {
     TfrmNewService dialog(appWindow, log);
     return dialog.exec();
+}
+
+int LogServiceJob(QWidget* appWindow, TServiceLog& log)
+{
+    TfrmNewService dialog(appWindow, log);
+    dialog.exec();
+    return dialog.storedKey();
+}
+
+QString TakeBackServiceLogs(const QList<int>& keys)
+{
+    QString failures;
+    for (int key : keys) {
+        try {
+            RecordLibraries::DeleteServiceLog(key);
+        } catch (const AppError& e) {
+            failures += QStringLiteral("\nThe service log %1 could not be removed: %2")
+                            .arg(key)
+                            .arg(e.message());
+        }
+    }
+    return failures;
 }
 
 void NewServiceLog(int computerId, int itemId, int softwareId, QWidget* appWindow)

@@ -24,6 +24,9 @@ public:
     // cannot be opened.
     TfrmNewService(QWidget* parent, TServiceLog& log);
 
+    // The key of the job the dialog stored, or -1 while it has stored none.
+    int storedKey() const { return m_key; }
+
 protected:
     // Copies the values into the log and calls the library. Raises AppError with the
     // library's or the loader's message; the log is then as it was.
@@ -31,11 +34,21 @@ protected:
 
 private:
     TServiceLog& m_log;
+    int m_key = -1;
 };
 
 // Runs New Service Log over appWindow for log (the caller's; it frees it afterwards). Returns
 // QDialog::Rejected however it closed; callers re-read the servicing list instead.
 int ShowNewServiceDialog(QWidget* appWindow, TServiceLog& log);
+
+// As ShowNewServiceDialog, for a job logged with a change that may still fail: returns the
+// key of the job stored, or -1 when the user stored none.
+int LogServiceJob(QWidget* appWindow, TServiceLog& log);
+
+// Deletes again the jobs with those keys, logged for a change that then failed, so that no
+// job tells of what did not happen. Returns a line for each job that could not be deleted
+// (to add to the failure's message), or an empty text.
+QString TakeBackServiceLogs(const QList<int>& keys);
 
 // Logs a new service job for a machine, part and product (each a key, -1 for none): a
 // TServiceLog with these keys runs New Service Log over appWindow (null: the active window).

@@ -305,6 +305,85 @@ private Q_SLOTS:
         QCOMPARE(gridTexts(p->grid()), QStringList({"Fan", "Cable"}));
     }
 
+    // Another program deletes the machine (or the part) while the dialog is open: OK is
+    // refused with the usual words, the dialog stays open, and nothing is stored that points
+    // at the row that went.
+    void newRowsForDeletedRowsAreRefused_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("deleted"); // the table whose current row goes
+        QTest::addColumn<QString>("stored");  // counts what must not be stored
+        QTest::addColumn<QString>("message");
+        const QString gone =
+            QStringLiteral("This %1 no longer exists: another user may have deleted it.");
+        const QString newParts =
+            QStringLiteral("SELECT count(*) FROM Components WHERE Description IN ('Cable', 'PSU')");
+        QTest::newRow("New Component")
+            << "dxBarButtonNewComponent"
+            << "Computers" << newParts << gone.arg(QLatin1String("machine"));
+        QTest::newRow("Choose Template")
+            << "dxBarButtonChooseTemplate"
+            << "Computers" << newParts << gone.arg(QLatin1String("machine"));
+        QTest::newRow("Service Component")
+            << "dxBarButtonService"
+            << "Components"
+            << "SELECT count(*) FROM Service" << gone.arg(QLatin1String("part"));
+    }
+
+    void newRowsForDeletedRowsAreRefused()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, deleted);
+        QFETCH(QString, stored);
+        QFETCH(QString, message);
+        f->insert(QStringLiteral("DefaultComponents"),
+                  {{"ComputerID", -1}, {"Description", "PSU"}, {"VendorID", -1}});
+        DetailsPane* p = pane(Components);
+        QVERIFY(f->module->tblComputers->locate("ID", alpha));
+        const int key =
+            deleted == QLatin1String("Computers") ? alpha : p->list()->value("ID").toInt();
+        bool stayedOpen = false;
+        const auto fillIn = [&](QDialog* d) {
+            if (d->objectName() == QLatin1String("frmNewService"))
+                PanesFixture::choose(d, "leVendor", "Acme");
+            else
+                enter(d, QStringLiteral("ebDescription"), QStringLiteral("Cable"));
+            f->data->otherUser(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(deleted), {key});
+            click(d, "btnOK");
+            stayedOpen = d->isVisible();
+        };
+        if (command == QLatin1String("dxBarButtonChooseTemplate"))
+            onNextModal([&](QDialog* picker) {
+                onNextModal(fillIn);
+                click(picker, "btnNext");
+            });
+        else
+            onNextModal(fillIn);
+        trigger(p, command.toLatin1().constData());
+        QCOMPARE(TestEnvironment::messages().texts(), QStringList{message});
+        QVERIFY(stayedOpen);
+        QCOMPARE(count(stored), 0);
+    }
+
+    // The part goes after its removal log was saved: the uninstall fails and takes the log
+    // back, so no job tells of a removal that did not happen.
+    void failedUninstallTakesItsLogBack()
+    {
+        DetailsPane* p = pane(Components);
+        QVERIFY(p->list()->locate("ID", ram));
+        onNextModal([&](QDialog* d) {
+            PanesFixture::choose(d, "leVendor", "Acme");
+            click(d, "btnOK");
+            QCOMPARE(count("SELECT count(*) FROM Service"), 1);
+            f->data->otherUser(QStringLiteral("DELETE FROM Components WHERE ID = ?"), {ram});
+        });
+        trigger(p, "dxBarButtonUninstall");
+        QCOMPARE(TestEnvironment::messages().texts(),
+                 QStringList{QStringLiteral(
+                     "This part no longer exists: another user may have deleted it.")});
+        QCOMPARE(count("SELECT count(*) FROM Service"), 0);
+    }
+
     // The removal log is offered with the part, no product, the machine and its name; the part
     // becomes a spare whether the log is saved or cancelled.
     void uninstallComponent_data()
