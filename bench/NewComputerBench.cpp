@@ -132,7 +132,10 @@ int main(int argc, char** argv)
         }
         std::vector<TSoftwareInstallation> installations(3);
         for (std::size_t i = 0; i < installations.size(); ++i) {
-            installations[i].ProductID = static_cast<int>(i) + 1;
+            // Installations must name products that exist.
+            TSoftwareProduct product;
+            product.ProductName = QStringLiteral("Bench product %1").arg(i + 1);
+            installations[i].ProductID = RecordLibraries::NewProduct(product);
             computer.Installations.Add(&installations[i]);
         }
 

@@ -50,7 +50,10 @@ int makeTemplate()
     }
     std::vector<TSoftwareInstallation> software(10);
     for (std::size_t i = 0; i < software.size(); ++i) {
-        software[i].ProductID = static_cast<int>(i) + 1;
+        // Default software must name products that exist.
+        TSoftwareProduct product;
+        product.ProductName = QStringLiteral("Bench product %1").arg(i + 1);
+        software[i].ProductID = RecordLibraries::NewProduct(product);
         t.InstallationTemplates.Add(&software[i]);
     }
     return RecordLibraries::NewComputerTemplate(t);
