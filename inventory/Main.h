@@ -186,6 +186,9 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Closing ends the program: pending edits of the data module are posted first (one that is
+    // refused asks whether to close without it), and the find and help windows close too.
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

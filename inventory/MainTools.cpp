@@ -14,9 +14,11 @@
 #include "db/DatabaseUsers.h"
 #include "ui/ErrorGuard.h"
 #include "ui/HelpService.h"
+#include "ui/ProgramExit.h"
 #include "ui/ShellService.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
@@ -40,6 +42,26 @@ constexpr int ContentsHelpContext = 130;
 void TfrmMain::ExitCorvantis()
 {
     close();
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event)
+{
+    const QList<Dataset*>& datasets = m_data->datasets();
+    const bool may = ProgramExit::mayClose(
+        [&datasets] {
+            for (Dataset* dataset : datasets)
+                dataset->checkBrowseMode();
+        },
+        [&datasets] {
+            for (Dataset* dataset : datasets)
+                dataset->cancel();
+        });
+    if (!may) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+    ProgramExit::end(*this);
 }
 
 void TfrmMain::ShowAbout()

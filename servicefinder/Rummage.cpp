@@ -19,10 +19,12 @@
 #include "ui/ErrorGuard.h"
 #include "ui/HelpService.h"
 #include "ui/MessageService.h"
+#include "ui/ProgramExit.h"
 #include "ui/ScreenPlacement.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -414,6 +416,12 @@ void TfrmRummage::showEvent(QShowEvent* event)
         ScreenPlacement::centre(*this);
     }
     UpdateCompletedControls();
+}
+
+void TfrmRummage::closeEvent(QCloseEvent* event)
+{
+    QMainWindow::closeEvent(event);
+    ProgramExit::end(*this);
 }
 
 void TfrmRummage::FormCreate()

@@ -75,6 +75,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Closing ends the program, and the help window closes too. The window edits nothing, so
+    // nothing is pending.
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

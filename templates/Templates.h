@@ -124,6 +124,11 @@ public:
     void DisableRefresh();
     void EnableRefresh();
 
+protected:
+    // Closing ends the program: pending edits are posted first (one that is refused asks
+    // whether to close without it), and the help window closes too.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void openData();
     void defineDatasets();

@@ -14,7 +14,9 @@
 #include "VX_dlg_NewPartTemplate.h"
 #include "data/TableDataset.h"
 #include "ui/HelpService.h"
+#include "ui/ProgramExit.h"
 
+#include <QCloseEvent>
 #include <QPointer>
 #include <QTabWidget>
 
@@ -123,4 +125,23 @@ void TfrmTemplates::dxBarButtonAboutClick()
 void TfrmTemplates::ExitMossgrove()
 {
     close();
+}
+
+void TfrmTemplates::closeEvent(QCloseEvent* event)
+{
+    const bool may = ProgramExit::mayClose(
+        [this] {
+            for (TableDataset* table : std::as_const(m_tables))
+                table->checkBrowseMode();
+        },
+        [this] {
+            for (TableDataset* table : std::as_const(m_tables))
+                table->cancel();
+        });
+    if (!may) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+    ProgramExit::end(*this);
 }

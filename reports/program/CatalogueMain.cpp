@@ -5,9 +5,11 @@
 #include "VX_dlg_About.h"
 #include "ui/ErrorGuard.h"
 #include "ui/HelpService.h"
+#include "ui/ProgramExit.h"
 #include "ui/ScreenPlacement.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -135,6 +137,12 @@ void TfrmMain::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     m_tree->expandAll();
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event)
+{
+    QMainWindow::closeEvent(event);
+    ProgramExit::end(*this);
 }
 
 void TfrmMain::treeReportsChange()

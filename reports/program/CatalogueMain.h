@@ -41,6 +41,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Closing ends the program, and the help window closes too.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void createCommands();
