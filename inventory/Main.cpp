@@ -461,6 +461,13 @@ QWidget* TfrmMain::createSideBar()
     });
     sideBar->addItem(m_sideBarItems, QStringLiteral("Inventory"));
     sideBar->setFixedWidth(104);
+    // F1 on the side bar opens the topic of the page showing, as it does on that page.
+    const auto followPage = [sideBar](int page) {
+        if (page >= 0 && page < PageCount)
+            HelpService::setContext(sideBar, PageRules[page].helpContext);
+    };
+    followPage(currentPage());
+    connect(m_pgMain, &QStackedWidget::currentChanged, sideBar, followPage);
     return sideBar;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/AppError.h"
 #include "ui/ErrorGuard.h"
+#include "ui/ScreenPlacement.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -24,6 +25,11 @@
 
 namespace {
 const QString StampKey = QStringLiteral("CorvantisHelpFile");
+// The size the window opens at where the screen has room, and the narrowest it is made to fit
+// beside the window that asked.
+constexpr QSize OpeningSize(900, 640);
+constexpr int NarrowestBeside = 400;
+constexpr int ContentsShare = 30; // per cent of the width, for the contents, index and search
 
 // Reads the pages, pictures and style sheet out of the help file.
 class HelpBrowser : public QTextBrowser
@@ -58,7 +64,7 @@ QString stampOf(const QFileInfo& file)
 }
 } // namespace
 
-HelpWindow::HelpWindow(const QString& helpFile, QWidget* parent) : QWidget(parent, Qt::Window)
+HelpWindow::HelpWindow(const QString& helpFile, QWidget* parent) : QMainWindow(parent)
 {
     const QFileInfo file(helpFile);
     if (!file.isFile())
@@ -90,7 +96,7 @@ void HelpWindow::buildWindow()
 {
     setObjectName(QStringLiteral("frmHelp"));
     setWindowTitle(QStringLiteral("Corvantis Lite Help"));
-    resize(900, 640);
+    resize(OpeningSize);
 
     m_browser = new HelpBrowser(m_engine, this);
     m_browser->setObjectName(QStringLiteral("helpBrowser"));
@@ -140,14 +146,15 @@ void HelpWindow::buildWindow()
     m_tabs->addTab(indexPage, QStringLiteral("Index"));
     m_tabs->addTab(searchPage, QStringLiteral("Search"));
 
-    auto* split = new QSplitter(Qt::Horizontal);
-    split->addWidget(m_tabs);
-    split->addWidget(m_browser);
-    split->setStretchFactor(1, 1);
-    split->setSizes({260, 640});
-    auto* layout = new QVBoxLayout(this);
+    m_split = new QSplitter(Qt::Horizontal);
+    m_split->addWidget(m_tabs);
+    m_split->addWidget(m_browser);
+    m_split->setStretchFactor(1, 1);
+    auto* central = new QWidget;
+    auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(4, 4, 4, 4);
-    layout->addWidget(split);
+    layout->addWidget(m_split);
+    setCentralWidget(central);
 }
 
 // The index is built the first time someone searches, in the engine's own thread.
@@ -190,6 +197,15 @@ void HelpWindow::showPage(const QUrl& url)
 
 void HelpWindow::showContext(int context)
 {
+    // The window that asked, before this one takes the focus.
+    const QWidget* asker = QApplication::activeModalWidget();
+    if (!asker)
+        asker = QApplication::activeWindow();
+    if (asker == this)
+        asker = nullptr;
+    const bool place = !isVisible();
+    if (place)
+        placeBeside(asker);
     showPage(topicFor(context));
     // Help asked for in a modal dialog would be blocked by it: above a dialog the window is
     // modal itself, so it can be read and closed before going back to the dialog.
@@ -199,9 +215,26 @@ void HelpWindow::showContext(int context)
         hide(); // modality changes only while hidden
         setWindowModality(wanted);
     }
+    // show() leaves a minimised window minimised.
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
+    // Once shown, the frame the window system draws may be known: placed again with it.
+    if (place)
+        placeBeside(asker);
     raise();
     activateWindow();
+}
+
+void HelpWindow::placeBeside(const QWidget* asker)
+{
+    resize(OpeningSize);
+    if (asker)
+        ScreenPlacement::beside(*this, *asker, NarrowestBeside);
+    else
+        ScreenPlacement::centre(*this);
+    const int contents = width() * ContentsShare / 100;
+    m_split->setSizes({contents, width() - contents});
 }
 
 QUrl HelpWindow::currentPage() const

@@ -1,11 +1,12 @@
 #pragma once
 
+#include <QMainWindow>
 #include <QString>
 #include <QUrl>
-#include <QWidget>
 
 class QHelpEngine;
 class QLineEdit;
+class QSplitter;
 class QTabWidget;
 class QTextBrowser;
 
@@ -16,7 +17,10 @@ class QTextBrowser;
 // The pages are read from the help file in the program folder; the collection that registers
 // it and the search index are kept per user under the cache folder, and are made again when
 // the help file changes.
-class HelpWindow : public QWidget
+//
+// A top-level window of its own (screen readers see a window with that title), owned by no
+// other window; the program's main window closes it as it closes.
+class HelpWindow : public QMainWindow
 {
     Q_OBJECT
 
@@ -30,7 +34,9 @@ public:
     QUrl topicFor(int context) const;
     // The contents page: the first entry of the table of contents.
     QUrl contentsPage() const;
-    // Shows the window at the topic of the context number, raised above the others.
+    // Shows the window at the topic of the context number, raised above the others and
+    // restored when minimised. A window not showing yet is placed on the screen beside the
+    // window that asked (the active one), not over it, where the screen has room.
     void showContext(int context);
     // The page showing.
     QUrl currentPage() const;
@@ -41,12 +47,14 @@ public:
 
 private:
     void buildWindow();
+    void placeBeside(const QWidget* asker);
     void showPage(const QUrl& url);
     void search();
 
     QHelpEngine* m_engine = nullptr;
     QTextBrowser* m_browser = nullptr;
     QTabWidget* m_tabs = nullptr;
+    QSplitter* m_split = nullptr;
     QLineEdit* m_indexFilter = nullptr;
     QString m_namespace;
     bool m_indexed = false;

@@ -43,6 +43,39 @@ void ScreenPlacement::centre(QWidget& window, const QScreen* screen)
     keepInside(window, screen);
 }
 
+void ScreenPlacement::beside(QWidget& window, const QWidget& other, int minimumWidth,
+                             const QScreen* screen)
+{
+    screen = screenFor(other, screen);
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    const QMargins frame = frameOf(window);
+    window.resize(window.size().boundedTo(available.size().shrunkBy(frame)));
+    const QRect asker = other.frameGeometry();
+    const int roomRight = available.right() - asker.right();
+    const int roomLeft = asker.left() - available.left();
+    const bool right = roomRight >= roomLeft;
+    const int room = right ? roomRight : roomLeft;
+    const int outerWidth = window.width() + frame.left() + frame.right();
+    if (outerWidth > room && room - frame.left() - frame.right() >= minimumWidth)
+        window.resize(room - frame.left() - frame.right(), window.height());
+    QRect outer = window.geometry().marginsAdded(frame);
+    outer.moveTop(asker.top());
+    const bool fitsRight = roomRight >= outer.width();
+    const bool fitsLeft = roomLeft >= outer.width();
+    if (fitsRight)
+        outer.moveLeft(asker.right() + 1);
+    else if (fitsLeft)
+        outer.moveRight(asker.left() - 1);
+    else if (right)
+        outer.moveRight(available.right());
+    else
+        outer.moveLeft(available.left());
+    window.setGeometry(outer.marginsRemoved(frame));
+    keepInside(window, screen);
+}
+
 void ScreenPlacement::keepInside(QWidget& window, const QScreen* screen)
 {
     screen = screenFor(window, screen);

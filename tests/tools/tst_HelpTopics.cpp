@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QDirIterator>
 #include <QHelpEngine>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStackedWidget>
@@ -184,6 +185,38 @@ private Q_SLOTS:
         QTest::keyClick(list, Qt::Key_F1);
         fx.window->command(QStringLiteral("Contents1"))->trigger();
         QCOMPARE(shown, (QList<int>{context, 130}));
+    }
+
+    // F1 right after a page is chosen on the side bar, which then has the focus: the topic of
+    // the page showing.
+    void f1AfterASideBarClick_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("context");
+        QTest::newRow("the page showing") << int(TfrmMain::Machines) << 17;
+        QTest::newRow("spare parts") << int(TfrmMain::SpareParts) << 12;
+        QTest::newRow("vendors") << int(TfrmMain::Vendors) << 13;
+    }
+
+    void f1AfterASideBarClick()
+    {
+        QFETCH(int, page);
+        QFETCH(int, context);
+        MainWindowFixture fx;
+        fx.open();
+        QList<int> shown;
+        HelpService::install(std::make_unique<RecordingHelp>(&shown));
+        fx.window->show();
+        fx.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(fx.window.get()));
+        auto* items = fx.window->findChild<QListWidget*>(QStringLiteral("dxSideBar1Inventory"));
+        QVERIFY(items);
+        QTest::mouseClick(items->viewport(), Qt::LeftButton, {},
+                          items->visualItemRect(items->item(page)).center());
+        QCOMPARE(fx.window->currentPage(), page);
+        QCOMPARE(QApplication::focusWidget(), items);
+        QTest::keyClick(items, Qt::Key_F1);
+        QCOMPARE(shown, QList<int>{context});
     }
 
     // In a dialog F1 opens the dialog's topic and its Help button its own.
