@@ -118,8 +118,10 @@ QVariant FieldValue::normalise(FieldType type, const QVariant& value)
 {
     if (isBlank(value))
         return {};
+    // Bytes are kept as they are, for toBindable() to refuse: decoded, bytes that are not
+    // UTF-8 would be stored with replacement characters.
     if (isText(type))
-        return value.toString();
+        return value.typeId() == QMetaType::QByteArray ? value : QVariant(value.toString());
     if (isInteger(type)) {
         // A fraction is kept as given, so toBindable() refuses it instead of rounding 3.7 to 4.
         if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
@@ -152,6 +154,8 @@ QVariant FieldValue::toBindable(const FieldDef& field, const QVariant& normalise
     switch (field.type) {
     case FieldType::Alpha:
     case FieldType::Memo:
+        if (normalised.typeId() == QMetaType::QByteArray)
+            throw AppError(QStringLiteral("Field '%1' takes text, not bytes.").arg(field.name));
         return checkedText(field, normalised.toString());
     case FieldType::LongInteger:
     case FieldType::Autoincrement:

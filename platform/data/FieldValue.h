@@ -19,11 +19,13 @@ QVariant fromStorage(FieldType type, const QVariant& stored);
 
 // What an editor or a caller handed in, normalised without losing anything: empty text and
 // invalid dates become null, numbers given as text become int when they convert. A value that
-// does not convert is kept as given, so toBindable() can name it.
+// does not convert is kept as given, so toBindable() can name it (bytes for a text field
+// among them: never decoded into text).
 QVariant normalise(FieldType type, const QVariant& value);
 
-// The value to bind for `field`: checks type, 32-bit range and Alpha size. Throws AppError
-// naming the field when the value does not fit. Required fields are not checked here.
+// The value to bind for `field`: checks type (bytes are not text), 32-bit range and Alpha size.
+// Throws AppError naming the field when the value does not fit. Required fields are not checked
+// here.
 QVariant toBindable(const FieldDef& field, const QVariant& normalised);
 
 // The stored form of a value bound by toBindable(), as a re-read would find it.

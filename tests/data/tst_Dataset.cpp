@@ -381,6 +381,12 @@ private Q_SLOTS:
             << broken;
         QTest::newRow("a NUL inside")
             << "Notes" << QVariant(QStringLiteral("X") + QChar(0) + "Y") << broken;
+        // Decoded, they would be stored with replacement characters.
+        QTest::newRow("bytes that are not UTF-8") << "Notes" << QVariant(QByteArray("Caf\xE9 \xFF"))
+                                                  << "Field 'Notes' takes text, not bytes.";
+        QTest::newRow("bytes in a short text field")
+            << "Desk/User" << QVariant(QByteArray("\xC3\x28"))
+            << "Field 'Desk/User' takes text, not bytes.";
     }
     void postRefusesValuesTheFieldCannotHold()
     {
