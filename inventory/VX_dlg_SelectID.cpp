@@ -1,7 +1,9 @@
 #include "VX_dlg_SelectID.h"
 
 #include "InventoryDatabase.h"
+#include "TableDefinitions.h"
 #include "VXCommon.h"
+#include "db/SchemaBuilder.h"
 #include "ui/DialogKeys.h"
 #include "ui/ErrorGuard.h"
 #include "ui/FormStorage.h"
@@ -34,21 +36,30 @@ struct ListSource
     QStringList display;
 };
 
+// " ORDER BY " a table's field, letter case ignored as the indexes ignore it, ties by the key,
+// so the lists read the same every time.
+QString orderedBy(const char* table, const char* field)
+{
+    return QStringLiteral(" ORDER BY ") +
+           SchemaBuilder::orderBy(InventoryTable(QLatin1String(table)), QLatin1String(field));
+}
+
 const ListSource& sourceOf(TfrmItemIDSelection::Kind kind)
 {
-    // In the order of TfrmItemIDSelection::Kind. Ties in the order fall back on the key, so the
-    // lists read the same every time.
+    // In the order of TfrmItemIDSelection::Kind.
     static const ListSource sources[] = {
         {QStringLiteral("Software Products"),
          QStringLiteral("Selected Software Products"),
          QStringLiteral("SELECT \"ProductID\", \"Publisher\", \"ProductName\", \"Version\" "
-                        "FROM \"SoftwareProducts\" ORDER BY \"Publisher\", \"ProductID\""),
+                        "FROM \"SoftwareProducts\"") +
+             orderedBy("SoftwareProducts", "Publisher"),
          {},
          QStringLiteral("ProductID"),
          {"Publisher", " ", "ProductName", " ", "Version"}},
         {QStringLiteral("Machines"),
          QStringLiteral("Selected Machines"),
-         QStringLiteral("SELECT \"ID\", \"Name\" FROM \"Computers\" ORDER BY \"Name\", \"ID\""),
+         QStringLiteral("SELECT \"ID\", \"Name\" FROM \"Computers\"") +
+             orderedBy("Computers", "Name"),
          {},
          QStringLiteral("ID"),
          {"Name"}},
@@ -56,14 +67,15 @@ const ListSource& sourceOf(TfrmItemIDSelection::Kind kind)
         {QStringLiteral("Parts"),
          QStringLiteral("Selected Parts"),
          QStringLiteral("SELECT \"ID\", \"Description\", \"Make\", \"Model\" FROM \"Components\" "
-                        "WHERE \"ComputerID\" > ? ORDER BY \"Description\", \"ID\""),
+                        "WHERE \"ComputerID\" > ?") +
+             orderedBy("Components", "Description"),
          {-1},
          QStringLiteral("ID"),
          {"Description", ": ", "Make", " ", "Model"}},
         {QStringLiteral("Vendors"),
          QStringLiteral("Selected Vendors"),
-         QStringLiteral("SELECT \"ID\", \"Organisation\" FROM \"Vendors\" "
-                        "ORDER BY \"Organisation\", \"ID\""),
+         QStringLiteral("SELECT \"ID\", \"Organisation\" FROM \"Vendors\"") +
+             orderedBy("Vendors", "Organisation"),
          {},
          QStringLiteral("ID"),
          {"Organisation"}},

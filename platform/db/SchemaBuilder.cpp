@@ -143,6 +143,15 @@ QString SchemaBuilder::orderBy(const TableDef& table, const IndexDef& index)
     return SchemaBuilder::orderTerm(*field) + QLatin1String(", ") + orderByKey(table);
 }
 
+QString SchemaBuilder::orderBy(const TableDef& table, const QString& fieldName)
+{
+    const FieldDef* field = table.field(fieldName);
+    if (!field)
+        throw AppError(
+            QStringLiteral("The table %1 has no field \"%2\".").arg(table.name(), fieldName));
+    return SchemaBuilder::orderTerm(*field) + QLatin1String(", ") + orderByKey(table);
+}
+
 QString SchemaBuilder::orderByKey(const TableDef& table)
 {
     return quoted(autoincrementField(table).name);

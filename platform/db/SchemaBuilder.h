@@ -56,6 +56,10 @@ QString orderTerm(const FieldDef& field);
 // The ORDER BY terms an index stands for, ending with the key: "\"Name\" COLLATE NOCASE,
 // \"ID\"". Queries ordered by these terms use the index.
 QString orderBy(const TableDef& table, const IndexDef& index);
+// The ORDER BY terms of a list the user reads in the order of one field, ties by the key, by
+// the same rule as the indexes: "\"Organisation\" COLLATE NOCASE, \"ID\"". Throws AppError
+// when the table has no such field.
+QString orderBy(const TableDef& table, const QString& fieldName);
 // The ORDER BY terms of the primary key.
 QString orderByKey(const TableDef& table);
 

@@ -1,5 +1,7 @@
 #include "ListReportLayout.h"
 
+#include "TableDefinitions.h"
+#include "db/SchemaBuilder.h"
 #include "report/DataTable.h"
 #include "report/ReportStyle.h"
 
@@ -46,6 +48,15 @@ QString productDescription(const QString& publisher, const QString& productName,
     if (!version.isEmpty())
         text += QStringLiteral(" version ") + version;
     return text.left(DescriptionLength);
+}
+
+QString selectOrderedBy(const QString& table, const QString& field, const QString& where)
+{
+    const TableDef& def = InventoryTable(table);
+    return QStringLiteral("SELECT * FROM %1%2 ORDER BY %3")
+        .arg(SchemaBuilder::quoted(def.name()),
+             where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where,
+             SchemaBuilder::orderBy(def, field));
 }
 
 CalculatedField productDescriptionField()

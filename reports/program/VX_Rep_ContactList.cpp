@@ -15,7 +15,8 @@ ReportDefinition TfrmContactListReport::layout()
                                                       {"Fax", "Fax", 168, 35.2}},
                                                      true);
     report.datasets = {DatasetDefinition::query(
-        Vendors, QStringLiteral("SELECT * FROM \"Vendors\" ORDER BY \"Organisation\", \"ID\""))};
+        Vendors, ListReportLayout::selectOrderedBy(QStringLiteral("Vendors"),
+                                                   QStringLiteral("Organisation")))};
     return report;
 }
 

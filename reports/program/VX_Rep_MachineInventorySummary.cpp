@@ -16,7 +16,8 @@ ReportDefinition TfrmMachineInventorySummaryReport::layout()
                                 {"Purchase Date", "Purchase Date", 163.2, 40, ReportAlign::Right}},
                                true);
     auto computers = DatasetDefinition::query(
-        Computers, QStringLiteral("SELECT * FROM \"Computers\" ORDER BY \"Name\", \"ID\""));
+        Computers,
+        ListReportLayout::selectOrderedBy(QStringLiteral("Computers"), QStringLiteral("Name")));
     computers.dateFields = DetailSheetLayout::dateFields(QStringLiteral("Computers"));
     report.datasets = {computers};
     return report;

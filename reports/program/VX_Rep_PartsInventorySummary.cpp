@@ -18,11 +18,12 @@ ReportDefinition TfrmPartsInventorySummaryReport::layout()
                                 {"Purchased", "Purchase Date", 163.2, 40, ReportAlign::Right}},
                                true);
     // Spare parts only: the machine -1, never a fitted part.
-    auto parts = DatasetDefinition::query(Parts,
-                                          QStringLiteral("SELECT * FROM \"Components\" WHERE "
-                                                         "\"ComputerID\" = ? ORDER BY "
-                                                         "\"Description\", \"ID\""),
-                                          {VX3::NoID});
+    auto parts =
+        DatasetDefinition::query(Parts,
+                                 ListReportLayout::selectOrderedBy(
+                                     QStringLiteral("Components"), QStringLiteral("Description"),
+                                     QStringLiteral("\"ComputerID\" = ?")),
+                                 {VX3::NoID});
     parts.dateFields = DetailSheetLayout::dateFields(QStringLiteral("Components"));
     report.datasets = {parts};
     return report;

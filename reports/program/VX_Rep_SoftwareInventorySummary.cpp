@@ -15,9 +15,8 @@ ReportDefinition TfrmSoftwareInventorySummaryReport::layout()
                                false);
     // Sorted by the product's name, not by the description printed.
     auto software = DatasetDefinition::query(
-        Software,
-        QStringLiteral(
-            "SELECT * FROM \"SoftwareProducts\" ORDER BY \"ProductName\", \"ProductID\""));
+        Software, ListReportLayout::selectOrderedBy(QStringLiteral("SoftwareProducts"),
+                                                    QStringLiteral("ProductName")));
     software.calculated = {ListReportLayout::productDescriptionField()};
     report.datasets = {software};
     return report;

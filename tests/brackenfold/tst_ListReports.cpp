@@ -3,6 +3,7 @@
 // the PDF each makes.
 #include "BrackenfoldFixture.h"
 #include "InventoryDatabase.h"
+#include "TestHelpers.h"
 #include "TestMain.h"
 #include "VX_Rep_ContactList.h"
 #include "VX_Rep_MachineInventorySummary.h"
@@ -73,6 +74,14 @@ private Q_SLOTS:
         QDir(m_dir.path()).mkpath("empty");
         fill(*InventoryDatabase::create(m_dir.filePath("full")));
         InventoryDatabase::create(m_dir.filePath("empty"));
+        QDir(m_dir.path()).mkpath("mixed");
+        const auto mixed = InventoryDatabase::create(m_dir.filePath("mixed"));
+        for (const char* name : {"Zebra Works", "abacus", "Mole"}) {
+            insertRow(*mixed, "Vendors", {{"Organisation", name}});
+            insertRow(*mixed, "Computers", {{"Name", name}});
+            insertRow(*mixed, "Components", {{"ComputerID", -1}, {"Description", name}});
+            insertRow(*mixed, "SoftwareProducts", {{"ProductName", name}});
+        }
         m_output = recordOutput();
     }
 
@@ -154,6 +163,29 @@ private Q_SLOTS:
         const ReportDocument document = printed(report);
         QCOMPARE(document.pageCount(), 1);
         QCOMPARE(bodyTexts(document), texts);
+    }
+
+    // Names differing in letter case read in the order the indexes keep, case ignored, as
+    // the programs' other lists do.
+    void caseMixedNamesReadAsTheIndexesOrder_data()
+    {
+        QTest::addColumn<QString>("report");
+        for (const char* report :
+             {"contact list", "machine summary", "spare part summary", "software summary"})
+            QTest::newRow(report) << report;
+    }
+
+    void caseMixedNamesReadAsTheIndexesOrder()
+    {
+        QFETCH(QString, report);
+        pointAt(m_dir.filePath("mixed") + "/");
+        const QStringList names = {"abacus", "Mole", "Zebra Works"};
+        QStringList listed;
+        for (const QString& text : bodyTexts(printed(report))) {
+            if (names.contains(text.trimmed()))
+                listed << text.trimmed();
+        }
+        QCOMPARE(listed, names);
     }
 
     // Ticked exactly where the licences cover the installations: 5 for 6 is not legitimate,

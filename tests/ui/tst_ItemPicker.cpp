@@ -248,6 +248,56 @@ private Q_SLOTS:
         QVERIFY(!cancelled);
     }
 
+    // Names differing in letter case read in the order the indexes keep, case ignored, as
+    // every other list of the programs does: "abacus" before "Mole" before "Zebra".
+    void caseMixedNamesReadAsTheIndexesOrder_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("rows");
+        using Kind = TfrmItemIDSelection::Kind;
+        QTest::newRow("products") << int(Kind::Products)
+                                  << QStringList({"abacus Calc ", "Mole Draw ", "Zebra Paint "});
+        QTest::newRow("machines") << int(Kind::Machines)
+                                  << QStringList({"abacus", "Mole", "Zebra Works"});
+        QTest::newRow("parts") << int(Kind::Parts)
+                               << QStringList({"abacus:  ", "Mole:  ", "Zebra Works:  "});
+        QTest::newRow("vendors") << int(Kind::Vendors)
+                                 << QStringList({"abacus", "Mole", "Zebra Works"});
+    }
+
+    void caseMixedNamesReadAsTheIndexesOrder()
+    {
+        QFETCH(int, kind);
+        QFETCH(QStringList, rows);
+        QTemporaryDir mixed;
+        {
+            const auto db = InventoryDatabase::create(mixed.path());
+            for (const char* name : {"Zebra Works", "abacus", "Mole"}) {
+                insertRow(*db, "Vendors", {{"Organisation", name}});
+                const int machine = insertRow(*db, "Computers", {{"Name", name}});
+                insertRow(*db, "Components", {{"ComputerID", machine}, {"Description", name}});
+            }
+            const QList<QPair<const char*, const char*>> products = {
+                {"Zebra", "Paint"}, {"abacus", "Calc"}, {"Mole", "Draw"}};
+            for (const auto& [publisher, product] : products)
+                insertRow(*db, "SoftwareProducts",
+                          {{"Publisher", publisher}, {"ProductName", product}});
+        }
+        SettingsStore settings;
+        const QString before = settings.readString("Network Directory");
+        settings.writeString("Network Directory", mixed.path() + "/");
+        settings.sync();
+        QStringList listed;
+        {
+            TfrmItemIDSelection picker;
+            picker.fill(TfrmItemIDSelection::Kind(kind));
+            listed = texts(picker.findChild<QListWidget*>("lstItems"));
+        }
+        settings.writeString("Network Directory", before);
+        settings.sync();
+        QCOMPARE(listed, rows);
+    }
+
     // The lists share the width the buttons leave: the item list the rounded half less one
     // pixel, the selection list the rest less one.
     void panelsShareTheWidth()
