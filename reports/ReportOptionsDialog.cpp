@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 ReportOptionsDialog::ReportOptionsDialog(const QString& name, const QString& caption,
@@ -22,20 +23,21 @@ ReportOptionsDialog::ReportOptionsDialog(const QString& name, const QString& cap
     m_controls = new QVBoxLayout;
     outer->addLayout(m_controls);
     outer->addStretch();
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
+    m_buttonRow = new QHBoxLayout;
+    m_buttonRow->addStretch();
     const auto add = [&](const QString& buttonName, const QString& text) {
         auto* button = new QPushButton(text);
         button->setObjectName(buttonName);
         button->setFlat(true);
         button->setAutoDefault(false);
-        buttons->addWidget(button);
+        m_buttonRow->addWidget(button);
         return button;
     };
     QPushButton* btnPrint = add(QStringLiteral("btnPrint"), QStringLiteral("Print"));
     QPushButton* btnPreview = add(QStringLiteral("btnPreview"), QStringLiteral("Preview"));
     QPushButton* btnCancel = add(QStringLiteral("btnCancel"), QStringLiteral("Cancel"));
-    outer->addLayout(buttons);
+    m_buttons = {btnPrint, btnPreview, btnCancel};
+    outer->addLayout(m_buttonRow);
     connect(btnPrint, &QPushButton::clicked, this, guarded([this] { btnPrintClick(); }));
     connect(btnPreview, &QPushButton::clicked, this, guarded([this] { btnPreviewClick(); }));
     connect(btnCancel, &QPushButton::clicked, this, guarded([this] { btnCancelClick(); }));
@@ -59,6 +61,12 @@ QComboBox* ReportOptionsDialog::addSortBox(const QStringList& columns)
 
 void ReportOptionsDialog::fixSize(bool widthOnly)
 {
+    // The buttons were made before the subclass's controls, so Tab would reach them first. Made
+    // children again, they go to the end of the tab order, after the controls.
+    for (QWidget* button : std::as_const(m_buttons)) {
+        button->setParent(nullptr);
+        m_buttonRow->addWidget(button);
+    }
     adjustSize();
     const QSize designed = size().expandedTo(QSize(360, 0));
     resize(designed);
@@ -70,6 +78,22 @@ void ReportOptionsDialog::fixSize(bool widthOnly)
     }
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+}
+
+void ReportOptionsDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous() || m_focusedOnce)
+        return;
+    m_focusedOnce = true;
+    // What the user presses first goes to the first control, never to Print.
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (isAncestorOf(w) && !w->focusProxy() && (w->focusPolicy() & Qt::TabFocus) &&
+            w->isVisibleTo(this) && w->isEnabled() && !m_buttons.contains(w)) {
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 void ReportOptionsDialog::btnPreviewClick()

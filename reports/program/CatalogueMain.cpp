@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -113,6 +114,12 @@ void TfrmMain::createTree()
     }
     // Only a click shows a description; moving with the keys leaves it as it is.
     connect(m_tree, &QTreeWidget::itemClicked, this, guarded([this] { treeReportsChange(); }));
+    // A click beside the nodes reports no item, yet drops the selection: the description goes
+    // too, so Show Report never runs anything other than what the window shows.
+    connect(m_tree->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (m_tree->selectedItems().isEmpty())
+            m_description->clear();
+    });
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, guarded([this] { PreviewReport(); }));
 }
 

@@ -197,6 +197,28 @@ private Q_SLOTS:
         QCOMPARE(m_output->calls().last().document.title, "Machine Summary");
     }
 
+    // A click beside the nodes drops the selection, and the description goes with it: what
+    // the window shows and what Show Report runs stay in step.
+    void clickBesideTheNodesEmptiesTheDescription()
+    {
+        Brackenfold::TfrmMain window;
+        window.resize(700, 800);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTreeWidget* tree = window.tree();
+        click(tree, nodeOf(tree, "Contact List"));
+        QCOMPARE(window.descriptionBox()->toPlainText(),
+                 ReportCatalogue::description("Contact List"));
+        const QPoint below(tree->viewport()->width() / 2, tree->viewport()->height() - 4);
+        QVERIFY(!tree->itemAt(below));
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, below);
+        QVERIFY(tree->selectedItems().isEmpty());
+        QVERIFY(window.descriptionBox()->toPlainText().isEmpty());
+        const qsizetype before = m_output->calls().size();
+        window.command("dxBarButtonShowReport")->trigger();
+        QCOMPARE(m_output->calls().size(), before);
+    }
+
     // A group runs nothing, by Show Report or by a double click (which only folds it).
     void groupRunsNothing()
     {

@@ -449,6 +449,52 @@ private Q_SLOTS:
 
     // A picker whose list cannot be read ends its dialog as a cancel would: the error is
     // shown, no options appear and no report is made.
+    // Each dialog opens on its first control, never on Print: Enter as it opens prints
+    // nothing, and Tab reaches Print, Preview and Cancel only after the controls.
+    void openingEnterPrintsNothing_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("first");
+        for (const char* entry : {"machine", "part", "product", "vendor", "summary", "detailed"})
+            QTest::newRow(entry) << entry << "chkDateRange";
+        QTest::newRow("servicing") << "servicing"
+                                   << "cboOrderField";
+    }
+
+    void openingEnterPrintsNothing()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, first);
+        ModalScript script;
+        script.on("frmItemIDSelection",
+                  [](QDialog* dialog) { dialog->findChild<QPushButton*>("btnOK")->click(); });
+        QString focused;
+        QStringList chain;
+        bool openAfterEnter = false;
+        const auto options = [&](QDialog* dialog) {
+            QWidget* focus = dialog->focusWidget();
+            focused = focus ? focus->objectName() : QString();
+            QTest::keyClick(focus ? focus : dialog, Qt::Key_Return);
+            openAfterEnter = dialog->isVisible();
+            for (QWidget* w = dialog->nextInFocusChain(); w != dialog; w = w->nextInFocusChain()) {
+                if ((w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() && w->isVisibleTo(dialog))
+                    chain << w->objectName();
+            }
+        };
+        for (const char* name :
+             {"frmComputerHistoryDialog", "frmPartHistoryDialog", "frmProductHistoryDialog",
+              "frmVendorHistoryDialog", "frmServiceActivitySummaryDialog",
+              "frmServiceActivityDetailsDialog", "frmCurrentServicingDialog"})
+            script.on(name, options);
+        Entries.value(entry)();
+        QCOMPARE(focused, first);
+        QVERIFY(openAfterEnter);
+        QCOMPARE(m_output->calls().size(), 0);
+        QVERIFY(!chain.isEmpty());
+        QCOMPARE(chain.first(), first);
+        QCOMPARE(chain.mid(chain.size() - 3), QStringList({"btnPrint", "btnPreview", "btnCancel"}));
+    }
+
     void unreadablePickerEndsTheDialog()
     {
         QTemporaryDir empty;
