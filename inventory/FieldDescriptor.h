@@ -50,13 +50,12 @@ enum class FieldKind
     Lookup,  // keyed drop-down over FieldDescriptor::lookup (LookupBox); int key, -1 for none
     Combo,   // drop-down of fixed items that also takes typed text (QComboBox); QString
     Check,   // check box (QCheckBox); bool
-    Spin     // whole number box (QSpinBox); int
+    Spin     // whole number box (WholeNumberBox); int, refused when outside the range
 };
 
 enum FieldOption
 {
     NoOption = 0,
-    LimitToColumn = 1, // a text box takes at most the column's size in characters
     DefaultToday = 2,  // a date box shown no date shows today's date
     TypingAllowed = 4, // a lookup box also takes typed text, matched against the list
     ReadOnly = 8,      // shown only, skipped by Tab, never read back

@@ -1,16 +1,17 @@
 #include "FormControls.h"
 
 #include "core/AppError.h"
+#include "data/CharacterLimit.h"
 #include "ui/DateBox.h"
 #include "ui/LookupBox.h"
 #include "ui/SuggestBox.h"
+#include "ui/WholeNumberBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QSpinBox>
 
 QWidget* FormControls::create(const FieldDescriptor& field, int maxLength)
 {
@@ -19,8 +20,7 @@ QWidget* FormControls::create(const FieldDescriptor& field, int maxLength)
     case FieldKind::Text:
     case FieldKind::Suggest: {
         QLineEdit* edit = field.kind == FieldKind::Text ? new QLineEdit : new SuggestBox;
-        if (maxLength > 0)
-            edit->setMaxLength(maxLength);
+        CharacterLimit::apply(edit, maxLength);
         edit->setReadOnly(field.has(ReadOnly));
         input = edit;
         break;
@@ -60,6 +60,7 @@ QWidget* FormControls::create(const FieldDescriptor& field, int maxLength)
         combo->setCurrentIndex(-1);
         combo->completer()->setCompletionMode(QCompleter::InlineCompletion);
         combo->completer()->setCaseSensitivity(Qt::CaseInsensitive);
+        CharacterLimit::apply(combo->lineEdit(), maxLength);
         input = combo;
         break;
     }
@@ -67,8 +68,9 @@ QWidget* FormControls::create(const FieldDescriptor& field, int maxLength)
         input = new QCheckBox(field.label);
         break;
     case FieldKind::Spin: {
-        auto* spin = new QSpinBox;
+        auto* spin = new WholeNumberBox;
         spin->setRange(field.minimum, field.maximum);
+        spin->setValue(field.minimum);
         input = spin;
         break;
     }

@@ -11,9 +11,10 @@ class QWidget;
 class FormControls
 {
 public:
-    // A control for the field, named after field.control. maxLength: the most characters a
-    // text box takes (0: no limit). A Lookup without a list raises AppError. Lookup boxes get
-    // their list from the caller (LookupBox::setLookupModel).
+    // A control for the field, named after field.control. maxLength: the most characters (code
+    // points, see CharacterLimit) a text box or a combo's text takes (0: no limit). A Lookup
+    // without a list raises AppError. Lookup boxes get their list from the caller
+    // (LookupBox::setLookupModel).
     static QWidget* create(const FieldDescriptor& field, int maxLength = 0);
     // The field's caption, named "lbl" + field.control (or field.labelName), with buddy as its
     // buddy. Captions of multi-line fields sit at the top of their row.

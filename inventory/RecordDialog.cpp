@@ -17,6 +17,7 @@
 #include "ui/LookupBox.h"
 #include "ui/ScreenPlacement.h"
 #include "ui/SuggestBox.h"
+#include "ui/WholeNumberBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,7 +27,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QSpinBox>
 #include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QStyle>
@@ -175,9 +175,11 @@ void RecordDialog::buildWindow()
 
 QWidget* RecordDialog::buildControl(const FieldDescriptor& field)
 {
+    // Every box of a text column stops at the column's size, as the detail panels' boxes do.
     int maxLength = 0;
-    if (field.has(LimitToColumn) && !m_spec.table.isEmpty()) {
-        if (const FieldDef* def = InventoryTable(m_spec.table).field(field.column))
+    if (!m_spec.table.isEmpty() && !field.column.isEmpty() && !field.has(ReadOnly)) {
+        const FieldDef* def = InventoryTable(m_spec.table).field(field.column);
+        if (def && def->type == FieldType::Alpha)
             maxLength = def->size;
     }
     return FormControls::create(field, maxLength);
@@ -407,7 +409,7 @@ void RecordDialog::onChange(const FieldDescriptor& field, const std::function<vo
         connect(static_cast<QCheckBox*>(input), &QCheckBox::toggled, this, changed);
         break;
     case FieldKind::Spin:
-        connect(static_cast<QSpinBox*>(input), &QSpinBox::valueChanged, this, changed);
+        connect(static_cast<WholeNumberBox*>(input), &WholeNumberBox::textChanged, this, changed);
         break;
     }
 }
@@ -437,6 +439,14 @@ bool RecordDialog::isEmpty(const FieldDescriptor& field) const
 QVariant RecordDialog::read(const FieldDescriptor& field) const
 {
     QWidget* input = control(field.control);
+    if (field.kind == FieldKind::Spin) {
+        // What the box shows, or a refusal: never the last number that fitted.
+        auto* box = static_cast<WholeNumberBox*>(input);
+        if (const std::optional<int> number = box->value())
+            return *number;
+        input->setFocus();
+        throw AppError(box->rangeMessage(field.label));
+    }
     try {
         switch (field.kind) {
         case FieldKind::Text:
@@ -457,7 +467,7 @@ QVariant RecordDialog::read(const FieldDescriptor& field) const
         case FieldKind::Check:
             return static_cast<QCheckBox*>(input)->isChecked();
         case FieldKind::Spin:
-            return static_cast<QSpinBox*>(input)->value();
+            break; // read above
         }
     } catch (const AppError& e) {
         // Say which box, and put the user there to correct it.
@@ -499,7 +509,7 @@ void RecordDialog::display(const FieldDescriptor& field, const QVariant& value)
         static_cast<QCheckBox*>(input)->setChecked(value.toBool());
         break;
     case FieldKind::Spin:
-        static_cast<QSpinBox*>(input)->setValue(value.toInt());
+        static_cast<WholeNumberBox*>(input)->setValue(value.toInt());
         break;
     }
 }

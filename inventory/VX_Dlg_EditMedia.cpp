@@ -2,8 +2,7 @@
 
 #include "Options.h"
 #include "VX_Dlg_NewMedia.h"
-
-#include <QSpinBox>
+#include "ui/WholeNumberBox.h"
 
 namespace {
 RecordDialogSpec editMediaSpec()
@@ -31,7 +30,7 @@ TfrmEditMedia::TfrmEditMedia(QWidget* parent) : RecordDialog(editMediaSpec(), Mo
 void TfrmEditMedia::recordLocated()
 {
     const QVariant stored = rowValue(QStringLiteral("Licenses"));
-    auto* box = control<QSpinBox>(QStringLiteral("ebLicenses"));
+    auto* box = control<WholeNumberBox>(QStringLiteral("ebLicenses"));
     if (stored.isNull() || !box || stored.toInt() >= box->minimum())
         return;
     box->setMinimum(stored.toInt());

@@ -31,10 +31,8 @@ QList<FieldDescriptor> ComputerFields(bool forNew, const QString& requiredMessag
 
     FieldDescriptor name = text("ebName", "Name", "Name", member<TComputer>(&TComputer::Name));
     name.requiredMessage = requiredMessage;
-    name.options = LimitToColumn;
-    FieldDescriptor serial = text("ebSerialNumber", "Serial Number", "Serial Number",
-                                  member<TComputer>(&TComputer::SerialNumber));
-    serial.options = LimitToColumn;
+    const FieldDescriptor serial = text("ebSerialNumber", "Serial Number", "Serial Number",
+                                        member<TComputer>(&TComputer::SerialNumber));
     const FieldDescriptor vendor{.control = QStringLiteral("leVendor"),
                                  .label = QStringLiteral("Vendor"),
                                  .kind = K::Lookup,

@@ -22,10 +22,8 @@ QList<FieldDescriptor> PartFields(const QString& requiredMessage)
     FieldDescriptor description = field("ebDescription", "Description", K::Suggest, "Description",
                                         member<TPart>(&TPart::Description));
     description.requiredMessage = requiredMessage;
-    description.options = LimitToColumn;
-    FieldDescriptor serial = field("ebSerialNumber", "Serial Number", K::Text, "Serial Number",
-                                   member<TPart>(&TPart::SerialNumber));
-    serial.options = LimitToColumn;
+    const FieldDescriptor serial = field("ebSerialNumber", "Serial Number", K::Text,
+                                         "Serial Number", member<TPart>(&TPart::SerialNumber));
     FieldDescriptor purchased = field("ebPurchaseDate", "Purchase Date", K::Date, "Purchase Date",
                                       member<TPart>(&TPart::PurchaseDate));
     purchased.options = DefaultToday;

@@ -15,8 +15,7 @@ QList<FieldDescriptor> ComputerTemplateFields(bool forNew)
                                .label = QLatin1String(label),
                                .kind = kind,
                                .column = QLatin1String(column),
-                               .member = std::move(m),
-                               .options = LimitToColumn};
+                               .member = std::move(m)};
     };
     FieldDescriptor description =
         field("ebDescription", "Description", "Description", member<T>(&T::Description));
@@ -35,8 +34,8 @@ QList<FieldDescriptor> ComputerTemplateFields(bool forNew)
     FieldDescriptor status =
         field("cboStatus", "Status", "Status", member<T>(&T::Status), K::Combo);
     status.items = {QStringLiteral("OK"), QStringLiteral("Needs Checking")};
-    FieldDescriptor notes = field("memNotes", "Notes:", "Notes", member<T>(&T::Notes), K::Memo);
-    notes.options = NoOption;
+    const FieldDescriptor notes =
+        field("memNotes", "Notes:", "Notes", member<T>(&T::Notes), K::Memo);
     return {
         description,
         field("ebLocation", "Office/Location", "Location", member<T>(&T::Location)),

@@ -14,8 +14,7 @@ QList<FieldDescriptor> PartTemplateFields(bool forNew)
                                .label = QLatin1String(label),
                                .kind = kind,
                                .column = QLatin1String(column),
-                               .member = std::move(m),
-                               .options = kind == K::Memo ? NoOption : LimitToColumn};
+                               .member = std::move(m)};
     };
     FieldDescriptor description =
         field("ebDescription", "Description", "Description", member<T>(&T::Description));

@@ -1,7 +1,7 @@
 #include "EditorAdapter.h"
 
+#include "CharacterLimit.h"
 #include "core/AppError.h"
-#include "db/TextRule.h"
 #include "ui/DateBox.h"
 #include "ui/LookupBox.h"
 
@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
-#include <QValidator>
 
 EditorAdapter::~EditorAdapter() = default;
 
@@ -31,44 +30,6 @@ QString editText(const QVariant& value)
     return value.toString();
 }
 
-constexpr int NoLimit = 32767; // QLineEdit's own default
-
-// A field's size counts characters, QLineEdit's maxLength UTF-16 units, which would refuse
-// text the field holds and cut a stored value inside a surrogate pair. Typing past the size is
-// refused by this validator instead; a value set from the row is shown whole.
-class CharacterLimit : public QValidator
-{
-public:
-    CharacterLimit(int characters, QObject* parent) : QValidator(parent), m_limit(characters) {}
-    State validate(QString& input, int& pos) const override
-    {
-        Q_UNUSED(pos)
-        return TextRule::characterCount(input) <= m_limit ? Acceptable : Invalid;
-    }
-    int limit() const { return m_limit; }
-
-private:
-    int m_limit;
-};
-
-void limitCharacters(QLineEdit* line, int characters)
-{
-    line->setMaxLength(NoLimit);
-    auto* current = dynamic_cast<const CharacterLimit*>(line->validator());
-    if (characters <= 0) {
-        if (current)
-            line->setValidator(nullptr);
-        return;
-    }
-    if (current && current->limit() == characters)
-        return;
-    if (current || !line->validator()) {
-        const QValidator* old = line->validator();
-        line->setValidator(new CharacterLimit(characters, line));
-        delete old;
-    }
-}
-
 class LineEditAdapter : public EditorAdapter
 {
 public:
@@ -82,7 +43,7 @@ public:
             m_editor->setText(text);
     }
     void setReadOnly(bool readOnly) override { m_editor->setReadOnly(readOnly); }
-    void setMaxLength(int characters) override { limitCharacters(m_editor, characters); }
+    void setMaxLength(int characters) override { CharacterLimit::apply(m_editor, characters); }
     void onUserChange(QObject* context, std::function<void()> changed) override
     {
         QObject::connect(m_editor, &QLineEdit::textEdited, context,
@@ -144,7 +105,7 @@ public:
     void setMaxLength(int characters) override
     {
         if (QLineEdit* line = m_editor->lineEdit())
-            limitCharacters(line, characters);
+            CharacterLimit::apply(line, characters);
     }
     void onUserChange(QObject* context, std::function<void()> changed) override
     {

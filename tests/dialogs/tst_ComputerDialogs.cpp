@@ -5,6 +5,7 @@
 #include "VX_Dlg_EditComputer.h"
 #include "VX_Dlg_NewComputer.h"
 #include "core/ProgramFolder.h"
+#include "data/CharacterLimit.h"
 #include "ui/DateBox.h"
 #include "ui/LookupBox.h"
 #include "ui/SuggestBox.h"
@@ -558,7 +559,7 @@ private Q_SLOTS:
                  QStringLiteral("Clear Service Schedule"));
         QCOMPARE(dialog->findChild<QWidget*>(QStringLiteral("SpeedButton2"))->toolTip(),
                  QStringLiteral("Clear Purchase Date"));
-        QCOMPARE(dialog->findChild<QLineEdit*>(QStringLiteral("ebName"))->maxLength(), 50);
+        QCOMPARE(CharacterLimit::of(dialog->findChild<QLineEdit*>(QStringLiteral("ebName"))), 50);
         click(dialog.get(), "btnHelp");
         QWidget* make = dialog->findChild<QWidget*>(QStringLiteral("ebMake"));
         make->setFocus();

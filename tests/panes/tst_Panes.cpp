@@ -9,13 +9,13 @@
 #include "core/ProgramFolder.h"
 #include "data/TableDataset.h"
 #include "ui/DateBox.h"
+#include "ui/WholeNumberBox.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSpinBox>
 
 #include <limits>
 
@@ -515,8 +515,8 @@ private Q_SLOTS:
         QVERIFY(f->module->tblProducts->locate("ProductID", zip));
         onNextModal([&](QDialog* d) {
             QCOMPARE(d->windowTitle(), QStringLiteral("Media Details"));
-            auto* licences = d->findChild<QSpinBox*>("ebLicenses");
-            QCOMPARE(licences->value(), 1);
+            auto* licences = d->findChild<WholeNumberBox*>("ebLicenses");
+            QCOMPARE(licences->text(), QStringLiteral("1"));
             QCOMPARE(licences->minimum(), 1);
             QCOMPARE(licences->maximum(), std::numeric_limits<int32_t>::max());
             click(d, "btnOK");
@@ -551,7 +551,7 @@ private Q_SLOTS:
         DetailsPane* p = pane(Media);
         onNextModal([&](QDialog* d) {
             QCOMPARE(d->windowTitle(), QStringLiteral("Edit Media Details"));
-            QCOMPARE(d->findChild<QSpinBox*>("ebLicenses")->value(), stored);
+            QCOMPARE(d->findChild<WholeNumberBox*>("ebLicenses")->text(), QString::number(stored));
             QCOMPARE(textOf(d, "leVendor"), QString());
             enter(d, "ebSerialNumber", "S2");
             click(d, "btnOK");
