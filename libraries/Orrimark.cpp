@@ -11,7 +11,7 @@ const char* VX_Orrimark_NewComputerTemplate(const TComputerTemplate* computerTem
 
 const char* VX_Orrimark_DeleteComputerTemplate(int32_t templateId)
 {
-    return change([=](DatabaseConnection& db) {
+    return removeRow(templateId, [=](DatabaseConnection& db) {
         const TableDef& templates = table("DefaultComputers");
         // Checked first: spare-part templates carry a negative ComputerID, and must never be
         // taken for a template's parts.

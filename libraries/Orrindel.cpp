@@ -10,7 +10,7 @@ const char* VX_Orrindel_NewComputer(const TComputer* computer, int32_t* newKey)
 
 const char* VX_Orrindel_DeleteComputer(int32_t computerId)
 {
-    return change([=](DatabaseConnection& db) {
+    return removeRow(computerId, [=](DatabaseConnection& db) {
         const TableDef& computers = table("Computers");
         if (!RecordStore::exists(db, computers, computerId))
             return;

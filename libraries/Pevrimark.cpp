@@ -10,7 +10,7 @@ const char* VX_Pevrimark_NewPartTemplate(const TPartTemplate* partTemplate, int3
 
 const char* VX_Pevrimark_DeletePartTemplate(int32_t templateId)
 {
-    return change([=](DatabaseConnection& db) {
+    return removeRow(templateId, [=](DatabaseConnection& db) {
         RecordStore::deleteWhere(db, table("DefaultComponents"), "ID", templateId);
     });
 }

@@ -10,7 +10,7 @@ const char* VX_Pevrin_NewPart(const TPart* part, int32_t* newKey)
 
 const char* VX_Pevrin_DeletePart(int32_t partId)
 {
-    return change([=](DatabaseConnection& db) {
+    return removeRow(partId, [=](DatabaseConnection& db) {
         RecordStore::deleteWhere(db, table("Components"), "ID", partId);
     });
 }

@@ -10,7 +10,7 @@ const char* VX_Sallowe_NewServiceLog(const TServiceLog* log, int32_t* newKey)
 
 const char* VX_Sallowe_DeleteServiceLog(int32_t logId)
 {
-    return change([=](DatabaseConnection& db) {
+    return removeRow(logId, [=](DatabaseConnection& db) {
         RecordStore::deleteWhere(db, table("Service"), "ID", logId);
     });
 }

@@ -10,7 +10,7 @@ const char* VX_Tessimede_NewMedium(const TSoftwareMedium* medium, int32_t* newKe
 
 const char* VX_Tessimede_DeleteMedium(int32_t mediumId)
 {
-    return change([=](DatabaseConnection& db) {
+    return removeRow(mediumId, [=](DatabaseConnection& db) {
         RecordStore::deleteWhere(db, table("SoftwareMedia"), "MediaID", mediumId);
     });
 }

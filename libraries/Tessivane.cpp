@@ -10,7 +10,7 @@ const char* VX_Tessivane_NewInstallation(const TSoftwareInstallation* installati
 
 const char* VX_Tessivane_DeleteInstallation(int32_t installationId)
 {
-    return change([=](DatabaseConnection& db) {
+    return removeRow(installationId, [=](DatabaseConnection& db) {
         RecordStore::deleteWhere(db, table("InstalledSoftware"), "ID", installationId);
     });
 }

@@ -10,7 +10,7 @@ const char* VX_Tessivar_NewProduct(const TSoftwareProduct* product, int32_t* new
 
 const char* VX_Tessivar_DeleteProduct(int32_t productId)
 {
-    return change([=](DatabaseConnection& db) {
+    return removeRow(productId, [=](DatabaseConnection& db) {
         const TableDef& products = table("SoftwareProducts");
         if (!RecordStore::exists(db, products, productId))
             return;

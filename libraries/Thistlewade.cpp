@@ -11,7 +11,7 @@ const char* VX_Thistlewade_NewInstallationTemplate(const TSoftwareInstallation* 
 
 const char* VX_Thistlewade_DeleteInstallationTemplate(int32_t installationId)
 {
-    return change([=](DatabaseConnection& db) {
+    return removeRow(installationId, [=](DatabaseConnection& db) {
         RecordStore::deleteWhere(db, table("DefaultInstalledSoftware"), "ID", installationId);
     });
 }

@@ -10,7 +10,7 @@ const char* VX_Varrowin_NewVendor(const TVendor* vendor, int32_t* newKey)
 
 const char* VX_Varrowin_DeleteVendor(int32_t vendorId)
 {
-    return change([=](DatabaseConnection& db) {
+    return removeRow(vendorId, [=](DatabaseConnection& db) {
         const TableDef& vendors = table("Vendors");
         if (!RecordStore::exists(db, vendors, vendorId))
             return;

@@ -30,13 +30,22 @@ inline const char* change(const std::function<void(DatabaseConnection&)>& work)
     return RecordExport::run([&] { RecordStore::transact(work); });
 }
 
-// A WithID export: *result gets read(db, key), or null.
+// A Delete export of the row keyed `key`: work in one transaction. A key below 1 is "none" and
+// names no row, so nothing is done: work would otherwise reach every row that refers to none.
+inline const char* removeRow(int32_t key, const std::function<void(DatabaseConnection&)>& work)
+{
+    return key < 1 ? nullptr : change(work);
+}
+
+// A WithID export: *result gets read(db, key), or null (always for a key below 1, "none").
 template <class Record, class Reader> const char* withId(int32_t key, Record** result, Reader read)
 {
     return RecordExport::run([&] {
         if (!result)
             throw AppError(QStringLiteral("No place was given for the template."));
         *result = nullptr;
+        if (key < 1)
+            return;
         RecordStore::transact([&](DatabaseConnection& db) { *result = read(db, key); });
     });
 }

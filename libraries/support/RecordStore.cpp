@@ -244,7 +244,8 @@ bool RecordStore::exists(DatabaseConnection& db, const TableDef& table, int key)
 
 void RecordStore::requireRow(DatabaseConnection& db, const TableDef& table, int key)
 {
-    if (!exists(db, table, key))
+    // A key below 1 is "none", whatever row an earlier version let have it.
+    if (key < 1 || !exists(db, table, key))
         throw AppError(QStringLiteral("This %1 no longer exists: another user may have deleted it.")
                            .arg(rowName(table)));
 }
