@@ -17,6 +17,7 @@
 
 #include <QHash>
 #include <QMutex>
+#include <QSqlQuery>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,7 +49,7 @@ bool isProgramFolder(const QString& directory)
 
 const SchemaCheck::Expected& expected()
 {
-    static const SchemaCheck::Expected instance(InventoryTables());
+    static const SchemaCheck::Expected instance(InventoryTables(), InventoryReferences());
     return instance;
 }
 
@@ -63,11 +64,46 @@ bool canWrite(const QString& path)
         QStringLiteral("The database \"%1\" cannot be opened. %2").arg(shown(file), why));
 }
 
+// A table missing while the others are there: Repair Databases makes it anew, so the programs
+// must open to reach it.
+bool onlyTablesMissing(const SchemaCheck::Verdict& verdict)
+{
+    const QList<SchemaCheck::Finding> refusals = verdict.of(SchemaCheck::Kind::Refusal);
+    return !refusals.isEmpty() &&
+           std::all_of(refusals.cbegin(), refusals.cend(),
+                       [](const SchemaCheck::Finding& f) { return f.tableMissing; });
+}
+
 QString repairNotice(const SchemaCheck::Verdict& verdict)
 {
-    // The request first: a status bar narrower than the line still shows it.
-    return QStringLiteral("The database needs repair (Tools > Repair Databases). %1")
-        .arg(verdict.first(SchemaCheck::Kind::Repair));
+    // The request first: a status bar narrower than the line still shows it. A lost table is
+    // the graver news.
+    const QString why = verdict.refused() ? verdict.first(SchemaCheck::Kind::Refusal)
+                                          : verdict.first(SchemaCheck::Kind::Repair);
+    return QStringLiteral("The database needs repair (Tools > Repair Databases). %1").arg(why);
+}
+
+// Objects someone added work on every write unseen (a trigger above all): the line names them.
+QStringList extrasNotice(const SchemaCheck::Verdict& verdict)
+{
+    QStringList texts;
+    for (const SchemaCheck::Finding& f : verdict.of(SchemaCheck::Kind::Extra))
+        texts << f.text;
+    return texts;
+}
+
+// An empty table of this connection alone in place of each missing one, so the views over it
+// show nothing instead of failing; the file is not written, and the record libraries, which open
+// their own connections, still fail on it.
+void standInForMissingTables(DatabaseConnection& connection, const SchemaCheck::Verdict& verdict)
+{
+    const QString what = QStringLiteral("Opening the database \"%1\"").arg(connection.filePath());
+    for (const SchemaCheck::Finding& f : verdict.of(SchemaCheck::Kind::Refusal)) {
+        const QString sql = SchemaBuilder::createTable(InventoryTable(f.table));
+        connection.execute(QStringLiteral("CREATE TEMP TABLE ") +
+                               sql.mid(int(qstrlen("CREATE TABLE "))),
+                           {}, what);
+    }
 }
 
 // A database in a folder (or a file) this user cannot write: read as it stands, never written.
@@ -152,7 +188,9 @@ void remember(DatabaseConnection& connection, const QString& file, quint64 inode
     judgedFiles.insert(file, Judged{inode, cookie});
 }
 
-std::unique_ptr<DatabaseConnection> openChecked(const QString& file)
+// With `missingTablesOpen`, a database missing a table (only that) opens with stand-ins and a
+// notice asking for Repair Databases: the programs' views, never the record libraries.
+std::unique_ptr<DatabaseConnection> openChecked(const QString& file, bool missingTablesOpen)
 {
     if (QFileInfo(file).size() == 0)
         refuse(file, SchemaCheck::emptyFileText());
@@ -166,25 +204,32 @@ std::unique_ptr<DatabaseConnection> openChecked(const QString& file)
                                          ? SchemaCheck::Depth::KeyCounters
                                          : SchemaCheck::Depth::Structure;
     SchemaCheck::Verdict verdict = SchemaCheck::judge(*connection, expected(), depth);
-    if (verdict.refused())
-        refuse(file, verdict.first(SchemaCheck::Kind::Refusal));
+    const auto refuseIfRefused = [&] {
+        if (verdict.refused() && !(missingTablesOpen && onlyTablesMissing(verdict)))
+            refuse(file, verdict.first(SchemaCheck::Kind::Refusal));
+    };
+    refuseIfRefused();
     QStringList notice;
     if (verdict.needsUpgrade()) {
         WriteTransaction transaction(*connection);
         // Judged again under the write lock: another program may have upgraded it meanwhile.
         verdict = SchemaCheck::judge(*connection, expected());
-        if (verdict.refused())
-            refuse(file, verdict.first(SchemaCheck::Kind::Refusal));
+        refuseIfRefused();
         if (verdict.needsUpgrade())
             notice << SchemaCheck::upgrade(*connection, expected(), verdict.version);
         transaction.commit();
         verdict = SchemaCheck::judge(*connection, expected());
     }
-    if (verdict.needsRepair())
+    const bool sound = !verdict.needsRepair() && !verdict.refused();
+    if (!sound)
         notice.prepend(repairNotice(verdict));
+    notice << extrasNotice(verdict);
     connection->setNotice(notice.join(QLatin1Char(' ')));
     connection->useWriteAheadLog();
-    if (!verdict.needsRepair())
+    if (verdict.refused())
+        standInForMissingTables(*connection, verdict);
+    // Added objects are named at every open, so they are judged every time.
+    if (sound && !verdict.has(SchemaCheck::Kind::Extra))
         remember(*connection, file, inode);
     return connection;
 }
@@ -239,7 +284,7 @@ std::unique_ptr<DatabaseConnection> InventoryDatabase::open(const QString& direc
                                .arg(shown(file)));
         buildAndPublish(directory, file);
     }
-    return openChecked(file);
+    return openChecked(file, true);
 }
 
 std::unique_ptr<DatabaseConnection> InventoryDatabase::openExisting(const QString& directory)
@@ -250,7 +295,7 @@ std::unique_ptr<DatabaseConnection> InventoryDatabase::openExisting(const QStrin
         throw AppError(QStringLiteral("No inventory database was found: the file \"%1\" "
                                       "does not exist.")
                            .arg(shown(file)));
-    return openChecked(file);
+    return openChecked(file, false);
 }
 
 std::unique_ptr<DatabaseConnection> InventoryDatabase::create(const QString& directory)
@@ -260,7 +305,25 @@ std::unique_ptr<DatabaseConnection> InventoryDatabase::create(const QString& dir
     if (QFileInfo::exists(file) || !buildAndPublish(directory, file))
         throw AppError(
             QStringLiteral("The directory \"%1\" already holds a database.").arg(shown(directory)));
-    return openChecked(file);
+    return openChecked(file, false);
+}
+
+void InventoryDatabase::dropStandIns(DatabaseConnection& connection)
+{
+    const QString what = QStringLiteral("Reopening the database \"%1\"").arg(connection.filePath());
+    QStringList found;
+    {
+        QSqlQuery query = connection.select(
+            QStringLiteral("SELECT name FROM temp.sqlite_schema WHERE type = 'table' AND name NOT "
+                           "LIKE 'sqlite\\_%' ESCAPE '\\' AND name IN (SELECT name FROM "
+                           "main.sqlite_schema WHERE type = 'table')"),
+            {}, what);
+        while (query.next())
+            found << query.value(0).toString();
+    }
+    for (const QString& name : std::as_const(found))
+        connection.execute(QStringLiteral("DROP TABLE temp.%1").arg(SchemaBuilder::quoted(name)),
+                           {}, what);
 }
 
 std::unique_ptr<DatabaseUsers> InventoryDatabase::registerUser(const QString& directory)

@@ -25,7 +25,11 @@ QString filePath(const QString& directory);
 // - a database of an earlier schema version is upgraded in place first, in one transaction,
 //   keeping every row; the connection's notice() names rows that break a new rule;
 // - damage the table check repairs without loss (an index, a key counter) opens, with a
-//   notice() asking for Repair Databases; objects someone added are tolerated;
+//   notice() asking for Repair Databases; objects someone added are tolerated and named in
+//   notice();
+// - a table missing (while the others are there) opens too, with a notice() asking for Repair
+//   Databases, which makes it anew: the connection reads an empty table of its own in its place
+//   and never writes one to the file;
 // - a database this user cannot write (the file or its folder) opens read-only, with a notice()
 //   that changes cannot be saved, or is refused with that reason when it cannot be read so.
 // Throws AppError, creating and changing nothing:
@@ -33,13 +37,14 @@ QString filePath(const QString& directory);
 // - the directory holds no database: the message names the file looked for; except that in
 //   the program folder (ProgramFolder::path()) a database with the twelve empty tables is
 //   created, the default a new user starts with;
-// - the file is not a database, is empty (0 bytes), has a version no program made, misses a
-//   table or has one that differs from its definition: the message names the file and says
+// - the file is not a database, is empty (0 bytes), has a version no program made, or has a
+//   table that differs from its definition: the message names the file and says
 //   which; the file is left as it was.
 std::unique_ptr<DatabaseConnection> open(const QString& directory);
 
-// As open(), but never creates a database, not even in the program folder: for the record
-// libraries, which may run in a host whose folder is not ours.
+// As open(), but never creates a database, not even in the program folder, and refuses one with
+// a table missing: for the record libraries, which may run in a host whose folder is not ours,
+// and whose writes must never go to a stand-in.
 std::unique_ptr<DatabaseConnection> openExisting(const QString& directory);
 
 // Creates a database with the twelve empty tables in `directory`, which must exist, and
@@ -47,6 +52,10 @@ std::unique_ptr<DatabaseConnection> openExisting(const QString& directory);
 // (it is left alone) or the file cannot be made. For the program folder's default database and
 // for tools that build a database (the data generator, tests).
 std::unique_ptr<DatabaseConnection> create(const QString& directory);
+
+// Lets go of the connection's stand-ins (see open()) for the tables the file holds again, once
+// Repair Databases has made them anew; the datasets reading them must be closed. Throws AppError.
+void dropStandIns(DatabaseConnection& connection);
 
 // Registers the running program (by its file name) as a user of the database in `directory`
 // for as long as the result lives; Repair Databases refuses while another user is registered.

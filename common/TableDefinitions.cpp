@@ -132,3 +132,56 @@ const TableDef& InventoryTable(const QString& anySpelling)
 {
     return resolver().resolve(anySpelling);
 }
+
+const QList<KeyReference>& InventoryReferences()
+{
+    static const QList<KeyReference> references = [] {
+        // With `word`, the custom values of the rows of `target`, which belong to those rows.
+        const auto ref = [](const char* table, const char* field, const char* target,
+                            const char* word = nullptr) {
+            KeyReference reference;
+            reference.table = QString::fromLatin1(table);
+            reference.field = QString::fromLatin1(field);
+            reference.target = QString::fromLatin1(target);
+            reference.owned = word != nullptr;
+            if (word) {
+                reference.kindField = QStringLiteral("FieldType");
+                reference.kindWord = QString::fromLatin1(word);
+            }
+            return reference;
+        };
+        const auto value = [&ref](const char* target, const char* word) {
+            return ref("CustomValues", "RecordID", target, word);
+        };
+        QList<KeyReference> list{
+            ref("Computers", "VendorID", "Vendors"),
+            ref("Components", "ComputerID", "Computers"),
+            ref("Components", "VendorID", "Vendors"),
+            ref("Service", "ComputerID", "Computers"),
+            ref("Service", "ItemID", "Components"),
+            ref("Service", "SoftwareID", "SoftwareProducts"),
+            ref("Service", "VendorID", "Vendors"),
+            ref("SoftwareMedia", "ProductID", "SoftwareProducts"),
+            ref("SoftwareMedia", "VendorID", "Vendors"),
+            ref("InstalledSoftware", "ComputerID", "Computers"),
+            ref("InstalledSoftware", "ProductID", "SoftwareProducts"),
+            ref("DefaultComputers", "VendorID", "Vendors"),
+            ref("DefaultComponents", "ComputerID", "DefaultComputers"),
+            ref("DefaultComponents", "VendorID", "Vendors"),
+            ref("DefaultInstalledSoftware", "ComputerID", "DefaultComputers"),
+            ref("DefaultInstalledSoftware", "ProductID", "SoftwareProducts"),
+            value("Computers", "Computers"),
+            value("Components", "Parts"),
+            value("Vendors", "Vendors"),
+            value("SoftwareProducts", "Products"),
+            value("SoftwareMedia", "Media"),
+            value("InstalledSoftware", "Installations"),
+            value("Service", "Servicing"),
+        };
+        KeyReference field = ref("CustomValues", "CustomFieldID", "CustomFields");
+        field.owned = true;
+        list << field;
+        return list;
+    }();
+    return references;
+}

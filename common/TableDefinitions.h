@@ -18,3 +18,7 @@ const QList<TableDef>& InventoryTables();
 // stand for their tables ("Tessivar" = SoftwareProducts, "Tessimede" = SoftwareMedia).
 // Throws AppError for a name that denotes none of the twelve.
 const TableDef& InventoryTable(const QString& anySpelling);
+
+// Every field that holds another table's key, custom values included (their RecordID refers to
+// the table their FieldType word names). The list lives for the whole process.
+const QList<KeyReference>& InventoryReferences();

@@ -3,6 +3,7 @@
 
 #include "Data.h"
 #include "DetailPanel.h"
+#include "InventoryDatabase.h"
 #include "MakeDB.h"
 #include "TaggedValueList.h"
 #include "VXCommon.h"
@@ -136,6 +137,9 @@ void TfrmMain::RepairDatabases1Click()
 // Opening an open dataset does nothing, so this serves after a repair stopped half-way too.
 void TfrmMain::reopenData()
 {
+    // A table the repair made anew is read from the file again, not from the empty stand-in.
+    if (DatabaseConnection* connection = m_data->connection())
+        InventoryDatabase::dropStandIns(*connection);
     for (Dataset* dataset : m_data->datasets())
         dataset->open();
     m_data->EnableRefresh();

@@ -1,6 +1,7 @@
 #include "TableRepair.h"
 
 #include "InventoryDatabase.h"
+#include "TableDefinitions.h"
 #include "core/AppError.h"
 #include "db/DatabaseConnection.h"
 #include "db/SchemaBuilder.h"
@@ -13,6 +14,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <QCoreApplication>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 using SchemaCheck::Finding;
@@ -21,6 +28,8 @@ using SchemaCheck::Kind;
 namespace {
 
 const QString BackupPattern = QStringLiteral("Corvantis-backup-*.sqlite");
+// A copy being written: never named like a backup, so one cut short is never taken for one.
+const QString UnfinishedPattern = QStringLiteral(".Corvantis-backup-*.unfinished-*");
 
 bool canWrite(const QString& path)
 {
@@ -38,29 +47,106 @@ QString backupPath(const QString& directory)
     return path;
 }
 
+// The unfinished copy's name carries the writer's process id, so what a check killed part way
+// left behind is told from a copy another program is writing now.
+QString unfinishedPath(const QString& finalPath)
+{
+    const QFileInfo info(finalPath);
+    return info.dir().filePath(QStringLiteral(".%1.unfinished-%2")
+                                   .arg(info.fileName())
+                                   .arg(QCoreApplication::applicationPid()));
+}
+
+void removeUnfinished(const QString& path)
+{
+    QFile::remove(path);
+    QFile::remove(path + QLatin1String("-journal"));
+}
+
+// Copies that a killed check left (their writer is gone) are removed: they are no backup and
+// may be as big as the database.
+void removeAbandonedCopies(const QString& directory)
+{
+    const QStringList names =
+        QDir(directory).entryList({UnfinishedPattern}, QDir::Files | QDir::Hidden);
+    for (const QString& name : names) {
+        if (name.endsWith(QLatin1String("-journal")))
+            continue;
+        bool ok = false;
+        const qint64 pid = name.section(QLatin1String(".unfinished-"), -1).toLongLong(&ok);
+        if (ok && pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno != ESRCH))
+            continue; // its writer still runs
+        removeUnfinished(QDir(directory).filePath(name));
+    }
+}
+
+bool syncPath(const QString& path, int flags)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+// Whether a backup holds a database the programs accept as it stands (no table missing or
+// different); one that cannot be read is not.
+bool isSoundCopy(const QString& path, const SchemaCheck::Expected& expected)
+{
+    try {
+        DatabaseConnection copy(path, DatabaseConnection::OpenMode::ReadOnly);
+        return !SchemaCheck::judge(copy, expected).refused();
+    } catch (const AppError&) {
+        return false;
+    }
+}
+
 // Keeps the newest copies: a full copy of a large inventory is big, and a program may check at
-// every start.
-void pruneBackups(const QString& directory)
+// every start. The newest copy of a sound database stays too, when the newer ones were all taken
+// of a damaged one: it may be the only one left with the rows the damage lost.
+void pruneBackups(const QString& directory, const SchemaCheck::Expected& expected)
 {
     const QFileInfoList copies =
         QDir(directory).entryInfoList({BackupPattern}, QDir::Files, QDir::Time);
-    for (qsizetype i = TableRepair::KeptBackups; i < copies.size(); ++i)
-        QFile::remove(copies.at(i).filePath());
+    bool soundKept = false;
+    for (qsizetype i = 0; i < copies.size(); ++i) {
+        const QString path = copies.at(i).filePath();
+        if (i < TableRepair::KeptBackups) {
+            soundKept = soundKept || isSoundCopy(path, expected);
+        } else if (!soundKept && isSoundCopy(path, expected)) {
+            soundKept = true;
+        } else {
+            QFile::remove(path);
+        }
+    }
 }
 
+// Written under a name no backup has, made durable, and only then given a backup's name, so a
+// copy cut short (a full disk, a killed program, a power cut) never looks like a backup.
 void makeBackup(DatabaseConnection& connection, const QString& directory)
 {
+    removeAbandonedCopies(directory);
     const QString path = backupPath(directory);
+    const QString unfinished = unfinishedPath(path);
+    removeUnfinished(unfinished);
     try {
-        connection.execute(QStringLiteral("VACUUM INTO ?"), {path},
+        connection.execute(QStringLiteral("VACUUM INTO ?"), {unfinished},
                            QStringLiteral("Copying the database"));
+        if (!syncPath(unfinished, O_RDONLY))
+            throw AppError(QStringLiteral("Writing the copy to disk failed: %1")
+                               .arg(QString::fromLocal8Bit(std::strerror(errno))));
+        if (::rename(QFile::encodeName(unfinished).constData(),
+                     QFile::encodeName(path).constData()) != 0)
+            throw AppError(QStringLiteral("Naming the copy failed: %1")
+                               .arg(QString::fromLocal8Bit(std::strerror(errno))));
+        syncPath(directory, O_RDONLY | O_DIRECTORY); // the new name is durable too
     } catch (const AppError& error) {
-        QFile::remove(path); // a copy cut short is no backup
+        removeUnfinished(unfinished); // a copy cut short is no backup
         throw AppError(QStringLiteral("No backup copy of the database could be made, so nothing "
                                       "was repaired. %1")
                            .arg(error.message()));
     }
-    pruneBackups(directory);
 }
 
 bool writes(const SchemaCheck::Verdict& verdict)
@@ -80,15 +166,26 @@ bool fileRefused(const SchemaCheck::Verdict& verdict)
     return false;
 }
 
-QString remake(DatabaseConnection& connection, const TableDef& table)
+// Its key counter starts above every key still referred to: a new row keyed like a lost one
+// would take over the machines, parts and jobs that pointed at the lost one.
+QString remake(DatabaseConnection& connection, const SchemaCheck::Expected& expected,
+               const TableDef& table)
 {
     const QString what = QStringLiteral("Making the table \"%1\" anew").arg(table.name());
     connection.execute(SchemaBuilder::createTable(table), {}, what);
     for (const QString& statement : SchemaBuilder::createIndexes(table))
         connection.execute(statement, {}, what);
-    return QStringLiteral("The table \"%1\" was missing and has been made anew, empty: its rows "
-                          "are lost.")
-        .arg(table.name());
+    QString text = QStringLiteral("The table \"%1\" was missing and has been made anew, empty: "
+                                  "its rows are lost.")
+                       .arg(table.name());
+    const qint64 floor = SchemaCheck::keyFloor(connection, expected, table.name());
+    if (floor > 0) {
+        SchemaCheck::raiseCounter(connection, table.name(), floor, what);
+        text += QStringLiteral(" Other rows still refer to its lost rows; its new rows get keys "
+                               "from %1 on.")
+                    .arg(floor + 1);
+    }
+    return text;
 }
 
 // One repair inside the open transaction; one that fails is undone on its own and reported,
@@ -116,19 +213,26 @@ QStringList repairAll(DatabaseConnection& connection, const SchemaCheck::Expecte
     // Judged again under the write lock: another program may have written meanwhile. The
     // integrity findings of the first pass stand (a rebuild of indexes is harmless).
     SchemaCheck::Verdict verdict = SchemaCheck::judge(connection, expected);
-    if (verdict.needsUpgrade()) {
-        report << SchemaCheck::upgrade(connection, expected, verdict.version);
-        verdict = SchemaCheck::judge(connection, expected);
+    // The missing tables first: the upgrade and the repairs read every table.
+    bool remade = false;
+    for (const Finding& f : std::as_const(verdict.findings)) {
+        if (!f.tableMissing)
+            continue;
+        if (const TableDef* table = expected.table(f.table.toLower())) {
+            report << remake(connection, expected, *table);
+            remade = true;
+        }
     }
+    if (verdict.needsUpgrade())
+        report << SchemaCheck::upgrade(connection, expected, verdict.version);
+    if (remade || verdict.needsUpgrade())
+        verdict = SchemaCheck::judge(connection, expected);
     for (const Finding& f : first.of(Kind::Repair)) {
         if (f.statements.value(0).sql.startsWith(QLatin1String("REINDEX")))
             verdict.findings << f;
     }
     for (const Finding& f : std::as_const(verdict.findings)) {
-        if (f.tableMissing) {
-            if (const TableDef* table = expected.table(f.table.toLower()))
-                report << remake(connection, *table);
-        } else if (f.kind == Kind::Repair) {
+        if (f.kind == Kind::Repair) {
             const QString failed = repair(connection, f);
             if (!failed.isEmpty())
                 report << failed;
@@ -160,7 +264,7 @@ QStringList TableRepair::run(const QString& directory, const QList<TableDef>& ta
     if (QFileInfo(file).size() == 0)
         return {QStringLiteral("\"%1\": %2").arg(shown, SchemaCheck::emptyFileText())};
 
-    const SchemaCheck::Expected expected(tables);
+    const SchemaCheck::Expected expected(tables, InventoryReferences());
     DatabaseConnection connection(file, DatabaseConnection::OpenMode::ExistingFile);
     const SchemaCheck::Verdict verdict =
         SchemaCheck::judge(connection, expected, SchemaCheck::Depth::Content);
@@ -185,14 +289,22 @@ QStringList TableRepair::run(const QString& directory, const QList<TableDef>& ta
         }
         makeBackup(connection, directory);
         report << repairAll(connection, expected, verdict);
+        // While the file stays damaged, every older copy may hold rows it lacks.
+        const SchemaCheck::Verdict after = SchemaCheck::judge(connection, expected);
+        const bool damaged =
+            after.refused() || after.needsRepair() ||
+            std::any_of(verdict.findings.cbegin(), verdict.findings.cend(), [](const Finding& f) {
+                return f.kind == Kind::Refusal && !f.tableMissing;
+            });
+        if (!damaged)
+            pruneBackups(directory, expected);
     }
     for (const Finding& f : verdict.of(Kind::Rows))
         report << f.text;
-    // Objects someone added are named, and fail nothing on their own.
+    // Objects someone added are named: a trigger works on every write, unseen otherwise.
     for (const Finding& f : verdict.of(Kind::Extra)) {
         qInfo().noquote() << f.text;
-        if (!report.isEmpty())
-            report << f.text;
+        report << f.text;
     }
     return report;
 }

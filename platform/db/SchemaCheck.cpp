@@ -10,6 +10,8 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
+#include <limits>
+
 namespace SchemaCheck {
 
 namespace {
@@ -328,9 +330,103 @@ void judgeContent(DatabaseConnection& connection, const TableDef& table, Verdict
                                         .arg(table.name()));
 }
 
+// Lower-case names of the tables the file holds (sqlite_sequence among them when it exists).
+QSet<QString> presentTables(DatabaseConnection& connection, const QString& what)
+{
+    QSet<QString> names;
+    QSqlQuery query = connection.select(
+        QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table'"), {}, what);
+    while (query.next())
+        names.insert(query.value(0).toString().toLower());
+    return names;
+}
+
+QList<KeyReference> referencesTo(const Expected& expected, const QString& table,
+                                 const QSet<QString>& present)
+{
+    QList<KeyReference> result;
+    for (const KeyReference& reference : expected.references()) {
+        if (reference.target.compare(table, Qt::CaseInsensitive) == 0 &&
+            present.contains(reference.table.toLower()))
+            result << reference;
+    }
+    return result;
+}
+
+// " WHERE field = ?" (and the kind, when the reference has one), with its values.
+QString referenceCondition(const KeyReference& reference, qint64 key, QVariantList& values)
+{
+    QString condition = QStringLiteral(" WHERE %1 = ?").arg(SchemaBuilder::quoted(reference.field));
+    values << key;
+    if (!reference.kindField.isEmpty()) {
+        condition += QStringLiteral(" AND %1 = ?").arg(SchemaBuilder::quoted(reference.kindField));
+        values << reference.kindWord;
+    }
+    return condition;
+}
+
+// Gives every row keyed below 1 a fresh key. -1 is "none" in every reference, and 0 is taken
+// for one by half the programs' selections, so such a row shows the spare parts as its own and
+// a delete by its key reaches every "none" row.
+QStringList renumberKeysBelowOne(DatabaseConnection& connection, const Expected& expected,
+                                 const QSet<QString>& present, const QString& what)
+{
+    QStringList report;
+    for (const TableDef& table : expected.tables()) {
+        if (!present.contains(table.name().toLower()))
+            continue;
+        const QString key = SchemaBuilder::quoted(keyField(table).name);
+        const QString name = SchemaBuilder::quoted(table.name());
+        QList<qint64> oldKeys;
+        {
+            QSqlQuery query = connection.select(
+                QStringLiteral("SELECT %1 FROM %2 WHERE %1 < 1 ORDER BY %1").arg(key, name), {},
+                what);
+            while (query.next())
+                oldKeys << query.value(0).toLongLong();
+        }
+        for (const qint64 oldKey : std::as_const(oldKeys)) {
+            const qint64 fresh = keyFloor(connection, expected, table.name()) + 1;
+            if (fresh > std::numeric_limits<qint32>::max())
+                throw AppError(QStringLiteral("%1 failed: the table \"%2\" has no free key left.")
+                                   .arg(what, table.name()));
+            connection.execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?").arg(name, key),
+                               {fresh, oldKey}, what);
+            int moved = 0;
+            for (const KeyReference& reference : referencesTo(expected, table.name(), present)) {
+                // References of -1 mean "none" and stay so; a custom value is the row's own.
+                if (oldKey != 0 && !reference.owned)
+                    continue;
+                QVariantList values{fresh};
+                const QString condition = referenceCondition(reference, oldKey, values);
+                moved += connection.execute(QStringLiteral("UPDATE %1 SET %2 = ?")
+                                                    .arg(SchemaBuilder::quoted(reference.table),
+                                                         SchemaBuilder::quoted(reference.field)) +
+                                                condition,
+                                            values, what);
+            }
+            raiseCounter(connection, table.name(), fresh, what);
+            QString sentence = QStringLiteral("The row of the table \"%1\" keyed %2 now has the "
+                                              "key %3, since a key below 1 reads as \"none\".")
+                                   .arg(table.name())
+                                   .arg(oldKey)
+                                   .arg(fresh);
+            if (moved == 1)
+                sentence += QStringLiteral(" The row that belonged or referred to it moved along.");
+            else if (moved > 1)
+                sentence += QStringLiteral(" The %1 rows that belonged or referred to it moved "
+                                           "along.")
+                                .arg(moved);
+            report << sentence;
+        }
+    }
+    return report;
+}
+
 } // namespace
 
-Expected::Expected(const QList<TableDef>& tables) : m_tables(tables)
+Expected::Expected(const QList<TableDef>& tables, const QList<KeyReference>& references)
+    : m_tables(tables), m_references(references)
 {
     QStringList highest;
     for (const TableDef& table : m_tables) {
@@ -453,6 +549,9 @@ Verdict judge(DatabaseConnection& connection, const Expected& expected, Depth de
 QStringList upgrade(DatabaseConnection& connection, const Expected& expected, int fromVersion)
 {
     const QString what = QStringLiteral("Upgrading the database \"%1\"").arg(connection.filePath());
+    const QSet<QString> present = presentTables(connection, what);
+    // Under the earlier rules, which let any key in.
+    const QStringList renumbered = renumberKeysBelowOne(connection, expected, present, what);
     // The rules live only in the tables' SQL text: replacing that text changes no row and no
     // page, so even the largest inventory is upgraded at once. The schema cookie moves on so
     // every connection reads the new text.
@@ -477,8 +576,10 @@ QStringList upgrade(DatabaseConnection& connection, const Expected& expected, in
     connection.execute(QStringLiteral("PRAGMA user_version = %1").arg(SchemaBuilder::SchemaVersion),
                        {}, what);
 
-    QStringList broken;
+    QStringList broken = renumbered;
     for (const TableDef& table : expected.tables()) {
+        if (!present.contains(table.name().toLower()))
+            continue; // made anew by the table check, with the new rules
         QStringList conditions;
         for (const SchemaBuilder::Rule& rule :
              SchemaBuilder::rules(table, SchemaBuilder::SchemaVersion))
@@ -500,6 +601,54 @@ QStringList upgrade(DatabaseConnection& connection, const Expected& expected, in
                           .arg(query.value(1).toLongLong());
     }
     return broken;
+}
+
+qint64 keyFloor(DatabaseConnection& connection, const Expected& expected, const QString& table)
+{
+    const QString what =
+        QStringLiteral("Reading the keys given out in the table \"%1\"").arg(table);
+    const QSet<QString> present = presentTables(connection, what);
+    const auto highest = [&](const QString& sql, const QVariantList& values) {
+        return connection.selectValue(sql, values, what).toLongLong(); // NULL: 0
+    };
+    qint64 floor = 0;
+    const TableDef* own = expected.table(table.toLower());
+    if (own && present.contains(table.toLower()))
+        floor = highest(QStringLiteral("SELECT max(%1) FROM %2")
+                            .arg(SchemaBuilder::quoted(keyField(*own).name),
+                                 SchemaBuilder::quoted(own->name())),
+                        {});
+    if (present.contains(QStringLiteral("sqlite_sequence")))
+        floor = qMax(floor, highest(QStringLiteral("SELECT max(seq) FROM sqlite_sequence WHERE "
+                                                   "name = ? COLLATE NOCASE"),
+                                    {table}));
+    for (const KeyReference& reference : referencesTo(expected, table, present)) {
+        QString sql = QStringLiteral("SELECT max(%1) FROM %2")
+                          .arg(SchemaBuilder::quoted(reference.field),
+                               SchemaBuilder::quoted(reference.table));
+        QVariantList values;
+        if (!reference.kindField.isEmpty()) {
+            sql += QStringLiteral(" WHERE %1 = ?").arg(SchemaBuilder::quoted(reference.kindField));
+            values << reference.kindWord;
+        }
+        floor = qMax(floor, highest(sql, values));
+    }
+    return floor;
+}
+
+void raiseCounter(DatabaseConnection& connection, const QString& table, qint64 value,
+                  const QString& what)
+{
+    if (connection
+            .selectValue(QStringLiteral("SELECT count(*) FROM sqlite_sequence WHERE name = ?"),
+                         {table}, what)
+            .toInt() == 0)
+        connection.execute(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"),
+                           {table, value}, what);
+    else
+        connection.execute(
+            QStringLiteral("UPDATE sqlite_sequence SET seq = ? WHERE name = ? AND seq < ?"),
+            {value, table, value}, what);
 }
 
 void apply(DatabaseConnection& connection, const Finding& finding, const QString& what)

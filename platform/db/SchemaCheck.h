@@ -52,9 +52,12 @@ struct Finding
 class Expected
 {
 public:
-    explicit Expected(const QList<TableDef>& tables);
+    // `references` (the fields that hold another table's key) let an upgrade and a repair give
+    // out keys that no row refers to yet; without them only the tables' own keys count.
+    explicit Expected(const QList<TableDef>& tables, const QList<KeyReference>& references = {});
 
     const QList<TableDef>& tables() const { return m_tables; }
+    const QList<KeyReference>& references() const { return m_references; }
     // Table SQL by lower-case table name, for a version (1 .. SchemaBuilder::SchemaVersion).
     QString tableSql(const QString& lowerName, int version) const;
     // Index SQL by lower-case index name -> (table name, sql).
@@ -65,6 +68,7 @@ public:
 
 private:
     QList<TableDef> m_tables;
+    QList<KeyReference> m_references;
     QHash<QString, QList<QString>> m_tableSql; // lower name -> sql per version (index version-1)
     QHash<QString, QPair<QString, QString>> m_indexes;
     QString m_highestKeys;
@@ -100,10 +104,22 @@ Verdict judge(DatabaseConnection& connection, const Expected& expected,
 QString emptyFileText();
 
 // Upgrades a file of an earlier schema version (the verdict says Upgrade) to the current one in
-// place: the tables' rules are replaced, every row is kept as it is. Must run inside a write
-// transaction. Returns the sentences naming rows that break a rule of the new version (empty
-// when none do). Throws AppError.
+// place: the tables' rules are replaced, every row is kept. A row keyed below 1 (which every
+// reference would read as "none") gets a fresh key (see freshKey) and takes its custom values
+// and the references of 0 along; references of -1 stay "none". A table missing from the file is
+// passed over. Must run inside a write transaction. Returns the sentences naming the rows given
+// new keys and the rows that break a rule of the new version (empty when there are none).
+// Throws AppError.
 QStringList upgrade(DatabaseConnection& connection, const Expected& expected, int fromVersion);
+
+// The highest key a new row of `table` must stay above: its own highest key, its key counter,
+// and every key that a row of another table present in the file still refers to (a row lost
+// with its table must not have its place taken). 0 when there is none. Throws AppError.
+qint64 keyFloor(DatabaseConnection& connection, const Expected& expected, const QString& table);
+
+// Moves the key counter of `table` up to `value` when it is below. Throws AppError.
+void raiseCounter(DatabaseConnection& connection, const QString& table, qint64 value,
+                  const QString& what);
 
 // Runs the statements of a Repair finding. Throws AppError.
 void apply(DatabaseConnection& connection, const Finding& finding, const QString& what);

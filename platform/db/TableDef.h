@@ -68,3 +68,16 @@ struct TableDef
         return nullptr;
     }
 };
+
+// A field that holds another table's key. -1 in it means "none"; rows of the field's table are
+// never inserted or deleted with the row they refer to, except that an owned reference (a custom
+// value) belongs to that row and has no "none".
+struct KeyReference
+{
+    QString table;     // the table of the referring field ("Components")
+    QString field;     // the referring field ("ComputerID")
+    QString target;    // the table whose key it holds ("Computers")
+    QString kindField; // when set, only rows whose kindField holds kindWord refer to target
+    QString kindWord;
+    bool owned = false;
+};

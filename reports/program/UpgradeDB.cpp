@@ -2,9 +2,11 @@
 
 #include "InventoryDatabase.h"
 #include "MakeDB.h"
+#include "TableDefinitions.h"
 #include "TaggedValueList.h"
 #include "VXCommon.h"
 #include "db/DatabaseConnection.h"
+#include "db/SchemaCheck.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -29,6 +31,22 @@ bool DatabaseIsBusy(const QString& directory)
     }
 }
 
+bool DatabaseMissesTable(const QString& directory)
+{
+    const QString file = InventoryDatabase::filePath(directory);
+    if (!QFileInfo(file).isFile())
+        return false;
+    try {
+        DatabaseConnection connection(file, DatabaseConnection::OpenMode::ExistingFile);
+        const SchemaCheck::Verdict verdict =
+            SchemaCheck::judge(connection, SchemaCheck::Expected(InventoryTables()));
+        return std::any_of(verdict.findings.cbegin(), verdict.findings.cend(),
+                           [](const SchemaCheck::Finding& f) { return f.tableMissing; });
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 void UpgradeDatabase()
 {
     try {
@@ -36,6 +54,10 @@ void UpgradeDatabase()
         // A program writing now: the check would wait for it and hold up the start; the next
         // start checks again.
         if (DatabaseIsBusy(directory))
+            return;
+        // The check would make the table anew and report the loss to no one; left missing, it
+        // has Quillmoor ask for Repair Databases, which says what was lost.
+        if (DatabaseMissesTable(directory))
             return;
         TaggedValueList arguments;
         arguments.boolean(false).longText(directory);

@@ -5,6 +5,8 @@
 #include "BrackenfoldStartup.h"
 #include "CatalogueMain.h"
 #include "InventoryDatabase.h"
+#include "MakeDB.h"
+#include "TaggedValueList.h"
 #include "TestHelpers.h"
 #include "TestMain.h"
 #include "UpgradeDB.h"
@@ -112,6 +114,42 @@ private Q_SLOTS:
         QVERIFY(TestEnvironment::messages().shown().isEmpty());
         UpgradeDatabase(); // free again: now it repairs
         QVERIFY(hasIndex(m_dir->path(), index));
+    }
+
+    // With a table missing the silent check makes nothing anew: the loss is left for Repair
+    // Databases, which reports it. A vendor added afterwards takes over none of the machines,
+    // parts and jobs that pointed at a lost vendor.
+    void missingTableIsLeftForRepairDatabases()
+    {
+        const QString file = InventoryDatabase::filePath(m_dir->path());
+        DatabaseConnection other(file);
+        other.execute("DROP TABLE Vendors", {}, "Damaging");
+
+        UpgradeDatabase();
+
+        QVERIFY(TestEnvironment::messages().shown().isEmpty());
+        QVERIFY(backups(m_dir->path()).isEmpty());
+        QVERIFY2(InventoryDatabase::open(m_dir->path())
+                     ->notice()
+                     .contains("The table \"Vendors\" is missing: its rows are lost."),
+                 "the table was made anew without a word");
+
+        TaggedValueList arguments;
+        arguments.boolean(false).longText(directory());
+        const QString report =
+            errorOf([&] { MakeDB::CheckTables(arguments.first(), arguments.lastIndex()); });
+        QVERIFY2(report.contains("its rows are lost"), qPrintable(report));
+        for (int i = 0; i < 3; ++i)
+            insertRow(other, "Vendors", {{"Organisation", QStringLiteral("New %1").arg(i)}});
+        for (const char* table : {"Computers", "Components", "Service", "SoftwareMedia"}) {
+            QCOMPARE(other
+                         .selectValue(QStringLiteral("SELECT count(*) FROM %1 WHERE VendorID IN "
+                                                     "(SELECT ID FROM Vendors)")
+                                          .arg(QLatin1String(table)),
+                                      {}, "Reading")
+                         .toInt(),
+                     0);
+        }
     }
 
     // What cannot be mended without loss, or cannot be checked at all, is dropped silently

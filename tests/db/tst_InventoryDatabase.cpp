@@ -155,24 +155,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("alteration"); // SQL on a fresh inventory database
         QTest::addColumn<QByteArray>("content"); // or the file's whole content
         QTest::addColumn<QString>("message");
+        // The programs open a file missing a table, so Repair Databases can make it anew; the
+        // record libraries, which would write to it, never do.
+        QTest::addColumn<bool>("librariesOnly");
         QTest::newRow("text file")
-            << "" << QByteArray("Name,Make\nPC1,Acme\n") << "is not an inventory database";
-        QTest::newRow("empty file") << "" << QByteArray("") << "is empty (0 bytes)";
-        QTest::newRow("table dropped") << "DROP TABLE \"Service\"" << QByteArray()
-                                       << "The table \"Service\" is missing: its rows are lost.";
+            << "" << QByteArray("Name,Make\nPC1,Acme\n") << "is not an inventory database" << false;
+        QTest::newRow("empty file") << "" << QByteArray("") << "is empty (0 bytes)" << false;
+        QTest::newRow("table dropped")
+            << "DROP TABLE \"Service\"" << QByteArray()
+            << "The table \"Service\" is missing: its rows are lost." << true;
         QTest::newRow("field added")
             << "ALTER TABLE \"Vendors\" ADD COLUMN \"Web\" TEXT" << QByteArray()
-            << "The table \"Vendors\" differs from its definition (it holds the field \"Web\"";
+            << "The table \"Vendors\" differs from its definition (it holds the field \"Web\""
+            << false;
         QTest::newRow("other version")
-            << "PRAGMA user_version = 7" << QByteArray() << "its schema version is 7";
-        QTest::newRow("unknown version")
-            << "PRAGMA user_version = 0" << QByteArray() << "which no version of the programs made";
+            << "PRAGMA user_version = 7" << QByteArray() << "its schema version is 7" << false;
+        QTest::newRow("unknown version") << "PRAGMA user_version = 0" << QByteArray()
+                                         << "which no version of the programs made" << false;
     }
     void foreignFileIsRefusedAndKept()
     {
         QFETCH(QString, alteration);
         QFETCH(QByteArray, content);
         QFETCH(QString, message);
+        QFETCH(bool, librariesOnly);
         QTemporaryDir dir;
         const QString file = InventoryDatabase::filePath(dir.path());
         if (alteration.isEmpty()) {
@@ -187,7 +193,12 @@ private Q_SLOTS:
         const QStringList listing = entries(dir.path());
         // The program folder too: an existing file is never replaced there either.
         ProgramFolder::setPath(dir.path());
-        const QString error = errorOf([&] { InventoryDatabase::open(dir.path()); });
+        const QString error = errorOf([&] {
+            if (librariesOnly)
+                InventoryDatabase::openExisting(dir.path());
+            else
+                InventoryDatabase::open(dir.path());
+        });
         QVERIFY2(error.contains(message), qPrintable(error));
         QVERIFY2(error.contains(file), qPrintable(error));
         QCOMPARE(fileHash(file), before);
@@ -200,16 +211,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("alteration");
         QTest::addColumn<QString>("notice"); // "" for none
-        QTest::newRow("added table") << "CREATE TABLE \"Other\" (x)"
-                                     << "";
-        QTest::newRow("added view") << "CREATE VIEW \"Names\" AS SELECT \"Name\" FROM \"Computers\""
-                                    << "";
+        // Added objects are named in the line, so an administrator sees them.
+        QTest::newRow("added table")
+            << "CREATE TABLE \"Other\" (x)"
+            << "The table \"Other\" was added to the database; the programs leave it alone.";
+        QTest::newRow("added view")
+            << "CREATE VIEW \"Names\" AS SELECT \"Name\" FROM \"Computers\""
+            << "The view \"Names\" was added to the database; the programs leave it alone.";
         QTest::newRow("added trigger")
             << "CREATE TRIGGER \"Stamp\" AFTER INSERT ON \"Vendors\" BEGIN SELECT 1; END"
-            << "";
+            << "The trigger \"Stamp\" was added to the database; the programs leave it alone.";
         QTest::newRow("added index")
             << "CREATE INDEX \"Vendors.ByPhone\" ON \"Vendors\" (\"Phone\")"
-            << "";
+            << "The index \"Vendors.ByPhone\" was added to the database; the programs leave it "
+               "alone.";
         QTest::newRow("index dropped")
             << "DROP INDEX \"Computers.ComputerName\""
             << "The database needs repair (Tools > Repair Databases). The index "
@@ -271,8 +286,12 @@ private Q_SLOTS:
         auto db = InventoryDatabase::open(dir.path());
         QCOMPARE(db->selectValue(QStringLiteral("PRAGMA user_version"), {}, {}).toInt(),
                  SchemaBuilder::SchemaVersion);
-        QVERIFY2(db->notice().contains(QLatin1String("2 rows of the table \"Computers\" break its "
-                                                     "rules (the first has the key -1)")),
+        // The key -1 reads as "none" everywhere: that row gets a fresh key, and says so.
+        QVERIFY2(db->notice().contains(QLatin1String("The row of the table \"Computers\" keyed -1 "
+                                                     "now has the key 2")),
+                 qPrintable(db->notice()));
+        QVERIFY2(db->notice().contains(QLatin1String("1 row of the table \"Computers\" breaks its "
+                                                     "rules (the one with the key 1)")),
                  qPrintable(db->notice()));
         QCOMPARE(
             db->selectValue(QStringLiteral("SELECT count(*) FROM \"Computers\""), {}, {}).toInt(),

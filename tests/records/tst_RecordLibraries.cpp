@@ -8,6 +8,7 @@
 #include "core/ProgramFolder.h"
 #include "settings/SettingsStore.h"
 
+#include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -466,6 +467,40 @@ private Q_SLOTS:
                               QStringLiteral("ComputerID=-1|Description=Spare disk")}));
         QCOMPARE(rows(QStringLiteral("SELECT \"ComputerID\" FROM \"DefaultInstalledSoftware\"")),
                  QStringList{QStringLiteral("ComputerID=%1").arg(second)});
+    }
+
+    // A version 1 file whose machine, machine template and spare parts use -1 both as a key and
+    // as "none": through the libraries, -1 names no row, so neither the spare parts nor the
+    // spare-part templates are taken for a row's own.
+    void keyMinusOneIsNoneToTheLibraries()
+    {
+        m_db.reset();
+        const QString file = InventoryDatabase::filePath(m_dir->path());
+        for (const char* suffix : {"", "-wal", "-shm"})
+            QFile::remove(file + QLatin1String(suffix));
+        createVersion1Database(
+            file, InventoryTables(),
+            {"INSERT INTO DefaultComputers (ID, Description) VALUES (-1, 'Minus template')",
+             "INSERT INTO DefaultComponents (ComputerID, Description) VALUES (-1, 'Spare A'), "
+             "(-1, 'Spare B')",
+             "INSERT INTO Computers (ID, Name) VALUES (-1, 'Minus')",
+             "INSERT INTO Components (ComputerID, Description) VALUES (-1, 'Spare disk')"});
+
+        QVERIFY(!ComputerTemplateWithID(-1));
+        DeleteComputerTemplate(-1);
+        DeleteComputer(-1);
+        DeletePartTemplate(0);
+
+        m_db = InventoryDatabase::open(m_dir->path());
+        QCOMPARE(count(QStringLiteral("DefaultComponents"), QStringLiteral("\"ComputerID\" = -1")),
+                 2);
+        QCOMPARE(count(QStringLiteral("Components"), QStringLiteral("\"ComputerID\" = -1")), 1);
+        // The template and the machine are kept, under keys of their own.
+        QCOMPARE(rows(QStringLiteral("SELECT \"Description\" FROM \"DefaultComputers\" WHERE "
+                                     "\"ID\" > 0")),
+                 QStringList{QStringLiteral("Description=Minus template")});
+        QCOMPARE(rows(QStringLiteral("SELECT \"Name\" FROM \"Computers\" WHERE \"ID\" > 0")),
+                 QStringList{QStringLiteral("Name=Minus")});
     }
 
     void deleteTakesTheRowAndItsCustomValues_data()

@@ -3,6 +3,7 @@
 #include "core/AppError.h"
 #include "data/Dataset.h"
 #include "db/DatabaseConnection.h"
+#include "db/SchemaBuilder.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -52,4 +53,20 @@ QStringList columnValues(Dataset& dataset, const QString& field)
     for (int row = 0; row < dataset.rowCount(); ++row)
         values << dataset.valueAt(row, field).toString();
     return values;
+}
+
+void createVersion1Database(const QString& file, const QList<TableDef>& tables,
+                            const QStringList& statements)
+{
+    DatabaseConnection db(file, DatabaseConnection::OpenMode::CreateFile);
+    db.useWriteAheadLog();
+    const QString what = QStringLiteral("Making a version 1 database");
+    for (const TableDef& table : tables) {
+        db.execute(SchemaBuilder::createTable(table, 1), {}, what);
+        for (const QString& index : SchemaBuilder::createIndexes(table))
+            db.execute(index, {}, what);
+    }
+    db.execute(QStringLiteral("PRAGMA user_version = 1"), {}, what);
+    for (const QString& statement : statements)
+        db.execute(statement, {}, what);
 }

@@ -6,6 +6,8 @@
 #include <QVariantMap>
 #include <functional>
 
+#include "db/TableDef.h"
+
 class DatabaseConnection;
 class Dataset;
 
@@ -19,6 +21,11 @@ QStringList rowTexts(DatabaseConnection& db, const QString& sql, const QVariantL
 // Inserts one row as another program would, on the given connection; returns its new key.
 // Column names come from the test itself, never from outside input.
 int insertRow(DatabaseConnection& db, const QString& table, const QVariantMap& values);
+
+// Makes `file` a database of the earlier schema version 1 with the given tables and their
+// indexes, then runs `statements` on it (rows that version let in). Throws AppError.
+void createVersion1Database(const QString& file, const QList<TableDef>& tables,
+                            const QStringList& statements = {});
 
 // One field of every row of a dataset, in its order (reads to the end of the order).
 QStringList columnValues(Dataset& dataset, const QString& field);

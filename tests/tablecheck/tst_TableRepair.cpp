@@ -13,6 +13,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -20,6 +21,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace TableCheckTest;
@@ -199,6 +201,35 @@ void appendElements(TaggedValueList& list, const QString& text)
     }
 }
 
+// A version 1 file, as an earlier version of the programs left it, in place of the test's own.
+void makeVersion1(const QString& directory, const QStringList& statements)
+{
+    const QString file = InventoryDatabase::filePath(directory);
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(file + suffix);
+    createVersion1Database(file, InventoryTables(), statements);
+}
+
+QStringList column(const QString& file, const QString& sql)
+{
+    DatabaseConnection db(file);
+    return rowTexts(db, sql);
+}
+
+// Rows keyed below 1 in any table.
+int keysBelowOne(const QString& file)
+{
+    DatabaseConnection db(file);
+    int count = 0;
+    for (const TableDef& table : InventoryTables())
+        count += db.selectValue(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 < 1")
+                                    .arg(SchemaBuilder::quoted(table.name()),
+                                         SchemaBuilder::orderByKey(table)),
+                                {}, QStringLiteral("Counting"))
+                     .toInt();
+    return count;
+}
+
 } // namespace
 
 class tst_TableRepair : public QObject
@@ -310,14 +341,19 @@ private Q_SLOTS:
         QTest::newRow("0-byte file")
             << QStringList{"EMPTY"} << 1 << "is empty (0 bytes): it is not an inventory database."
             << false << false << "" << 0;
+        // Added objects are left alone, and named, so an administrator sees them.
         QTest::newRow("added table")
-            << QStringList{R"(CREATE TABLE "Notes" (x))"} << 1 << "" << true << true << "" << 0;
+            << QStringList{R"(CREATE TABLE "Notes" (x))"} << 1
+            << "The table \"Notes\" was added to the database; the programs leave it alone." << true
+            << true << "" << 0;
         QTest::newRow("added view")
-            << QStringList{R"(CREATE VIEW "PCs" AS SELECT "Name" FROM "Computers")"} << 1 << ""
-            << true << true << "" << 0;
+            << QStringList{R"(CREATE VIEW "PCs" AS SELECT "Name" FROM "Computers")"} << 1
+            << "The view \"PCs\" was added to the database; the programs leave it alone." << true
+            << true << "" << 0;
         QTest::newRow("added trigger")
             << QStringList{R"(CREATE TRIGGER "Audit" AFTER UPDATE ON "Vendors" BEGIN SELECT 1; END)"}
-            << 1 << "" << true << true << "" << 0;
+            << 1 << "The trigger \"Audit\" was added to the database; the programs leave it alone."
+            << true << true << "" << 0;
         QTest::newRow("changed user_version")
             << QStringList{"PRAGMA user_version = 9"} << 1
             << "It was made by a newer version of the programs: its schema version is 9" << false
@@ -338,7 +374,7 @@ private Q_SLOTS:
             << QStringList{R"(DROP TABLE "Service")"} << 1
             << "The table \"Service\" was missing and has been made anew, empty: its rows are "
                "lost."
-            << false << true << "Service" << 1;
+            << true << true << "Service" << 1;
     }
     void damageCases()
     {
@@ -394,7 +430,9 @@ private Q_SLOTS:
         // but those of a lost table is there.
         const QString afterError = errorOf([&] {
             auto db = InventoryDatabase::open(m_dir->path());
-            if (!readOnly)
+            if (report.contains(QLatin1String("was added to the database")))
+                QCOMPARE(db->notice(), report); // the status line names it too
+            else if (!readOnly)
                 QCOMPARE(db->notice(), QString());
         });
         QVERIFY2(afterError.isEmpty() == opensAfter, qPrintable(afterError));
@@ -414,6 +452,209 @@ private Q_SLOTS:
                      before.value(QStringLiteral("Computers")));
         }
         QVERIFY(!isLoaded(QStringLiteral(REAL_TBLSCN)));
+    }
+
+    // Rows an earlier version let have the keys -1 and 0 get fresh keys above every key already
+    // referred to, whether opening or the check upgrades the file: references of -1 stay
+    // "none", custom values and references of 0 move along.
+    void version1KeysBelowOneGetFreshKeys_data()
+    {
+        QTest::addColumn<bool>("byCheck");
+        QTest::newRow("opened") << false;
+        QTest::newRow("checked") << true;
+    }
+    void version1KeysBelowOneGetFreshKeys()
+    {
+        QFETCH(bool, byCheck);
+        makeVersion1(
+            m_dir->path(),
+            {"INSERT INTO Computers (ID, Name) VALUES (-1, 'Minus'), (0, 'Zero'), (3, 'PC-3')",
+             "INSERT INTO Components (ComputerID, Description) VALUES (-1, 'Spare disk'), "
+             "(0, 'Zero disk'), (3, 'PC-3 disk')",
+             // A job of a machine deleted long ago: its key stays taken.
+             "INSERT INTO Service (ComputerID, ItemID, SoftwareID, VendorID, Done) "
+             "VALUES (7, -1, -1, -1, 0)",
+             "INSERT INTO CustomFields (Description, FieldType) VALUES ('Tag', 'Computers')",
+             "INSERT INTO CustomValues (CustomFieldID, RecordID, Value, FieldType) VALUES "
+             "(1, -1, 'minus tag', 'Computers'), (1, 0, 'zero tag', 'Computers'), "
+             "(1, -1, 'part tag', 'Parts')",
+             "INSERT INTO DefaultComputers (ID, Description) VALUES (-1, 'Minus template'), "
+             "(1, 'Office')",
+             "INSERT INTO DefaultComponents (ComputerID, Description) VALUES (-1, 'Spare A'), "
+             "(-1, 'Spare B'), (1, 'Office disk')"});
+
+        const QString said = byCheck ? errorOf([&] { checkTables(m_dir->path()); })
+                                     : InventoryDatabase::open(m_dir->path())->notice();
+        QVERIFY2(said.contains(QLatin1String(
+                     "The row of the table \"Computers\" keyed -1 now has the key 8")),
+                 qPrintable(said));
+        QCOMPARE(keysBelowOne(m_file), 0);
+        QCOMPARE(column(m_file, "SELECT ID, Name FROM Computers ORDER BY ID"),
+                 (QStringList{"ID=3|Name=PC-3", "ID=8|Name=Minus", "ID=9|Name=Zero"}));
+        QCOMPARE(column(m_file, "SELECT ComputerID, Description FROM Components ORDER BY ID"),
+                 (QStringList{"ComputerID=-1|Description=Spare disk",
+                              "ComputerID=9|Description=Zero disk",
+                              "ComputerID=3|Description=PC-3 disk"}));
+        QCOMPARE(column(m_file, "SELECT RecordID, Value FROM CustomValues ORDER BY ID"),
+                 (QStringList{"RecordID=8|Value=minus tag", "RecordID=9|Value=zero tag",
+                              "RecordID=-1|Value=part tag"}));
+        QCOMPARE(column(m_file, "SELECT ID, Description FROM DefaultComputers ORDER BY ID"),
+                 (QStringList{"ID=1|Description=Office", "ID=2|Description=Minus template"}));
+        QCOMPARE(column(m_file, "SELECT ComputerID FROM DefaultComponents ORDER BY ID"),
+                 (QStringList{"ComputerID=-1", "ComputerID=-1", "ComputerID=1"}));
+        // Sound now, and new keys come after the fresh ones.
+        auto db = InventoryDatabase::open(m_dir->path());
+        QCOMPARE(db->notice(), QString());
+        db->execute(QStringLiteral("INSERT INTO Computers (Name) VALUES ('New')"), {},
+                    QStringLiteral("Adding"));
+        QCOMPARE(db->lastInsertId(), 10);
+    }
+
+    // A version 1 file missing a table: the programs open it, asking for Repair Databases, and
+    // the check makes the table anew (before upgrading the rest, which reads every table) and
+    // says the rows are lost. New keys start above those still referred to.
+    void version1WithATableMissing_data()
+    {
+        QTest::addColumn<bool>("openedFirst");
+        QTest::newRow("checked at once") << false;
+        QTest::newRow("opened first") << true;
+    }
+    void version1WithATableMissing()
+    {
+        QFETCH(bool, openedFirst);
+        makeVersion1(m_dir->path(),
+                     {"INSERT INTO Vendors (Organisation) VALUES ('V1'), ('V2'), ('V3'), ('V4'), "
+                      "('V5')",
+                      "INSERT INTO Computers (ID, Name, VendorID) VALUES (-1, 'Minus', 5), "
+                      "(1, 'PC-1', 5)",
+                      "DROP TABLE Vendors"});
+        if (openedFirst) {
+            auto db = InventoryDatabase::open(m_dir->path());
+            QVERIFY2(db->notice().startsWith(QLatin1String(
+                         "The database needs repair (Tools > Repair Databases). The table "
+                         "\"Vendors\" is missing")),
+                     qPrintable(db->notice()));
+            QCOMPARE(db->selectValue(QStringLiteral("SELECT count(*) FROM Vendors"), {},
+                                     QStringLiteral("Reading"))
+                         .toInt(),
+                     0);
+            db.reset();
+            QCOMPARE(schemaSql(m_file, QStringLiteral("Vendors")), QString()); // file untouched
+        }
+
+        const QString reported = errorOf([&] { checkTables(m_dir->path()); });
+        QVERIFY2(reported.startsWith(QLatin1String(
+                     "The table \"Vendors\" was missing and has been made anew, empty: its rows "
+                     "are lost. Other rows still refer to its lost rows; its new rows get keys "
+                     "from 6 on.")),
+                 qPrintable(reported));
+        QCOMPARE(errorOf([&] { checkTables(m_dir->path()); }), QString());
+        auto db = InventoryDatabase::open(m_dir->path());
+        QCOMPARE(db->notice(), QString());
+        QCOMPARE(db->selectValue(QStringLiteral("PRAGMA user_version"), {}, QStringLiteral("Read"))
+                     .toInt(),
+                 SchemaBuilder::SchemaVersion);
+        QCOMPARE(keysBelowOne(m_file), 0);
+        QCOMPARE(column(m_file, "SELECT Name, VendorID FROM Computers ORDER BY ID"),
+                 (QStringList{"Name=PC-1|VendorID=5", "Name=Minus|VendorID=5"}));
+        db->execute(QStringLiteral("INSERT INTO Vendors (Organisation) VALUES ('New')"), {},
+                    QStringLiteral("Adding"));
+        QCOMPARE(db->lastInsertId(), 6);
+    }
+
+    // Each check of a file that loses a table copies the damaged file; the copy of the sound
+    // file taken before stays however many follow.
+    void copyOfTheSoundFileOutlivesCopiesOfDamagedOnes()
+    {
+        damage(m_file, {R"(DROP INDEX "Computers.ComputerName")"});
+        QCOMPARE(errorOf([&] { checkTables(m_dir->path()); }), QString());
+        const QStringList sound = backups(m_dir->path());
+        QCOMPARE(sound.size(), 1);
+        for (int i = 0; i < KeptBackups + 1; ++i) {
+            QTest::qSleep(5); // each copy its own time
+            damage(m_file, {R"(DROP TABLE "Service")"});
+            QVERIFY(errorOf([&] { checkTables(m_dir->path()); }).contains("its rows are lost"));
+        }
+        const QStringList kept = backups(m_dir->path());
+        QCOMPARE(kept.size(), KeptBackups + 1);
+        QVERIFY(kept.contains(sound.first()));
+    }
+
+    // While the file stays damaged, no copy is removed: each may hold what it has lost.
+    void nothingIsPrunedWhileTheFileStaysDamaged()
+    {
+        damage(m_file, {R"(ALTER TABLE "Vendors" RENAME COLUMN "Fax" TO "Telefax")"});
+        for (int i = 0; i < KeptBackups + 2; ++i) {
+            damage(m_file, {R"(DROP INDEX "Computers.ComputerName")"});
+            QVERIFY(errorOf([&] { checkTables(m_dir->path()); }).contains("differs"));
+        }
+        QCOMPARE(backups(m_dir->path()).size(), KeptBackups + 2);
+    }
+
+    // A check killed while it copies the database leaves no file named as a backup; the next
+    // check clears away what the killed one left.
+    void killedCopyIsNeverNamedAsABackup()
+    {
+        constexpr int Parts = 20000;
+        {
+            // Big enough that copying takes a while.
+            DatabaseConnection db(m_file);
+            WriteTransaction transaction(db);
+            QSqlQuery insert = db.prepare(QStringLiteral("INSERT INTO Components (ComputerID, "
+                                                         "Description, Notes) VALUES (-1, ?, ?)"),
+                                          QStringLiteral("Filling"));
+            const QString notes(2000, QLatin1Char('n'));
+            for (int i = 0; i < Parts; ++i)
+                db.run(insert, {QStringLiteral("Part %1").arg(i), notes},
+                       QStringLiteral("Filling"));
+            insert.finish();
+            transaction.commit();
+        }
+        damage(m_file, {R"(DROP INDEX "Computers.ComputerName")"});
+        const Dump before = dump(m_file);
+
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            try {
+                checkTables(m_dir->path());
+            } catch (...) {
+            }
+            _exit(0);
+        }
+        // Killed the moment a copy shows, under whatever name.
+        bool copying = false;
+        QElapsedTimer waited;
+        waited.start();
+        while (!copying && waited.elapsed() < 30000) {
+            for (const QString& name :
+                 QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden | QDir::System))
+                copying = copying || name.contains(QLatin1String("backup"));
+            if (!copying)
+                usleep(100);
+        }
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        QVERIFY(copying);
+
+        // Whatever carries a backup's name is a whole copy.
+        const auto wholeCopies = [&] {
+            for (const QString& name : backups(m_dir->path())) {
+                const Dump copy = dump(QDir(m_dir->path()).filePath(name));
+                QCOMPARE(copy.value(QStringLiteral("Components")).size(),
+                         before.value(QStringLiteral("Components")).size());
+            }
+        };
+        wholeCopies();
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(errorOf([&] { checkTables(m_dir->path()); }), QString());
+        wholeCopies();
+        QVERIFY(!backups(m_dir->path()).isEmpty());
+        const QStringList all =
+            QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        for (const QString& name : all)
+            QVERIFY2(!name.contains(QLatin1String("unfinished")), qPrintable(name));
     }
 
     // Only a few of the check's backups are kept; the newest stay.

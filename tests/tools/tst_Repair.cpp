@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "QuillmoorStartup.h"
 #include "TestMain.h"
 
 #include "data/Dataset.h"
@@ -7,6 +8,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QListWidget>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTimer>
@@ -188,6 +190,53 @@ private Q_SLOTS:
         QCOMPARE(fx.window->statusText(), QStringLiteral("Repairing databases"));
         // The fake library was really asked, with the database directory.
         QVERIFY(QFile::exists(fx.dir.filePath(QStringLiteral("calls.txt"))));
+    }
+
+    // A table missing keeps no one out: Quillmoor opens with the line asking for Repair
+    // Databases, every page shows (the lost table empty), and Repair makes the table anew,
+    // saying its rows are lost; the views then read the new table.
+    void missingTableOpensAndRepairMakesItAnew()
+    {
+        MainWindowFixture fx;
+        const int lost = fx.insert(QStringLiteral("Vendors"), {{"Organisation", "Gone Ltd"}});
+        fx.insert(QStringLiteral("Computers"), {{"Name", "Alpha"}, {"VendorID", lost}});
+        fx.other->execute(QStringLiteral("DROP TABLE Vendors"), {}, QStringLiteral("test"));
+
+        QuillmoorStartup startup;
+        QVERIFY(startup.run());
+        TfrmMain& window = *startup.mainWindow();
+        TmodMain& module = *startup.dataModule();
+        QVERIFY2(window.statusText().startsWith(
+                     QLatin1String("The database needs repair (Tools > Repair Databases). The "
+                                   "table \"Vendors\" is missing")),
+                 qPrintable(window.statusText()));
+        auto* pages = window.findChild<QListWidget*>(QStringLiteral("dxSideBar1Inventory"));
+        QVERIFY(pages);
+        for (int page = pages->count() - 1; page >= 0; --page) {
+            QListWidgetItem* item = pages->item(page);
+            pages->scrollToItem(item);
+            QTest::mouseClick(pages->viewport(), Qt::LeftButton, {},
+                              pages->visualItemRect(item).center());
+            QCOMPARE(window.currentPage(), page);
+        }
+        QCOMPARE(TestEnvironment::messages().texts(), QStringList());
+        QCOMPARE(closedDatasets(module), QStringList());
+        QCOMPARE(columnValues(*module.tblComputers, QStringLiteral("Name")),
+                 QStringList{QStringLiteral("Alpha")});
+
+        window.command(QStringLiteral("RepairDatabases1"))->trigger();
+
+        QCOMPARE(TestEnvironment::messages().texts().size(), 1);
+        QVERIFY2(TestEnvironment::messages().last().startsWith(
+                     QLatin1String("The table \"Vendors\" was missing and has been made anew, "
+                                   "empty: its rows are lost.")),
+                 qPrintable(TestEnvironment::messages().last()));
+        QCOMPARE(closedDatasets(module), QStringList());
+        const int added = fx.insert(QStringLiteral("Vendors"), {{"Organisation", "New Ltd"}});
+        QVERIFY(added > lost);
+        module.tblVendors->refresh();
+        QCOMPARE(columnValues(*module.tblVendors, QStringLiteral("Organisation")),
+                 QStringList{QStringLiteral("New Ltd")});
     }
 
     // Quillmoor is a user for as long as its data module has the database open.
