@@ -138,11 +138,12 @@ const QList<KeyReference>& InventoryReferences()
     static const QList<KeyReference> references = [] {
         // With `word`, the custom values of the rows of `target`, which belong to those rows.
         const auto ref = [](const char* table, const char* field, const char* target,
-                            const char* word = nullptr) {
+                            bool noneAllowed, const char* word = nullptr) {
             KeyReference reference;
             reference.table = QString::fromLatin1(table);
             reference.field = QString::fromLatin1(field);
             reference.target = QString::fromLatin1(target);
+            reference.noneAllowed = noneAllowed;
             reference.owned = word != nullptr;
             if (word) {
                 reference.kindField = QStringLiteral("FieldType");
@@ -151,25 +152,26 @@ const QList<KeyReference>& InventoryReferences()
             return reference;
         };
         const auto value = [&ref](const char* target, const char* word) {
-            return ref("CustomValues", "RecordID", target, word);
+            return ref("CustomValues", "RecordID", target, false, word);
         };
+        constexpr bool None = true; // -1 allowed: a spare part, a record without vendor
         QList<KeyReference> list{
-            ref("Computers", "VendorID", "Vendors"),
-            ref("Components", "ComputerID", "Computers"),
-            ref("Components", "VendorID", "Vendors"),
-            ref("Service", "ComputerID", "Computers"),
-            ref("Service", "ItemID", "Components"),
-            ref("Service", "SoftwareID", "SoftwareProducts"),
-            ref("Service", "VendorID", "Vendors"),
-            ref("SoftwareMedia", "ProductID", "SoftwareProducts"),
-            ref("SoftwareMedia", "VendorID", "Vendors"),
-            ref("InstalledSoftware", "ComputerID", "Computers"),
-            ref("InstalledSoftware", "ProductID", "SoftwareProducts"),
-            ref("DefaultComputers", "VendorID", "Vendors"),
-            ref("DefaultComponents", "ComputerID", "DefaultComputers"),
-            ref("DefaultComponents", "VendorID", "Vendors"),
-            ref("DefaultInstalledSoftware", "ComputerID", "DefaultComputers"),
-            ref("DefaultInstalledSoftware", "ProductID", "SoftwareProducts"),
+            ref("Computers", "VendorID", "Vendors", None),
+            ref("Components", "ComputerID", "Computers", None),
+            ref("Components", "VendorID", "Vendors", None),
+            ref("DefaultComputers", "VendorID", "Vendors", None),
+            ref("DefaultComponents", "ComputerID", "DefaultComputers", None),
+            ref("DefaultComponents", "VendorID", "Vendors", None),
+            ref("DefaultInstalledSoftware", "ComputerID", "DefaultComputers", !None),
+            ref("DefaultInstalledSoftware", "ProductID", "SoftwareProducts", !None),
+            ref("InstalledSoftware", "ComputerID", "Computers", !None),
+            ref("InstalledSoftware", "ProductID", "SoftwareProducts", !None),
+            ref("Service", "ComputerID", "Computers", None),
+            ref("Service", "ItemID", "Components", None),
+            ref("Service", "SoftwareID", "SoftwareProducts", None),
+            ref("Service", "VendorID", "Vendors", None),
+            ref("SoftwareMedia", "ProductID", "SoftwareProducts", !None),
+            ref("SoftwareMedia", "VendorID", "Vendors", None),
             value("Computers", "Computers"),
             value("Components", "Parts"),
             value("Vendors", "Vendors"),
@@ -178,7 +180,7 @@ const QList<KeyReference>& InventoryReferences()
             value("InstalledSoftware", "Installations"),
             value("Service", "Servicing"),
         };
-        KeyReference field = ref("CustomValues", "CustomFieldID", "CustomFields");
+        KeyReference field = ref("CustomValues", "CustomFieldID", "CustomFields", !None);
         field.owned = true;
         list << field;
         return list;

@@ -89,40 +89,12 @@ QString rowName(const TableDef& table)
     return names.value(table.name(), QStringLiteral("row"));
 }
 
-// The fields of a new row that point at a row of another table, and whether a negative key
-// (none) is allowed there.
-struct Reference
+// The field of a new row that points at a row of another table, or null. Custom values are
+// not among them: their key belongs to the record they are stored with.
+const KeyReference* referenceOf(const TableDef& table, const QString& field)
 {
-    const char* table;
-    const char* field;
-    const char* target;
-    bool noneAllowed;
-};
-
-constexpr Reference References[] = {
-    {"Computers", "VendorID", "Vendors", true},
-    {"Components", "ComputerID", "Computers", true}, // a spare part
-    {"Components", "VendorID", "Vendors", true},
-    {"DefaultComputers", "VendorID", "Vendors", true},
-    {"DefaultComponents", "ComputerID", "DefaultComputers", true}, // a spare-part template
-    {"DefaultComponents", "VendorID", "Vendors", true},
-    {"DefaultInstalledSoftware", "ComputerID", "DefaultComputers", false},
-    {"DefaultInstalledSoftware", "ProductID", "SoftwareProducts", false},
-    {"InstalledSoftware", "ComputerID", "Computers", false},
-    {"InstalledSoftware", "ProductID", "SoftwareProducts", false},
-    {"Service", "ComputerID", "Computers", true},
-    {"Service", "ItemID", "Components", true},
-    {"Service", "SoftwareID", "SoftwareProducts", true},
-    {"Service", "VendorID", "Vendors", true},
-    {"SoftwareMedia", "ProductID", "SoftwareProducts", false},
-    {"SoftwareMedia", "VendorID", "Vendors", true},
-};
-
-const Reference* referenceOf(const TableDef& table, const QString& field)
-{
-    for (const Reference& reference : References) {
-        if (table.name() == QLatin1String(reference.table) &&
-            field == QLatin1String(reference.field))
+    for (const KeyReference& reference : InventoryReferences()) {
+        if (table.name() == reference.table && field == reference.field && !reference.owned)
             return &reference;
     }
     return nullptr;
@@ -134,11 +106,11 @@ void requireReferences(DatabaseConnection& db, const RecordStore::NewRow& row,
                        QSet<std::pair<QString, int>>& checked)
 {
     for (const auto& [name, value] : row.values) {
-        const Reference* reference = referenceOf(*row.table, name);
+        const KeyReference* reference = referenceOf(*row.table, name);
         if (!reference || name == row.parentField)
             continue;
         const int key = value.toInt();
-        const TableDef& target = InventoryTable(QLatin1String(reference->target));
+        const TableDef& target = InventoryTable(reference->target);
         if (key < 0) {
             if (reference->noneAllowed)
                 continue;

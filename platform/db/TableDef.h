@@ -79,5 +79,6 @@ struct KeyReference
     QString target;    // the table whose key it holds ("Computers")
     QString kindField; // when set, only rows whose kindField holds kindWord refer to target
     QString kindWord;
-    bool owned = false;
+    bool owned = false;       // the referring row belongs to the row it refers to
+    bool noneAllowed = false; // a new row may hold -1 (none) in the field
 };
