@@ -9,7 +9,7 @@ packages=(
   libxlsxwriter-dev
   qt6-tools-dev qt6-documentation-tools
   fonts-dejavu-core
-  poppler-utils python3-openpyxl unzip libreoffice-calc-nogui xvfb xauth
+  poppler-utils python3-openpyxl unzip libreoffice-calc-nogui xvfb xauth openbox xdotool
 )
 
 missing=()

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Quillmoor as a user runs it, on a virtual X display with a window manager: F1 opens the help
+# window, Find the find window, and Exit then ends the process, which leaves the users registry.
+# Usage: exit_with_help.sh QUILLMOOR PREPARE_DATABASE. Exits 77 (skipped) without the X tools.
+set -u
+
+if [ "${1:-}" = "--inside" ]; then
+  quillmoor=$2 work=$3
+  fail() { echo "FAIL: $*"; kill "$q" "$ob" 2>/dev/null; exit 1; }
+  # The first window whose title is exactly the text, within 30 seconds.
+  window() {
+    local id
+    for _ in $(seq 1 120); do
+      id=$(xdotool search --name "^$1\$" 2>/dev/null | head -1)
+      [ -n "$id" ] && { echo "$id"; return 0; }
+      sleep 0.25
+    done
+    return 1
+  }
+  openbox > /dev/null 2>&1 &
+  ob=$!
+  "$quillmoor" > "$work/quillmoor.log" 2>&1 &
+  q=$!
+  main=$(window "Corvantis Lite") || fail "the main window did not show"
+  xdotool windowactivate --sync "$main"
+  xdotool key F1
+  window "Corvantis Lite Help" > /dev/null || fail "F1 opened no help window"
+  # Inventory > Find: the fourth entry of the menu.
+  xdotool windowactivate --sync "$main"
+  xdotool key --clearmodifiers --delay 200 alt+i Down Down Down Return
+  window "Find" > /dev/null || fail "Find opened no find window"
+  # Inventory > Exit.
+  xdotool windowactivate --sync "$main"
+  xdotool key --clearmodifiers --delay 200 alt+i x
+  for _ in $(seq 1 80); do
+    kill -0 "$q" 2> /dev/null || break
+    sleep 0.25
+  done
+  kill -0 "$q" 2> /dev/null && fail "Quillmoor still runs after Exit"
+  for file in "$work/db/.corvantis-users"/*; do
+    [ -e "$file" ] || continue
+    flock -n "$file" true || fail "a registration is still held: $file"
+  done
+  kill "$ob" 2> /dev/null
+  echo "Quillmoor ended on Exit with its help and find windows open"
+  exit 0
+fi
+
+quillmoor=$1 prepare=$2
+for tool in xvfb-run openbox xdotool flock; do
+  command -v "$tool" > /dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache QT_QPA_PLATFORM=xcb
+"$prepare" "$work/db" || { echo "FAIL: no database could be made"; exit 1; }
+xvfb-run -a -s "-screen 0 1280x900x24" bash "$0" --inside "$quillmoor" "$work"
