@@ -7,6 +7,7 @@
 #include "VXCommon.h"
 #include "data/TableDataset.h"
 #include "db/DatabaseConnection.h"
+#include "ui/DateBox.h"
 #include "ui/ErrorGuard.h"
 #include "ui/FormStorage.h"
 #include "ui/HelpService.h"
@@ -17,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
@@ -197,5 +197,5 @@ void TemplatePicker::changeEvent(QEvent* event)
 void TemplatePicker::showToday()
 {
     if (m_purchaseDate)
-        m_purchaseDate->setText(QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
+        m_purchaseDate->setText(QDate::currentDate().toString(DateBox::standardFormat()));
 }

@@ -3,9 +3,9 @@
 #include "core/AppError.h"
 #include "db/StoredValue.h"
 #include "db/TextRule.h"
+#include "ui/DateBox.h"
 
 #include <QDate>
-#include <QLocale>
 #include <limits>
 #include <optional>
 
@@ -63,22 +63,14 @@ std::optional<QDate> isoDate(const QString& text)
     return QDate(year, month, day);
 }
 
-QString fourDigitYearFormat()
-{
-    QString format = QLocale().dateFormat(QLocale::ShortFormat);
-    if (!format.contains(QLatin1String("yyyy")))
-        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-    return format;
-}
 } // namespace
 
 QString FieldValue::displayText(const QVariant& typed)
 {
     if (isBlank(typed))
         return {};
-    if (typed.typeId() == QMetaType::QDate) {
-        return typed.toDate().toString(fourDigitYearFormat());
-    }
+    if (typed.typeId() == QMetaType::QDate)
+        return typed.toDate().toString(DateBox::standardFormat());
     if (typed.typeId() == QMetaType::Bool)
         return typed.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     return typed.toString();

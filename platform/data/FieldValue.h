@@ -31,8 +31,8 @@ QVariant toBindable(const FieldDef& field, const QVariant& normalised);
 // The stored form of a value bound by toBindable(), as a re-read would find it.
 QVariant toStorage(const QVariant& bindable);
 
-// A typed value as grids and read-only texts show it: dates with four-digit years in the
-// user's short format, Logical as "True"/"False", no value as empty text.
+// A typed value as grids, read-only texts and the export show it: dates as the date boxes
+// show them (DateBox::standardFormat()), Logical as "True"/"False", no value as empty text.
 QString displayText(const QVariant& typed);
 
 } // namespace FieldValue

@@ -51,7 +51,7 @@ enum class ElementKind
 
 enum class SystemVariable
 {
-    PrintDateTime,    // the date and time of printing, in the locale's short formats
+    PrintDateTime,    // the date and time of printing, the date as the date boxes show it
     PageNumberOfCount // "Page N of M"
 };
 

@@ -2,6 +2,7 @@
 
 #include "LineBreaker.h"
 #include "core/AppError.h"
+#include "ui/DateBox.h"
 
 #include <QHash>
 #include <algorithm>
@@ -695,15 +696,25 @@ void fillVariables(ReportPage& page, int number, int count, const TextMeasurer& 
     }
 }
 
+namespace {
+// Dates print as the date boxes show them, so a heading, the rows under it and the date of
+// printing all read alike.
+QString dateTimeText(const QDateTime& value, const QLocale& locale)
+{
+    return value.date().toString(DateBox::standardFormat(locale)) + QLatin1Char(' ') +
+           locale.toString(value.time(), QLocale::ShortFormat);
+}
+} // namespace
+
 QString displayText(const QVariant& value, const QLocale& locale)
 {
     if (value.isNull())
         return {};
     switch (value.typeId()) {
     case QMetaType::QDate:
-        return locale.toString(value.toDate(), QLocale::ShortFormat);
+        return value.toDate().toString(DateBox::standardFormat(locale));
     case QMetaType::QDateTime:
-        return locale.toString(value.toDateTime(), QLocale::ShortFormat);
+        return dateTimeText(value.toDateTime(), locale);
     case QMetaType::QTime:
         return locale.toString(value.toTime(), QLocale::ShortFormat);
     case QMetaType::Bool:
@@ -733,9 +744,7 @@ QString variableText(SystemVariable variable, int page, int pageCount, const Lay
 {
     switch (variable) {
     case SystemVariable::PrintDateTime:
-        return context.locale.toString(context.printedAt.date(), QLocale::ShortFormat) +
-               QLatin1Char(' ') +
-               context.locale.toString(context.printedAt.time(), QLocale::ShortFormat);
+        return dateTimeText(context.printedAt, context.locale);
     case SystemVariable::PageNumberOfCount:
         // While the pages are still being laid out, their count is not known yet.
         return pageCount < 0 ? QStringLiteral("Page %1 of \u2026").arg(page)

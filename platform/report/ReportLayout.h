@@ -62,8 +62,9 @@ namespace ReportLayout {
 ReportDocument layout(const ReportDefinition& report, const ReportData& data,
                       const TextMeasurer& measurer, const LayoutContext& context);
 
-// A value as a field prints it: dates in the locale's short format, Booleans as "True" and
-// "False", null as empty text.
+// A value as a field prints it: dates as the date boxes show them (DateBox::standardFormat of
+// the locale), times in the locale's short format, Booleans as "True" and "False", null as
+// empty text.
 QString displayText(const QVariant& value, const QLocale& locale);
 
 // Whether a check box bound to the value is ticked: true, non-zero, or the text "True".

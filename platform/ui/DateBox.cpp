@@ -70,7 +70,12 @@ QString maskLiteral(const QString& text)
 
 QString DateBox::standardFormat()
 {
-    const Layout layout = localeLayout(QLocale());
+    return standardFormat(QLocale());
+}
+
+QString DateBox::standardFormat(const QLocale& locale)
+{
+    const Layout layout = localeLayout(locale);
     QString format;
     for (int i = 0; i < 3; ++i) {
         const QChar c = layout.order.at(i);

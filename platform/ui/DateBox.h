@@ -6,6 +6,7 @@
 
 class QCalendarWidget;
 class QFrame;
+class QLocale;
 
 // A date box: masked text in the user's date order and separator (two-digit day and month,
 // four-digit year) with a drop-down calendar (the button at its right, Alt+Down or F4).
@@ -21,7 +22,8 @@ public:
     explicit DateBox(QWidget* parent = nullptr);
 
     // The date shown, or no date for a blank box. Raises AppError ("'13/45/2024' is not a
-    // valid date") when the text is neither; the text is left as it is.
+    // valid date.", "'20/03/24' is not a valid date.") when the text is neither; the text is
+    // left as it is.
     std::optional<QDate> date() const;
     // Shows the date, or blank for no date (or an invalid QDate); with defaultToday set, no
     // date shows today's date instead.
@@ -37,8 +39,11 @@ public:
 
     // The pattern the box shows dates in, such as "MM/dd/yyyy" or "dd.MM.yyyy".
     QString displayFormat() const { return m_format; }
-    // The pattern every date box shows dates in, for texts that show dates beside them.
+    // The pattern every date box shows dates in (two-digit day and month, four-digit year, in
+    // the locale's order and separator): the one pattern for every date the programs show,
+    // print or export as text.
     static QString standardFormat();
+    static QString standardFormat(const QLocale& locale);
 
     // Opens the calendar at the box's date (today when it holds none).
     void showCalendar();

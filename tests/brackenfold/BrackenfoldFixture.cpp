@@ -3,6 +3,7 @@
 #include "db/DatabaseConnection.h"
 #include "report/ReportTextDump.h"
 #include "settings/SettingsStore.h"
+#include "ui/DateBox.h"
 
 #include <QLocale>
 #include <QProcess>
@@ -88,7 +89,7 @@ QStringList bodyTexts(const ReportDocument& document)
 
 QString shortDate(int year, int month, int day)
 {
-    return QLocale().toString(QDate(year, month, day), QLocale::ShortFormat);
+    return QDate(year, month, day).toString(DateBox::standardFormat());
 }
 
 QString runProgram(const QString& program, const QStringList& arguments)

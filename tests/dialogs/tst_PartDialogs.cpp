@@ -431,7 +431,7 @@ private Q_SLOTS:
         auto* grid = picker.findChild<QAbstractItemView*>(QStringLiteral("dxDBGrid1"));
         QCOMPARE(grid->model()->rowCount(), 2);
         const auto preview = [&](const char* box) { return textOf(&picker, QLatin1String(box)); };
-        const QString today = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
+        const QString today = QDate::currentDate().toString(DateBox::standardFormat());
         for (int id : {disk, fan}) {
             QVERIFY(picker.templates()->locate(QStringLiteral("ID"), id));
             const bool isDisk = id == disk;

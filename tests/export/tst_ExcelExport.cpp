@@ -12,6 +12,7 @@
 #include "settings/SettingsStore.h"
 #include "sheet/SheetWriter.h"
 #include "sheet/XlsxSheetWriter.h"
+#include "ui/DateBox.h"
 #include "ui/ShellService.h"
 
 #include <QCryptographicHash>
@@ -158,10 +159,7 @@ void fill(DatabaseConnection& db)
 
 QString shortDate(int year, int month, int day)
 {
-    QString format = QLocale().dateFormat(QLocale::ShortFormat);
-    if (!format.contains(QLatin1String("yyyy")))
-        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-    return QDate(year, month, day).toString(format);
+    return QDate(year, month, day).toString(DateBox::standardFormat());
 }
 
 // The cells of a row as the reader gives them: trailing empty cells are never written.

@@ -15,6 +15,7 @@
 #include "report/ReportPdf.h"
 #include "report/ReportTextDump.h"
 #include "settings/SettingsStore.h"
+#include "ui/DateBox.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -157,7 +158,7 @@ void fill(DatabaseConnection& db)
 
 QString shortDate(int year, int month, int day)
 {
-    return QLocale().toString(QDate(year, month, day), QLocale::ShortFormat);
+    return QDate(year, month, day).toString(DateBox::standardFormat());
 }
 
 QString run(const QString& program, const QStringList& arguments)

@@ -274,14 +274,14 @@ private Q_SLOTS:
         const QStringList expected = {
             "Machine Details", "Corvantis Lite",
             // Reception: vendor by lookup, date in the short format, its own parts and software
-            "Name", "Reception", "Vendor", "Harbour Systems", "Purchase Date", "4/18/22",
+            "Name", "Reception", "Vendor", "Harbour Systems", "Purchase Date", "04/18/2022",
             "Front desk", "Parts", "Hard disk", "Network card", "Software",
             "Penwright Office Suite version 5.1 on Reception", "Ledgerly Accounts on Reception",
             // Server: vendor -1 and no date print blank
             "Name", "Server", "Vendor", "Purchase Date", "Parts", "Power supply", "Software",
             "Ledgerly Accounts on Server",
             // footer
-            "3/5/24 2:30 PM", "Page 1 of 1"};
+            "03/05/2024 2:30 PM", "Page 1 of 1"};
         QCOMPARE(texts, expected);
     }
 
@@ -303,7 +303,7 @@ private Q_SLOTS:
         }
         QStringList body = texts;
         body.removeIf([](const QString& text) {
-            return text.startsWith("Page ") || text == "3/5/24 2:30 PM";
+            return text.startsWith("Page ") || text == "03/05/2024 2:30 PM";
         });
         QCOMPARE(body, expected);
     }

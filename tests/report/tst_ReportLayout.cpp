@@ -106,7 +106,7 @@ private Q_SLOTS:
             QCOMPARE(footer.size(), 1);
             QCOMPARE(footer.first().page, page);
             QCOMPARE(footer.first().top, footerTop + 3);
-            QVERIFY(textsOn(lines, page).contains("3/5/24 2:30 PM"));
+            QVERIFY(textsOn(lines, page).contains("03/05/2024 2:30 PM"));
         }
         // Every row once, in order, and none below the footer's top.
         QStringList names;

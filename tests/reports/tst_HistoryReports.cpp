@@ -8,6 +8,7 @@
 #include "TestMain.h"
 #include "core/AppError.h"
 #include "report/ReportTextDump.h"
+#include "ui/DateBox.h"
 
 namespace {
 // The labels whose values tell the items and their jobs apart, per kind.
@@ -159,7 +160,7 @@ private Q_SLOTS:
         QCOMPARE(texts.mid(0, 3), QStringList({"Machine History", "Corvantis Lite",
                                                "Detailing all items serviced before 03/16/2024"}));
         const auto shortDate = [](int days) {
-            return QLocale().toString(QDate::currentDate().addDays(days), QLocale::ShortFormat);
+            return QDate::currentDate().addDays(days).toString(DateBox::standardFormat());
         };
         // The machine's vendor, then each job's.
         QCOMPARE(sequence(lines, {"Name", "Next Service", "Vendor"}),

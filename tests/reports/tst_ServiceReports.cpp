@@ -8,11 +8,12 @@
 #include "TestMain.h"
 #include "VX_Rep_CurrentServicingReport.h"
 #include "report/ReportTextDump.h"
+#include "ui/DateBox.h"
 
 namespace {
 QString shortDate(int year, int month, int day)
 {
-    return QLocale().toString(QDate(year, month, day), QLocale::ShortFormat);
+    return QDate(year, month, day).toString(DateBox::standardFormat());
 }
 
 } // namespace
