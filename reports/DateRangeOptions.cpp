@@ -105,13 +105,11 @@ void DateRangeOptions::setDefaults()
     chkEndDate->setChecked(false);
 }
 
+// A blank box stands for today; text that is no date is refused here, before anything is
+// fetched or printed, rather than quietly read as some other date.
 QDate DateRangeOptions::dateOf(const DateBox* box)
 {
-    if (box->holdsDate()) {
-        if (const std::optional<QDate> date = box->date())
-            return *date;
-    }
-    return QDate::currentDate();
+    return box->date().value_or(QDate::currentDate());
 }
 
 DateRangeOptions::Choice DateRangeOptions::collect(const QString& serviced,
@@ -122,20 +120,21 @@ DateRangeOptions::Choice DateRangeOptions::collect(const QString& serviced,
     const bool before = chkEndDate->isChecked();
     if (!chkDateRange->isChecked() || (!after && !before))
         return choice;
-    choice.range.column =
-        ServiceRecords::columnAt(ServiceRecords::RangeColumns(), cboRangeField->currentIndex());
-    choice.description = choice.range.column == QLatin1String("Repair Date") ? repaired : serviced;
     if (after)
         choice.range.after = dateOf(ebStartDate);
     if (before)
         choice.range.before = dateOf(ebEndDate);
-    // The sentence shows the dates as the boxes do, whatever they hold.
+    choice.range.column =
+        ServiceRecords::columnAt(ServiceRecords::RangeColumns(), cboRangeField->currentIndex());
+    choice.description = choice.range.column == QLatin1String("Repair Date") ? repaired : serviced;
+    // The sentence names the dates the range uses, as the boxes show dates.
+    const QString format = DateBox::standardFormat();
     if (after && before)
-        choice.description += QStringLiteral(" between ") + ebStartDate->displayText() +
-                              QStringLiteral(" and ") + ebEndDate->displayText();
+        choice.description += QStringLiteral(" between ") + choice.range.after->toString(format) +
+                              QStringLiteral(" and ") + choice.range.before->toString(format);
     else if (after)
-        choice.description += QStringLiteral(" after ") + ebStartDate->displayText();
+        choice.description += QStringLiteral(" after ") + choice.range.after->toString(format);
     else
-        choice.description += QStringLiteral(" before ") + ebEndDate->displayText();
+        choice.description += QStringLiteral(" before ") + choice.range.before->toString(format);
     return choice;
 }

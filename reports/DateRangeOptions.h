@@ -43,9 +43,11 @@ public:
 
     // Without a ticked range box or without a ticked bound: "Detailing all service records"
     // and no range. Otherwise `serviced` (`repaired` for "Repair Date") followed by
-    // " between <after> and <before>", " after <after>" or " before <before>" with the dates as
-    // the boxes show them, and the ticked bounds on the chosen column. A date box that is blank
-    // or holds no readable date stands for today.
+    // " between <after> and <before>", " after <after>" or " before <before>", and the ticked
+    // bounds on the chosen column. The sentence shows the dates the range uses, in the date
+    // boxes' format. A ticked bound whose box is blank stands for today; one whose box holds
+    // text that is no date (a two-digit year, 31/02/2024) raises AppError ("'20/03/24' is not
+    // a valid date.") and the boxes keep what was typed.
     Choice collect(const QString& serviced, const QString& repaired) const;
 
 protected:

@@ -138,8 +138,13 @@ std::optional<QDate> DateBox::date() const
     };
     // A two-digit year would have to be guessed; the box wants all four digits.
     const QDate date(number(m_year, 4), number(m_month, 0), number(m_day, 0));
-    if (!date.isValid())
-        throw AppError(QStringLiteral("'%1' is not a valid date").arg(displayText()));
+    if (!date.isValid()) {
+        // The blanks left at the end of the mask are not part of what was typed.
+        QString typed = displayText();
+        while (typed.endsWith(QLatin1Char(' ')))
+            typed.chop(1);
+        throw AppError(QStringLiteral("'%1' is not a valid date.").arg(typed));
+    }
     return date;
 }
 

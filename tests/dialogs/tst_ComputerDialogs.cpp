@@ -240,10 +240,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::newRow("not a date")
             << QStringLiteral("deDatePurchased") << QStringLiteral("99/99/9999")
-            << QStringLiteral("Date Purchased: '99/99/9999' is not a valid date");
+            << QStringLiteral("Date Purchased: '99/99/9999' is not a valid date.");
         QTest::newRow("two-digit year")
             << QStringLiteral("deNextService") << QStringLiteral("01/02/25")
-            << QStringLiteral("Next Service: '01/02/25  ' is not a valid date");
+            << QStringLiteral("Next Service: '01/02/25' is not a valid date.");
         QTest::newRow("vendor not in the list")
             << QStringLiteral("leVendor") << QStringLiteral("Nobody Ltd")
             << QStringLiteral("Vendor: There is no vendor 'Nobody Ltd'. Choose a vendor from "

@@ -247,10 +247,10 @@ private Q_SLOTS:
         QTest::newRow("product, service date, after")
             << true << QStringList({"type start"}) << "Detailing all problems addressed after S"
             << "Service Date" << typed << QDate();
-        // A ticked box the user cleared stands for today; the sentence shows the box as it is.
+        // A ticked box the user cleared stands for today, and the sentence says which day.
         QTest::newRow("cleared start box means today")
             << false << QStringList({"click start", "clear start"})
-            << "Detailing all items serviced after S"
+            << "Detailing all items serviced after " + today.toString(DateBox::standardFormat())
             << "Service Date" << today << QDate();
     }
 
@@ -311,6 +311,112 @@ private Q_SLOTS:
                                          "03/12/2024",
                                          "Detailing all items serviced between 04/03/2024 and "
                                          "12/03/2024"}));
+    }
+
+    // Dates typed into a bound's box of each dialog, in a day-first and a month-first locale:
+    // the report is made only for a date the box holds, its sentence names the date the range
+    // used, and every job date printed under it lies on the right side of that date, written
+    // as the boxes write dates. Text that is no date is refused before anything is printed.
+    void typedDates_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<bool>("after");         // typed into "Is after", else "Is before"
+        QTest::addColumn<QStringList>("typed");  // day, month, year; empty for a cleared box
+        QTest::addColumn<QDate>("bound");        // the range's bound; invalid when refused
+        QTest::addColumn<QList<QDate>>("dates"); // the job dates printed
+        const QList<QDate> april = {QDate(2024, 4, 1), QDate(2024, 4, 2)};
+        QList<QDate> every; // every service and repair date of the dated jobs
+        for (const int day : {20, 21})
+            every << QDate(2024, 2, day);
+        for (const int day : {1, 4, 5, 10, 12, 15, 20})
+            every << QDate(2024, 3, day);
+        every << april;
+        for (const char* entry : {"summary", "detailed", "vendor"}) {
+            for (const char* locale : {"en_GB", "en_US"}) {
+                const auto row = [&](const char* name) -> QTestData& {
+                    return QTest::addRow("%s, %s: %s", entry, locale, name)
+                           << QString(entry) << QString(locale);
+                };
+                row("four-digit year")
+                    << true << QStringList({"20", "03", "2024"}) << QDate(2024, 3, 20) << april;
+                row("two-digit year refused")
+                    << true << QStringList({"20", "03", "24"}) << QDate() << QList<QDate>();
+                row("31 February refused")
+                    << true << QStringList({"31", "02", "2024"}) << QDate() << QList<QDate>();
+                row("cleared box with its bound ticked means today")
+                    << false << QStringList() << QDate::currentDate() << every;
+            }
+        }
+    }
+
+    void typedDates()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, locale);
+        QFETCH(bool, after);
+        QFETCH(QStringList, typed);
+        QFETCH(QDate, bound);
+        QFETCH(QList<QDate>, dates);
+        QLocale::setDefault(QLocale(locale));
+        const QString format = DateBox::standardFormat();
+        // The fields in the order the locale writes them, as typed and as the box shows them.
+        QString keys;
+        QString shown;
+        for (const QChar field : {format.at(0), format.at(3), format.at(6)}) {
+            const QString part = typed.value(field == 'd' ? 0 : field == 'M' ? 1 : 2);
+            keys += part;
+            shown += (shown.isEmpty() ? "" : format.mid(2, 1)) + part;
+        }
+        ModalScript script;
+        script.on("frmItemIDSelection",
+                  [](QDialog* picker) { picker->findChild<QPushButton*>("btnOK")->click(); });
+        QString left; // the box's text after Preview, while the dialog is open
+        bool open = false;
+        const auto options = [&](QDialog* dialog) {
+            Boxes boxes(dialog);
+            DateBox* box = after ? boxes.start : boxes.end;
+            box->setFocus();
+            box->selectAll();
+            if (typed.isEmpty())
+                QTest::keyClick(box, Qt::Key_Delete);
+            else
+                QTest::keyClicks(box, keys);
+            QCOMPARE(boxes.ticks(), after ? "110" : "101");
+            dialog->findChild<QPushButton*>("btnPreview")->click();
+            open = dialog->isVisible();
+            left = box->displayText().trimmed();
+        };
+        for (const char* name : {"frmServiceActivitySummaryDialog",
+                                 "frmServiceActivityDetailsDialog", "frmVendorHistoryDialog"})
+            script.on(name, options);
+        Entries.value(entry)();
+        QVERIFY(open);
+
+        if (!bound.isValid()) {
+            QCOMPARE(TestEnvironment::messages().texts(),
+                     QStringList{QString("'%1' is not a valid date.").arg(shown)});
+            QVERIFY(m_output->calls().isEmpty());
+            QCOMPARE(left, shown); // the box keeps what was typed
+            return;
+        }
+        QVERIFY(TestEnvironment::messages().shown().isEmpty());
+        QCOMPARE(m_output->calls().size(), 1);
+        const QStringList texts = documentTexts(m_output->calls().first().document);
+        const QString sentence = QString("Detailing all items serviced %1 %2")
+                                     .arg(after ? "after" : "before", bound.toString(format));
+        QVERIFY2(texts.contains(sentence), qPrintable(texts.join(" | ")));
+        // Every text that is a date in the boxes' format.
+        QList<QDate> printed;
+        for (const QString& text : texts) {
+            const QDate date = QDate::fromString(text, format);
+            if (date.isValid() && !printed.contains(date))
+                printed.append(date);
+        }
+        std::sort(printed.begin(), printed.end());
+        QCOMPARE(printed, dates);
+        for (const QDate& date : printed)
+            QVERIFY(after ? date > bound : date < bound);
     }
 
     void entries_data()

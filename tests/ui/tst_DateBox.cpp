@@ -4,6 +4,7 @@
 #include "ui/ErrorGuard.h"
 
 #include <QCalendarWidget>
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 Q_DECLARE_METATYPE(std::optional<QDate>)
@@ -112,7 +113,8 @@ private Q_SLOTS:
             QVERIFY(!b.box->holdsDate());
             QVERIFY(!ErrorGuard::run([&] { b.box->date(); }));
             QCOMPARE(TestEnvironment::messages().texts(),
-                     QStringList{QStringLiteral("'%1' is not a valid date").arg(shown)});
+                     QStringList{QStringLiteral("'%1' is not a valid date.")
+                                     .arg(QString(shown).remove(QRegularExpression(" +$")))});
         }
         // Reading never changes what the user typed.
         QCOMPARE(b.box->displayText(), shown);
