@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -113,6 +114,7 @@ constexpr const char* ProductTable = "Tessivar";
 constexpr const char* ProductKey = "ProductID";
 
 const QString TextParameter = QStringLiteral(":Text");
+const QString DateFormatParameter = QStringLiteral(":DateFormat");
 
 const SearchField* fieldAt(int tableIndex, int fieldIndex)
 {
@@ -165,9 +167,39 @@ bool hasIndexOn(const TableDef& table, const QString& column)
                        [&](const IndexDef& index) { return index.field == column; });
 }
 
-// The condition a column matches the text by, and the value bound to :Text.
+// The date boxes' pattern ("dd/MM/yyyy") as an SQLite strftime() pattern ("%d/%m/%Y").
+QString strftimePattern(const QString& boxFormat)
+{
+    static const std::pair<QLatin1String, QLatin1String> fields[] = {
+        {QLatin1String("dd"), QLatin1String("%d")},
+        {QLatin1String("MM"), QLatin1String("%m")},
+        {QLatin1String("yyyy"), QLatin1String("%Y")},
+    };
+    QString pattern;
+    for (qsizetype at = 0; at < boxFormat.size();) {
+        const auto field = std::find_if(std::begin(fields), std::end(fields), [&](const auto& f) {
+            return QStringView(boxFormat).mid(at).startsWith(f.first);
+        });
+        if (field != std::end(fields)) {
+            pattern += field->second;
+            at += field->first.size();
+        } else {
+            const QChar c = boxFormat.at(at++);
+            pattern += c == QLatin1Char('%') ? QStringLiteral("%%") : QString(c);
+        }
+    }
+    return pattern;
+}
+
+struct Statement
+{
+    QString sql;
+    QHash<QString, QVariant> parameters;
+};
+
+// The condition a column matches the text by; its values go to the statement's parameters.
 QString matchCondition(const TableDef& table, const QString& column, bool partial,
-                       const QString& text, QVariant& bound)
+                       const QString& text, Statement& statement)
 {
     const FieldDef* field = table.field(column);
     if (!field)
@@ -175,10 +207,18 @@ QString matchCondition(const TableDef& table, const QString& column, bool partia
     const QString c = SchemaBuilder::quoted(column);
     if (partial) {
         // '%' and '_' typed by the user stay wildcards.
-        bound = QLatin1Char('%') + text + QLatin1Char('%');
+        statement.parameters.insert(TextParameter, QLatin1Char('%') + text + QLatin1Char('%'));
+        if (field->type == FieldType::Date) {
+            // A part of a date is a part of the date as the boxes show it, not of the stored
+            // ISO text.
+            statement.parameters.insert(DateFormatParameter,
+                                        strftimePattern(DateBox::standardFormat()));
+            return QStringLiteral("strftime(%1, %2) LIKE %3")
+                .arg(DateFormatParameter, c, TextParameter);
+        }
         return c + QLatin1String(" LIKE ") + TextParameter;
     }
-    bound = exactValue(*field, text);
+    statement.parameters.insert(TextParameter, exactValue(*field, text));
     if (field->type == FieldType::Alpha && hasIndexOn(table, column)) {
         // The index compares without case: it narrows the rows, the second term keeps the
         // match exact.
@@ -186,12 +226,6 @@ QString matchCondition(const TableDef& table, const QString& column, bool partia
     }
     return c + QLatin1String(" = ") + TextParameter;
 }
-
-struct Statement
-{
-    QString sql;
-    QVariant text;
-};
 
 Statement searchStatement(int tableIndex, int fieldIndex, bool partial, const QString& text)
 {
@@ -203,21 +237,26 @@ Statement searchStatement(int tableIndex, int fieldIndex, bool partial, const QS
     QString condition;
     switch (f.match) {
     case Match::Notes:
-        // instr compares case-sensitively, as the notes are searched.
+        // instr compares case-sensitively, as the notes are searched. Every note holds the
+        // empty text (which would be bound as NULL, the store's blank).
+        if (text.isEmpty()) {
+            condition = SchemaBuilder::quoted(column) + QLatin1String(" IS NOT NULL");
+            break;
+        }
         condition =
             QStringLiteral("instr(%1, %2) > 0").arg(SchemaBuilder::quoted(column), TextParameter);
-        statement.text = text;
+        statement.parameters.insert(TextParameter, text);
         break;
     case Match::ProductName: {
         const TableDef& products = InventoryTable(QString::fromLatin1(ProductTable));
         const QString key = SchemaBuilder::quoted(QString::fromLatin1(ProductKey));
         condition = QStringLiteral("%1 IN (SELECT %1 FROM %2 WHERE %3)")
                         .arg(key, SchemaBuilder::quoted(products.name()),
-                             matchCondition(products, column, partial, text, statement.text));
+                             matchCondition(products, column, partial, text, statement));
         break;
     }
     case Match::Column:
-        condition = matchCondition(table, column, partial, text, statement.text);
+        condition = matchCondition(table, column, partial, text, statement);
         break;
     }
     // Ordered by key, so Find and Find Next step through the hits the same way every time.
@@ -409,7 +448,9 @@ void TfrmSearch::FindFirst()
     if (!fieldAt(m_searchedTable, fieldIndex))
         return;
     const QString text = m_ebSearch->text();
-    if (text.isEmpty()) {
+    // No field holds the empty text (a blank is stored as no value), so an exact search for it
+    // has no hit; a partial one matches every row whose field holds something.
+    if (text.isEmpty() && !m_chkPartialOK->isChecked()) {
         ShowMsg(NoMatchMessage, false);
         return;
     }
@@ -427,7 +468,8 @@ void TfrmSearch::openSearch(int tableIndex, int fieldIndex, const QString& text)
     m_qrySearch->setConnection(connection);
     m_qrySearch->setTable(InventoryTable(TableName(tableIndex)), false);
     m_qrySearch->setSql(statement.sql);
-    m_qrySearch->setParameter(TextParameter, statement.text);
+    for (auto p = statement.parameters.cbegin(); p != statement.parameters.cend(); ++p)
+        m_qrySearch->setParameter(p.key(), p.value());
     try {
         m_qrySearch->open();
     } catch (...) {

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -284,6 +285,66 @@ private Q_SLOTS:
         QCOMPARE(TestEnvironment::messages().texts(),
                  expected.isEmpty() ? QStringList{TfrmSearch::NoMatchMessage} : QStringList{});
         QCOMPARE(fx.everyRow(), before);
+    }
+
+    // What is typed into "Search for" is matched against what the windows show: a part of a
+    // date as the date boxes write it (not the stored ISO text), in either order of day and
+    // month; an empty partial search matches every row whose field holds something.
+    void typedTextMatchesWhatIsShown_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<int>("table");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("partial");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("expected");
+        const int P = TfrmSearch::ComponentsAndSpareParts;
+        const auto row = [](const char* name, const char* locale, int table, const char* field,
+                            bool partial, const char* typed, const QStringList& expected) {
+            QTest::newRow(name) << QString(locale) << table << QString(field) << partial
+                                << QString(typed) << expected;
+        };
+        // Part 1 was bought on 2 January 2020, part 2 on 6 May 2022.
+        row("day first, whole date", "en_GB", P, "Purchase Date", true, "02/01/2020", {"1"});
+        row("day first, day and month", "en_GB", P, "Purchase Date", true, "02/01", {"1"});
+        row("day first, month and year", "en_GB", P, "Purchase Date", true, "01/2020", {"1"});
+        row("day first, month part", "en_GB", P, "Purchase Date", true, "/05/", {"2"});
+        row("month first, whole date", "en_US", P, "Purchase Date", true, "01/02/2020", {"1"});
+        row("month first, month and day", "en_US", P, "Purchase Date", true, "01/02", {"1"});
+        row("month first, day first finds nothing", "en_US", P, "Purchase Date", true, "02/01/2020",
+            {});
+        row("stored text is not what is shown", "en_GB", P, "Purchase Date", true, "2020-01-0", {});
+        row("empty, partial: every part with a date", "en_GB", P, "Purchase Date", true, "",
+            {"1", "2"});
+        row("empty, partial: every machine by name", "en_GB", TfrmSearch::Computers, "Name", true,
+            "", {"1", "2", "3"});
+        row("empty notes: every medium with notes", "en_GB", TfrmSearch::SoftwareMedia, "Notes",
+            true, "", {"1"});
+    }
+    void typedTextMatchesWhatIsShown()
+    {
+        QFETCH(QString, locale);
+        QFETCH(int, table);
+        QFETCH(QString, field);
+        QFETCH(bool, partial);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, expected);
+        const QLocale before;
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+        QLocale::setDefault(QLocale(locale));
+        SearchFixture fx;
+        fx.choose(table, field, QString());
+        auto* box = fx.child<QCheckBox>("chkPartialOK");
+        if (box->isEnabled())
+            box->setChecked(partial);
+        QTest::keyClicks(fx.child<QLineEdit>("ebSearch"), typed);
+        fx.child<QPushButton>("btnFind")->click();
+        if (expected.isEmpty()) {
+            QCOMPARE(TestEnvironment::messages().texts(), QStringList{TfrmSearch::NoMatchMessage});
+        } else {
+            QCOMPARE(fx.hits(), expected);
+            QVERIFY(TestEnvironment::messages().shown().isEmpty());
+        }
     }
 
     void everyFieldIsOffered()
