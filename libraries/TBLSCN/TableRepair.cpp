@@ -256,6 +256,9 @@ QStringList TableRepair::run(const QString& directory, const QList<TableDef>& ta
 {
     const QString file = InventoryDatabase::filePath(directory);
     const QString shown = QDir::toNativeSeparators(file);
+    if (!QFileInfo(directory).isDir())
+        throw AppError(QStringLiteral("The database directory \"%1\" does not exist.")
+                           .arg(QDir::toNativeSeparators(QDir::cleanPath(directory))));
     if (!QFileInfo(file).isFile())
         throw AppError(
             QStringLiteral("No inventory database was found: the file \"%1\" does not exist.")

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -44,8 +45,15 @@ QString DatabaseUsers::folder(const QString& directory)
 
 DatabaseUsers::DatabaseUsers(const QString& directory, const QString& programName)
 {
+    // Only the hidden folder is made: a database directory that is missing (a share not
+    // mounted) stays missing, so whoever opens it next says so.
+    const QFileInfo database(directory);
+    if (directory.isEmpty() || !database.isDir())
+        throw AppError(QStringLiteral("The database directory \"%1\" does not exist.")
+                           .arg(QDir::toNativeSeparators(QDir::cleanPath(directory))));
     const QString dir = folder(directory);
-    if (!QDir().mkpath(dir))
+    if (!QFileInfo(dir).isDir() && !QDir(directory).mkdir(QFileInfo(dir).fileName()) &&
+        !QFileInfo(dir).isDir())
         throw AppError(QStringLiteral("Could not create the folder \"%1\".").arg(dir));
     static QAtomicInteger<quint32> counter;
     m_path = QDir(dir).filePath(QStringLiteral("%1-%2-%3%4")

@@ -11,7 +11,8 @@ class DatabaseUsers
 {
 public:
     // Registers this program (its name is part of the file name, for whoever looks) as a user
-    // of `directory`. Throws AppError when the folder or the file cannot be made or locked.
+    // of `directory`. Throws AppError when `directory` does not exist (it is never created)
+    // or when the hidden folder in it or the file cannot be made or locked.
     DatabaseUsers(const QString& directory, const QString& programName);
     // Releases the lock and removes the file.
     ~DatabaseUsers();

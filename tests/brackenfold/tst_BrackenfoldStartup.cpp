@@ -10,14 +10,17 @@
 #include "TestHelpers.h"
 #include "TestMain.h"
 #include "UpgradeDB.h"
+#include "VXCommon.h"
 #include "core/ProgramFolder.h"
 #include "db/DatabaseUsers.h"
 #include "db/WriteTransaction.h"
 #include "settings/SettingsStore.h"
 #include "ui/Application.h"
+#include "ui/ErrorGuard.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 using namespace BrackenfoldFixture;
@@ -231,6 +234,23 @@ private Q_SLOTS:
         }
         QCOMPARE(DatabaseUsers::count(directory()), 0);
         QVERIFY(TestEnvironment::messages().shown().isEmpty());
+    }
+
+    // A database directory that is not there (a share not mounted) is never made by the
+    // start-up, so what reads the database next says the directory does not exist.
+    void missingDirectoryIsNotCreated()
+    {
+        const QString missing = m_dir->filePath("unmounted/share") + "/";
+        pointAt(missing);
+        BrackenfoldStartup startup;
+        QVERIFY(startup.run());
+        QVERIFY(!startup.registered());
+        QVERIFY(!QFileInfo::exists(m_dir->filePath("unmounted")));
+        QVERIFY(TestEnvironment::messages().shown().isEmpty());
+        QVERIFY(!ErrorGuard::run([&] { InventoryDatabase::open(GetNetworkDirectory()); }));
+        QCOMPARE(TestEnvironment::messages().texts(),
+                 QStringList{QStringLiteral("The database directory \"%1\" does not exist.")
+                                 .arg(QDir::toNativeSeparators(QDir::cleanPath(missing)))});
     }
 };
 
