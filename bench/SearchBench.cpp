@@ -58,6 +58,9 @@ const Case Cases[] = {
     {"machine notes, no hit", TfrmSearch::Computers, "Notes", true, "Spring", 100},
     {"machine name, partial, no hit", TfrmSearch::Computers, "Name", true, "QX", 50},
     {"machine serial, partial", TfrmSearch::Computers, "Serial Number", true, "12345", 50},
+    // The date as the boxes write it, made for every row it reads; no date holds the text.
+    {"machine purchase date, partial, no hit", TfrmSearch::Computers, "Purchase Date", true,
+     "99/", 50},
     {"part description, exact", TfrmSearch::ComponentsAndSpareParts, "Description", false,
      "Monitor", 5},
     {"product name, partial", TfrmSearch::SoftwareProducts, "Product Name", true, "4999", 50},
