@@ -3,7 +3,6 @@
 #include "TableDefinitions.h"
 #include "TaggedValueList.h"
 #include "core/AppError.h"
-#include "core/ProgramFolder.h"
 #include "settings/SettingsStore.h"
 
 #include <QDir>
@@ -296,11 +295,12 @@ TableCheckLibrary MakeDB::LoadTableRepairLibrary()
         if (library.loaded())
             return library;
     }
-    // The one retry by bare name. Naming the program folder's copy in full keeps the loader
-    // from ever taking one from the current directory.
-    const QString inProgramFolder = QDir(ProgramFolder::path()).filePath(fileName);
-    TableCheckLibrary library =
-        loadUnlessBusy(QFileInfo::exists(inProgramFolder) ? inProgramFolder : fileName, true);
+    // The one retry by bare name, found as the record libraries are: the program folder, then
+    // the absolute entries of the loader path, never the current directory.
+    const QString found = LoadedLibrary::locate(fileName);
+    if (found.isEmpty())
+        throw AppError(QString::fromLatin1(LibraryNotFound));
+    TableCheckLibrary library = loadUnlessBusy(found, true);
     if (!library.loaded())
         throw AppError(QString::fromLatin1(LibraryNotFound));
     return library;

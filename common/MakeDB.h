@@ -53,8 +53,8 @@ void DefineVendorsTable() noexcept;
 QString ReadBdeDllPath();
 
 // Loads the library: from ReadBdeDllPath()'s directory when there is one, and when that fails
-// once more by its bare name, which looks in the program folder and, when the program folder
-// holds no copy, along the system loader's path (never the current directory).
+// once more by its bare name, found as LoadedLibrary finds one: in the program folder, then in
+// the absolute entries of LD_LIBRARY_PATH (never the current directory).
 // Throws AppError LibraryBusy when the file about to be loaded is already loaded in the process
 // (which is left alone), LibraryNotFound when neither attempt loads it.
 TableCheckLibrary LoadTableRepairLibrary();

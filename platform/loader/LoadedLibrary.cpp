@@ -49,6 +49,12 @@ QStringList searchFolders()
     return folders;
 }
 
+bool isBareName(const QString& name)
+{
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && name != QLatin1String(".") &&
+           name != QLatin1String("..");
+}
+
 QString resolve(const QString& bareName)
 {
     for (const QString& folder : searchFolders()) {
@@ -63,19 +69,40 @@ QString resolve(const QString& bareName)
 
 LoadedLibrary::LoadedLibrary(const QString& bareName)
 {
-    if (bareName.isEmpty() || bareName.contains(QLatin1Char('/')) ||
-        bareName == QLatin1String(".") || bareName == QLatin1String(".."))
+    if (!isBareName(bareName))
         failLoad(bareName, EINVAL, QStringLiteral("not a bare file name"));
-
     const QString file = resolve(bareName);
     if (file.isEmpty())
         failLoad(bareName, ENOENT, QStringLiteral("not in the program folder or the loader path"));
+    open(file, bareName);
+}
 
+LoadedLibrary::LoadedLibrary(FullPath file)
+{
+    if (!QDir::isAbsolutePath(file.path))
+        failLoad(file.path, EINVAL, QStringLiteral("not an absolute path"));
+    open(file.path, file.path);
+}
+
+LoadedLibrary LoadedLibrary::fromFile(const QString& absolutePath)
+{
+    return LoadedLibrary(FullPath{absolutePath});
+}
+
+QString LoadedLibrary::locate(const QString& bareName)
+{
+    return isBareName(bareName) ? resolve(bareName) : QString();
+}
+
+// Only ever a full path reaches dlopen: a name with no slash would send the system loader
+// along its own search, which an empty LD_LIBRARY_PATH entry extends to the current directory.
+void LoadedLibrary::open(const QString& file, const QString& shownName)
+{
     errno = 0;
     m_handle = dlopen(QFile::encodeName(file).constData(), RTLD_NOW | RTLD_LOCAL);
     const int code = errno;
     if (!m_handle)
-        failLoad(bareName, code, dlerrorText());
+        failLoad(shownName, code, dlerrorText());
     m_path = fileOf(m_handle);
     if (m_path.isEmpty())
         m_path = file;
@@ -114,6 +141,11 @@ void* LoadedLibrary::symbol(const char* exportName) const
         throw AppError(QStringLiteral("[GetProcAddress Fail] GetLastError reports: %1").arg(code));
     }
     return address;
+}
+
+void* LoadedLibrary::findSymbol(const char* exportName) const noexcept
+{
+    return m_handle ? dlsym(m_handle, exportName) : nullptr;
 }
 
 void LoadedLibrary::unload() noexcept

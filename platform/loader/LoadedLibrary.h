@@ -19,6 +19,13 @@ public:
     // Loads the library. Throws AppError (LoadLibrary Fail) when it cannot be found or loaded,
     // or when the name is not a bare file name.
     explicit LoadedLibrary(const QString& bareName);
+    // Loads exactly the file at `absolutePath` (a library another setting names in full).
+    // Throws AppError (LoadLibrary Fail) when the path is not absolute or the file cannot be
+    // loaded.
+    static LoadedLibrary fromFile(const QString& absolutePath);
+    // The file a bare name would load, as an absolute path, found as the constructor finds it;
+    // "" when there is none or the name is not a bare file name. Loads nothing.
+    static QString locate(const QString& bareName);
     ~LoadedLibrary();
 
     LoadedLibrary(LoadedLibrary&& other) noexcept;
@@ -30,6 +37,9 @@ public:
     // library has no such export.
     void* symbol(const char* exportName) const;
 
+    // The address of the export of that name, or null when the library has none. Never throws.
+    void* findSymbol(const char* exportName) const noexcept;
+
     // The export as a function pointer of type F.
     template <class F> F function(const char* exportName) const
     {
@@ -40,6 +50,12 @@ public:
     const QString& path() const { return m_path; }
 
 private:
+    struct FullPath
+    {
+        QString path;
+    };
+    explicit LoadedLibrary(FullPath file);
+    void open(const QString& file, const QString& shownName);
     void unload() noexcept;
 
     void* m_handle = nullptr;

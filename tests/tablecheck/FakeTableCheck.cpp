@@ -6,8 +6,11 @@
 //   loaded-from.txt  the file this copy was loaded from.
 // GET hands out the content of reply.txt in that directory, or an empty text.
 // FAKE_WITHOUT_DEF / FAKE_WITHOUT_GET build copies that lack an entry.
+// Its constructor sets FAKE_TBLSCN_MAPPED in the environment, so a test can tell whether a
+// copy that must be refused was mapped at all.
 #include "TableCheckProtocol.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <fstream>
@@ -16,6 +19,11 @@
 #include <vector>
 
 namespace {
+
+__attribute__((constructor)) void recordMapping()
+{
+    setenv("FAKE_TBLSCN_MAPPED", "1", 1);
+}
 
 std::string directory;
 std::vector<std::string> calls;

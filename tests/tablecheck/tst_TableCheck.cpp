@@ -378,6 +378,26 @@ private Q_SLOTS:
             QVERIFY2(!isLoaded(copy), qPrintable(copy));
     }
 
+    // LD_LIBRARY_PATH ends in ':' here (set for this test), which names the current directory
+    // to the system loader. With no copy in the program folder, one planted in the current
+    // directory must not even be mapped: its constructor would run before any refusal.
+    void plantedCopyInTheCurrentDirectoryIsNeverMapped()
+    {
+        QVERIFY(qEnvironmentVariable("LD_LIBRARY_PATH").endsWith(QLatin1Char(':')));
+        place(QStringLiteral("fake"), folder("current"));
+        QDir().mkpath(folder("program"));
+        QDir().mkpath(folder("data"));
+        ProgramFolder::setPath(folder("program"));
+        QVERIFY(QDir::setCurrent(folder("current")));
+        qunsetenv("FAKE_TBLSCN_MAPPED");
+
+        QCOMPARE(errorOf([&] { checkTables(folder("data")); }),
+                 QStringLiteral("Could not find TBLSCN.DLL"));
+        QVERIFY(!qEnvironmentVariableIsSet("FAKE_TBLSCN_MAPPED"));
+        QVERIFY(!isLoaded(QDir(folder("current")).filePath(LibraryFile)));
+        QVERIFY(!QFile::exists(QDir(folder("data")).filePath(QStringLiteral("calls.txt"))));
+    }
+
     void libraryAlreadyLoadedIsBusyAndLeftAlone()
     {
         const QString program = folder("program");
