@@ -109,11 +109,17 @@ void standInForMissingTables(DatabaseConnection& connection, const SchemaCheck::
 // A database in a folder (or a file) this user cannot write: read as it stands, never written.
 std::unique_ptr<DatabaseConnection> openReadOnly(const QString& file)
 {
+    // With no log beside the file no program is writing it, and none has left rows in a log:
+    // the file alone is the database. A log this user cannot create otherwise stops every read
+    // ("attempt to write a readonly database").
+    const bool logShared = QFileInfo::exists(file + QLatin1String("-wal"));
+    const DatabaseConnection::OpenMode mode = logShared || canWrite(QFileInfo(file).absolutePath())
+                                                  ? DatabaseConnection::OpenMode::ReadOnly
+                                                  : DatabaseConnection::OpenMode::ReadOnlyUnshared;
     std::unique_ptr<DatabaseConnection> connection;
     SchemaCheck::Verdict verdict;
     try {
-        connection =
-            std::make_unique<DatabaseConnection>(file, DatabaseConnection::OpenMode::ReadOnly);
+        connection = std::make_unique<DatabaseConnection>(file, mode);
         verdict = SchemaCheck::judge(*connection, expected());
     } catch (const AppError& error) {
         refuse(file, QStringLiteral("Its folder cannot be written, and the database needs to "

@@ -269,7 +269,8 @@ QStandardItemModel* RecordDialog::readLookup(const LookupDescriptor& lookup)
         QStringLiteral("SELECT %1, %2 FROM %3%4 ORDER BY %2 COLLATE NOCASE, %1")
             .arg(quoted(lookup.keyColumn), quoted(lookup.shownColumn), quoted(table.name()), where),
         binds, QStringLiteral("Reading the list of %1").arg(table.name()));
-    while (query.next()) {
+    while (DatabaseConnection::next(query,
+                                    QStringLiteral("Reading the list of %1").arg(table.name()))) {
         auto* key = new QStandardItem;
         key->setData(query.value(0).toInt(), Qt::DisplayRole);
         rows->appendRow({key, new QStandardItem(query.value(1).toString())});
@@ -298,7 +299,8 @@ void RecordDialog::fillSuggestions()
                            "COLLATE NOCASE")
                 .arg(quoted(field.column), quoted(table.name())),
             {}, QStringLiteral("Reading the suggestions for %1").arg(field.label));
-        while (query.next())
+        while (DatabaseConnection::next(
+            query, QStringLiteral("Reading the suggestions for %1").arg(field.label)))
             values << query.value(0).toString();
         control<SuggestBox>(field.control)->setSuggestions(values);
     }

@@ -243,7 +243,7 @@ void TfrmItemIDSelection::fill(Kind kind)
 
     const std::unique_ptr<DatabaseConnection> db = InventoryDatabase::open(GetNetworkDirectory());
     QSqlQuery query = db->select(source.sql, source.params, QStringLiteral("Listing the items"));
-    while (query.next()) {
+    while (DatabaseConnection::next(query, QStringLiteral("Listing the items"))) {
         auto item = std::make_unique<TInventoryItem>();
         item->ID = query.value(source.key).toInt();
         item->Description = displayText(query, source.display);

@@ -131,6 +131,8 @@ private:
     const TableDef& m_table;
 };
 
+const QString Reading = QStringLiteral("Reading a template");
+
 QSqlQuery selectWhere(DatabaseConnection& db, const TableDef& table, const char* field, int value)
 {
     QStringList names;
@@ -273,7 +275,7 @@ std::unique_ptr<TPartTemplate> readPartTemplate(DatabaseConnection& db, int key)
 {
     const TableDef& table = InventoryTable(QStringLiteral("DefaultComponents"));
     QSqlQuery query = selectWhere(db, table, "ID", key);
-    if (!query.next())
+    if (!DatabaseConnection::next(query, Reading))
         return nullptr;
     auto result = std::make_unique<TPartTemplate>();
     fill(*result, StoredRow(query, table));
@@ -287,7 +289,7 @@ TComputerTemplate* readComputerTemplate(DatabaseConnection& db, int key)
                                                                             &DeleteWithEntries);
     {
         QSqlQuery query = selectWhere(db, templates, "ID", key);
-        if (!query.next())
+        if (!DatabaseConnection::next(query, Reading))
             return nullptr;
         const StoredRow row(query, templates);
         result.reset(new TComputerTemplate);
@@ -303,13 +305,15 @@ TComputerTemplate* readComputerTemplate(DatabaseConnection& db, int key)
         result->Status = row.text("Status");
     }
     const TableDef& parts = InventoryTable(QStringLiteral("DefaultComponents"));
-    for (QSqlQuery query = selectWhere(db, parts, "ComputerID", key); query.next();) {
+    for (QSqlQuery query = selectWhere(db, parts, "ComputerID", key);
+         DatabaseConnection::next(query, Reading);) {
         auto entry = std::make_unique<TPartTemplate>();
         fill(*entry, StoredRow(query, parts));
         result->PartTemplates.Add(entry.release());
     }
     const TableDef& software = InventoryTable(QStringLiteral("DefaultInstalledSoftware"));
-    for (QSqlQuery query = selectWhere(db, software, "ComputerID", key); query.next();) {
+    for (QSqlQuery query = selectWhere(db, software, "ComputerID", key);
+         DatabaseConnection::next(query, Reading);) {
         const StoredRow row(query, software);
         auto entry = std::make_unique<TSoftwareInstallation>();
         entry->ID = row.integer("ID");

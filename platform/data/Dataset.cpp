@@ -461,7 +461,22 @@ QVariant Dataset::valueAt(int row, const QString& fieldName)
         if (!stored.isEmpty())
             return FieldValue::fromStorage(f->type, stored.at(f->column));
     }
-    return typedValue(row, *f);
+    try {
+        return typedValue(row, *f);
+    } catch (const AppError& e) {
+        reportReadFailure(e.message());
+        return {};
+    }
+}
+
+void Dataset::reportReadFailure(const QString& message)
+{
+    if (m_readFailureReported)
+        return;
+    m_readFailureReported = true;
+    QMetaObject::invokeMethod(
+        this, [message] { ErrorGuard::run([&] { throw AppError(message); }); },
+        Qt::QueuedConnection);
 }
 
 QVariant Dataset::typedValue(int row, const DatasetField& f)
@@ -484,13 +499,9 @@ QVariant Dataset::lookupFieldValue(int row, const DatasetField& f)
     for (const LookupFieldDef& def : std::as_const(m_lookupDefs)) {
         if (def.name != f.name)
             continue;
+        // A key with no row is blank; a failed read is an error, never a blank.
         const QVariant key = typedValue(row, fieldByName(def.keyField));
-        try {
-            return def.source->lookupValue(def.sourceKeyField, key, def.resultField);
-        } catch (const AppError& e) {
-            qWarning().noquote() << "Lookup of" << f.name << "failed:" << e.message();
-            return {};
-        }
+        return def.source->lookupValue(def.sourceKeyField, key, def.resultField);
     }
     return {};
 }
@@ -515,32 +526,27 @@ const QVariantList& Dataset::storedValues(int row)
 {
     if (m_blankRow.size() != m_columnCount)
         m_blankRow = QVariantList(m_columnCount);
-    try {
-        if (!ensureRead(row))
-            return m_blankRow;
-        if (!m_values.at(row - m_base).isEmpty())
-            return m_values.at(row - m_base);
-        // Read the block around the row in one statement: a grid shows its neighbours next.
-        const int first = qMax(m_base, row - row % m_blockSize);
-        const int end = qMin(rowCount(), first + m_blockSize);
-        QList<int> rows;
-        QList<QVariantList> keys;
-        for (int r = first; r < end; ++r) {
-            if (m_values.at(r - m_base).isEmpty()) {
-                rows.append(r);
-                keys.append(keyAt(r));
-            }
-        }
-        const QList<QVariantList> values = readValues(keys);
-        for (int i = 0; i < rows.size(); ++i) {
-            // A row another user deleted since its key was read shows blank until a re-read.
-            m_values[rows.at(i) - m_base] = values.value(i).size() == m_columnCount
-                                                ? values.at(i)
-                                                : QVariantList(m_columnCount);
-        }
-    } catch (const AppError& e) {
-        qWarning().noquote() << "Reading rows failed:" << e.message();
+    // A failed read throws: a row that cannot be read must never pass for a blank one.
+    if (!ensureRead(row))
         return m_blankRow;
+    if (!m_values.at(row - m_base).isEmpty())
+        return m_values.at(row - m_base);
+    // Read the block around the row in one statement: a grid shows its neighbours next.
+    const int first = qMax(m_base, row - row % m_blockSize);
+    const int end = qMin(rowCount(), first + m_blockSize);
+    QList<int> rows;
+    QList<QVariantList> keys;
+    for (int r = first; r < end; ++r) {
+        if (m_values.at(r - m_base).isEmpty()) {
+            rows.append(r);
+            keys.append(keyAt(r));
+        }
+    }
+    const QList<QVariantList> values = readValues(keys);
+    for (int i = 0; i < rows.size(); ++i) {
+        // A row another user deleted since its key was read shows blank until a re-read.
+        m_values[rows.at(i) - m_base] =
+            values.value(i).size() == m_columnCount ? values.at(i) : QVariantList(m_columnCount);
     }
     return m_values.at(row - m_base);
 }
@@ -974,6 +980,7 @@ void Dataset::clearRows()
     m_current = -1;
     m_atEnd = true;
     m_gapBefore = false;
+    m_readFailureReported = false;
 }
 
 void Dataset::addDetail(Dataset* detail)

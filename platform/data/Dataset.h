@@ -36,7 +36,9 @@
 // for "no value" (NULL, empty text, no date).
 //
 // Errors are AppError carrying the user's message. Reading values (value(), valueAt()) never
-// throws: a failed read is logged and reads blank. Signals are emitted once the dataset is
+// throws: a failed read is shown to the user as an error (once, soon after, through the error
+// guard, so never while a grid paints) and reads blank meanwhile; commands that read rows
+// (open, moving, locate, edit, post) throw it. Signals are emitted once the dataset is
 // consistent again; slots connected to them must not throw.
 class DatabaseConnection;
 class RowStatement;
@@ -112,6 +114,9 @@ public:
     QVariant value(const QString& fieldName);
     // Values of a row below rowCount(); the current row while editing shows its pending values.
     QVariant valueAt(int row, const QString& fieldName);
+    // Shows a failed read to the user as an error, soon (not inside the caller, which may be a
+    // grid painting); only the first failure until the rows are read again.
+    void reportReadFailure(const QString& message);
 
     // Whether edit() can succeed: active, on a row, and the dataset writable.
     bool canModify() const;
@@ -318,6 +323,7 @@ private:
     bool m_gapBefore = false;   // the rows before the window no longer match their count
     bool m_windowMoved = false; // the window moved and grids have not been told yet
     bool m_rereadScheduled = false;
+    bool m_readFailureReported = false;
     bool m_replacing = false; // a re-read is rebuilding the window
     QVariantList m_blankRow;  // shown for a row whose values cannot be read
     int m_current = -1;

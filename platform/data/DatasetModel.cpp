@@ -4,8 +4,6 @@
 #include "FieldValue.h"
 #include "core/AppError.h"
 
-#include <QtDebug>
-
 DatasetModel::DatasetModel(Dataset* dataset, const QList<Column>& columns, QObject* parent)
     : QAbstractTableModel(parent), m_dataset(dataset), m_columns(columns),
       m_rows(dataset ? dataset->rowCount() : 0)
@@ -62,7 +60,7 @@ void DatasetModel::fetchMore(const QModelIndex& parent)
     try {
         m_dataset->fetchMore();
     } catch (const AppError& e) {
-        qWarning().noquote() << "Reading more rows failed:" << e.message();
+        m_dataset->reportReadFailure(e.message());
     }
 }
 

@@ -35,7 +35,8 @@ public:
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool canFetchMore(const QModelIndex& parent) const override;
-    // Reads the next block; a failed read is logged (a grid cannot show an error).
+    // Reads the next block; a failed read is shown as the dataset shows it
+    // (Dataset::reportReadFailure).
     void fetchMore(const QModelIndex& parent) override;
 
 private:

@@ -4,6 +4,7 @@
 #include "core/AppError.h"
 
 #include <QAtomicInteger>
+#include <QDir>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QUrl>
@@ -11,9 +12,6 @@
 #include <sqlite3.h>
 
 namespace {
-
-// How much of the database file SQLite reads through a memory map.
-constexpr sqlite3_int64 MemoryMapBytes = sqlite3_int64(256) * 1024 * 1024;
 
 QString nextConnectionName()
 {
@@ -26,6 +24,23 @@ QString sqliteText(const QSqlError& error)
     return error.databaseText().isEmpty() ? error.text() : error.databaseText();
 }
 
+// The file of the SQLite database a query runs on, or "" when it is not known.
+QString fileOf(const QSqlQuery& query)
+{
+    const QSqlDriver* driver = query.driver();
+    const QVariant handle = driver ? driver->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return {};
+    sqlite3* db = *static_cast<sqlite3* const*>(handle.constData());
+    const char* name = db ? sqlite3_db_filename(db, "main") : nullptr;
+    return name ? QString::fromUtf8(name) : QString();
+}
+
+bool isDamage(int code)
+{
+    return (code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB;
+}
+
 } // namespace
 
 DatabaseConnection::DatabaseConnection(const QString& filePath, OpenMode mode)
@@ -35,10 +50,13 @@ DatabaseConnection::DatabaseConnection(const QString& filePath, OpenMode mode)
     // A URI lets SQLite itself refuse to create a missing file (mode=rw), with no gap between a
     // check and the open.
     QUrl uri = QUrl::fromLocalFile(filePath);
-    m_readOnly = mode == OpenMode::ReadOnly;
-    uri.setQuery(mode == OpenMode::CreateFile ? QStringLiteral("mode=rwc")
-                 : m_readOnly                 ? QStringLiteral("mode=ro")
-                                              : QStringLiteral("mode=rw"));
+    m_readOnly = mode == OpenMode::ReadOnly || mode == OpenMode::ReadOnlyUnshared;
+    // immutable: SQLite neither locks nor looks for a log, which it could not create in a
+    // folder this user cannot write.
+    uri.setQuery(mode == OpenMode::CreateFile         ? QStringLiteral("mode=rwc")
+                 : mode == OpenMode::ReadOnlyUnshared ? QStringLiteral("mode=ro&immutable=1")
+                 : m_readOnly                         ? QStringLiteral("mode=ro")
+                                                      : QStringLiteral("mode=rw"));
     m_db.setDatabaseName(uri.toString(QUrl::FullyEncoded));
     m_db.setConnectOptions(
         QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
@@ -78,11 +96,9 @@ void DatabaseConnection::configureHandle()
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_busy_timeout(db, BusyTimeoutMs);
-    // Reads through a memory map rather than a system call per page: a report or search that
-    // visits rows all over a large file spends most of its time in those calls otherwise. Only
-    // speed depends on it, so a refusal is no failure.
-    const QByteArray mapSize = "PRAGMA mmap_size = " + QByteArray::number(MemoryMapBytes);
-    sqlite3_exec(db, mapSize.constData(), nullptr, nullptr, nullptr);
+    // No memory map, whatever SQLite's build defaults to: a file cut short under a map kills
+    // the process with SIGBUS, where a plain read reports the damage as an error.
+    sqlite3_exec(db, "PRAGMA mmap_size = 0", nullptr, nullptr, nullptr);
     m_handle = db;
 }
 
@@ -100,7 +116,7 @@ QSqlQuery DatabaseConnection::prepare(const QString& sql, const QString& what)
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
     if (!query.prepare(sql))
-        fail(what, sqliteText(query.lastError()));
+        fail(what, query.lastError());
     return query;
 }
 
@@ -109,7 +125,7 @@ void DatabaseConnection::run(QSqlQuery& query, const QVariantList& values, const
     for (qsizetype i = 0; i < values.size(); ++i)
         query.bindValue(int(i), StoredValue::toStored(values.at(i)));
     if (!query.exec())
-        fail(what, sqliteText(query.lastError()));
+        fail(what, query.lastError());
 }
 
 int DatabaseConnection::execute(const QString& sql, const QVariantList& values, const QString& what)
@@ -133,13 +149,7 @@ QVariant DatabaseConnection::selectValue(const QString& sql, const QVariantList&
                                          const QString& what)
 {
     QSqlQuery query = select(sql, values, what);
-    if (!query.next()) {
-        // next() is false both at the end and on a failed step; only the latter is an error.
-        if (query.lastError().isValid())
-            fail(what, sqliteText(query.lastError()));
-        return QVariant();
-    }
-    return query.value(0);
+    return next(query, what) ? query.value(0) : QVariant();
 }
 
 int DatabaseConnection::dataVersion()
@@ -159,9 +169,46 @@ QString DatabaseConnection::errorText(const QSqlQuery& query)
     return query.lastError().isValid() ? sqliteText(query.lastError()) : QString();
 }
 
+bool DatabaseConnection::next(QSqlQuery& query, const QString& what)
+{
+    if (query.next())
+        return true;
+    // next() is false both at the end and on a failed step; only the latter is an error.
+    const QSqlError error = query.lastError();
+    if (error.isValid())
+        raise(what, sqliteText(error), error.nativeErrorCode().toInt(), fileOf(query));
+    return false;
+}
+
 void DatabaseConnection::fail(const QString& what, const QString& sqliteText) const
 {
     throw AppError(QStringLiteral("%1 failed: %2").arg(what, sqliteText));
+}
+
+void DatabaseConnection::fail(const QString& what, const QSqlError& error) const
+{
+    raise(what, sqliteText(error), error.nativeErrorCode().toInt(), m_filePath);
+}
+
+void DatabaseConnection::raise(const QString& what, const QString& sqliteText, int code,
+                               const QString& file)
+{
+    if (isDamage(code))
+        throw DamagedDatabase(damageText(what, sqliteText, file), code & 0xff);
+    throw AppError(QStringLiteral("%1 failed: %2").arg(what, sqliteText));
+}
+
+QString DatabaseConnection::damageText(const QString& what, const QString& sqliteText,
+                                       const QString& file)
+{
+    // The table check's advice: it tells a damaged index, which it rebuilds, from a damaged
+    // table, which only a backup brings back.
+    const QString database =
+        file.isEmpty() ? QStringLiteral("The database")
+                       : QStringLiteral("The database \"%1\"").arg(QDir::toNativeSeparators(file));
+    return QStringLiteral("%1 failed: %2. %3 is damaged: check it with Repair Databases, and "
+                          "restore it from a backup if the check cannot mend it.")
+        .arg(what, sqliteText, database);
 }
 
 sqlite3* DatabaseConnection::handle()

@@ -1,11 +1,28 @@
 #pragma once
 
+#include "core/AppError.h"
+
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
 
 struct sqlite3;
+
+// A failure where SQLite found the database file damaged. Its message names what was being
+// done, SQLite's text and what to do about it (DatabaseConnection::damageText()).
+class DamagedDatabase : public AppError
+{
+public:
+    DamagedDatabase(const QString& message, int code) : AppError(message), m_code(code) {}
+    // SQLite's primary result code: SQLITE_CORRUPT, or SQLITE_NOTADB for a file that is no
+    // database (any more).
+    int code() const noexcept { return m_code; }
+
+private:
+    int m_code;
+};
 
 // The one owner of a handle on a SQLite database file.
 //
@@ -20,7 +37,10 @@ struct sqlite3;
 // - A connection belongs to the thread that made it (a Qt SQL rule). Not copyable, not movable.
 // - Every failure throws AppError whose message says what was being done and gives SQLite's
 //   own error text ("Adding a machine failed: CHECK constraint failed: Name: at most 50
-//   characters").
+//   characters"). A failure where SQLite found the file damaged (SQLITE_CORRUPT,
+//   SQLITE_NOTADB) throws DamagedDatabase, whose message adds the table check's advice.
+// - Pages are read with plain reads, never through a memory map: a file cut short under a map
+//   would kill the process, where a read gives an error.
 // - Every value reaches SQL as a bound parameter, after StoredValue::toStored(). Identifiers in
 //   SQL text must come from constant tables (table definitions), never from input.
 // - Writes go inside a WriteTransaction (BEGIN IMMEDIATE), so two programs writing at once wait
@@ -32,7 +52,11 @@ public:
     {
         ExistingFile, // the file must exist; it is never created
         CreateFile,   // the file is created (empty) when missing
-        ReadOnly      // the file must exist; nothing is ever written to it
+        ReadOnly,     // the file must exist; nothing is ever written to it
+        // As ReadOnly, for a file whose folder this user cannot write while no program has it
+        // open for writing (it has no log beside it): read as it stands, without the shared
+        // log index SQLite would otherwise have to create in that folder.
+        ReadOnlyUnshared
     };
 
     // Throws AppError naming the file when it cannot be opened.
@@ -75,7 +99,7 @@ public:
     // The same for any open Qt SQLite connection; null when it is not one.
     static sqlite3* handleOf(const QSqlDatabase& database);
 
-    // Whether the connection was opened ReadOnly.
+    // Whether the connection was opened ReadOnly or ReadOnlyUnshared.
     bool isReadOnly() const { return m_readOnly; }
 
     // A line for the user about the state of the database (it asks for Repair Databases, or
@@ -87,11 +111,25 @@ public:
     // The error text SQLite gives for the last failure on this query ("" if none).
     static QString errorText(const QSqlQuery& query);
 
+    // Moves a query made by select() to its next row: false after the last row; throws
+    // AppError (DamagedDatabase for a damaged file) when the step fails, so a failed read never
+    // passes for the end of the rows.
+    static bool next(QSqlQuery& query, const QString& what);
+
+    // Throws the failure of `what` with SQLite's text: DamagedDatabase, with the advice, when
+    // `code` (a SQLite result code, primary or extended) says the file at `file` is damaged,
+    // otherwise AppError "<what> failed: <text>".
+    [[noreturn]] static void raise(const QString& what, const QString& sqliteText, int code,
+                                   const QString& file);
+    // The message of such a failure.
+    static QString damageText(const QString& what, const QString& sqliteText, const QString& file);
+
     // Milliseconds a statement waits for another writer before it fails.
     static constexpr int BusyTimeoutMs = 5000;
 
 private:
     [[noreturn]] void fail(const QString& what, const QString& sqliteText) const;
+    [[noreturn]] void fail(const QString& what, const QSqlError& error) const;
     void configureHandle();
 
     QString m_filePath;

@@ -18,8 +18,7 @@ RowStatement::RowStatement(sqlite3* database, const QString& sql, const QString&
         SQLITE_OK) {
         sqlite3_finalize(m_statement);
         m_statement = nullptr;
-        throw AppError(
-            QStringLiteral("%1 failed: %2").arg(what, QString::fromUtf8(sqlite3_errmsg(m_db))));
+        fail(what);
     }
 }
 
@@ -156,6 +155,8 @@ QStringList RowStatement::columnNames() const
 void RowStatement::fail(const QString& what)
 {
     const QString text = QString::fromUtf8(sqlite3_errmsg(m_db));
+    const int code = sqlite3_errcode(m_db);
     sqlite3_reset(m_statement);
-    throw AppError(QStringLiteral("%1 failed: %2").arg(what, text));
+    const char* file = sqlite3_db_filename(m_db, "main");
+    DatabaseConnection::raise(what, text, code, file ? QString::fromUtf8(file) : QString());
 }

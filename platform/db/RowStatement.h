@@ -18,8 +18,9 @@ struct sqlite3_stmt;
 // Rows read as: INTEGER -> qlonglong, REAL -> double, TEXT -> QString (bytes that are not valid
 // UTF-8 read as U+FFFD), BLOB -> QByteArray, NULL -> an invalid QVariant.
 //
-// Every failure throws AppError "<what> failed: <SQLite's text>". The connection must outlive
-// the statement; not copyable.
+// Every failure throws AppError "<what> failed: <SQLite's text>" (DamagedDatabase, with the
+// advice, when SQLite found the file damaged): a step that fails never passes for the end of
+// the rows. The connection must outlive the statement; not copyable.
 class RowStatement
 {
 public:

@@ -12,6 +12,8 @@
 
 #include <limits>
 
+#include <sqlite3.h>
+
 namespace SchemaCheck {
 
 namespace {
@@ -42,7 +44,7 @@ const QString ColumnsSql =
 QList<Column> readColumns(QSqlQuery& query)
 {
     QList<Column> columns;
-    while (query.next())
+    while (DatabaseConnection::next(query, QStringLiteral("Reading the fields of a table")))
         columns << Column{query.value(0).toString(), query.value(1).toString(),
                           query.value(2).toInt() != 0, query.value(3).toInt()};
     return columns;
@@ -95,7 +97,7 @@ Schema readSchema(DatabaseConnection& connection)
     QSqlQuery query =
         connection.select(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_schema"), {},
                           QStringLiteral("Reading the tables of the database"));
-    while (query.next()) {
+    while (DatabaseConnection::next(query, QStringLiteral("Reading the tables of the database"))) {
         LiveObject object{query.value(0).toString(), query.value(1).toString(),
                           query.value(2).toString(), query.value(3).toString()};
         // SQLite's own objects (the key counters, statistics, the indexes it makes itself).
@@ -231,7 +233,7 @@ void judgeCounters(DatabaseConnection& connection, const Expected& expected,
     if (hasSequence) {
         QSqlQuery query = connection.select(QStringLiteral("SELECT name, seq FROM sqlite_sequence"),
                                             {}, QStringLiteral("Reading the key counters"));
-        while (query.next())
+        while (DatabaseConnection::next(query, QStringLiteral("Reading the key counters")))
             counters.insert(query.value(0).toString().toLower(), query.value(1).toLongLong());
     }
     const auto judgeOne = [&](const QString& name, const QVariant& highest) {
@@ -256,7 +258,7 @@ void judgeCounters(DatabaseConnection& connection, const Expected& expected,
         // The usual case: every table's highest key in one statement.
         QSqlQuery query = connection.select(expected.highestKeysSql(), {},
                                             QStringLiteral("Reading the highest keys"));
-        while (query.next())
+        while (DatabaseConnection::next(query, QStringLiteral("Reading the highest keys")))
             judgeOne(query.value(0).toString(), query.value(1));
         return;
     }
@@ -270,6 +272,21 @@ void judgeCounters(DatabaseConnection& connection, const Expected& expected,
                                         {}, QStringLiteral("Reading the highest key")));
     }
 }
+
+// A page SQLite found damaged while the file was judged, in a table not yet known.
+Finding damagedFile(int code)
+{
+    return finding(Kind::Refusal, {},
+                   QStringLiteral("It has a damaged page (%1). Restore it from a backup.")
+                       .arg(QString::fromUtf8(sqlite3_errstr(code))));
+}
+
+// Lines of SQLite's integrity check that a rebuild of the indexes mends, and lines of rows that
+// break a rule; every other line but "ok" is damage to a page.
+const QRegularExpression IndexOnly(QStringLiteral(
+    "^(row \\d+ missing from index|wrong # of entries in index|non-unique entry in index) "));
+const QRegularExpression
+    RuleBroken(QStringLiteral("^(CHECK constraint failed in |NULL value in )"));
 
 // SQLite's integrity check of one table and its indexes, sorted into what a rebuild of the
 // indexes mends, rows that break a rule, and damage to the table itself.
@@ -291,28 +308,14 @@ void judgeContent(DatabaseConnection& connection, const TableDef& table, Verdict
     lines.removeAll(QStringLiteral("ok"));
     if (lines.isEmpty())
         return;
-    static const QRegularExpression indexOnly(
-        QStringLiteral("^(row \\d+ missing from index|wrong # of entries in index|non-unique "
-                       "entry in index) "));
-    static const QRegularExpression ruleBroken(
-        QStringLiteral("^(CHECK constraint failed in |NULL value in )"));
-    QStringList damage;
     bool indexes = false;
     bool rows = false;
     for (const QString& line : std::as_const(lines)) {
-        if (indexOnly.match(line).hasMatch())
-            indexes = true;
-        else if (ruleBroken.match(line).hasMatch())
-            rows = true;
-        else
-            damage << line;
+        indexes = indexes || IndexOnly.match(line).hasMatch();
+        rows = rows || RuleBroken.match(line).hasMatch();
     }
-    if (!damage.isEmpty()) {
-        verdict.findings << finding(Kind::Refusal, table.name(),
-                                    QStringLiteral("The table \"%1\" has a damaged page (%2); its "
-                                                   "rows cannot all be read. Restore it from a "
-                                                   "backup.")
-                                        .arg(table.name(), damage.first().simplified()));
+    if (const QString damage = damagedPageText(table.name(), lines); !damage.isEmpty()) {
+        verdict.findings << finding(Kind::Refusal, table.name(), damage);
         return;
     }
     if (indexes) {
@@ -487,6 +490,18 @@ QString Verdict::first(Kind kind) const
     return QString();
 }
 
+QString damagedPageText(const QString& table, const QStringList& lines)
+{
+    for (const QString& line : lines) {
+        if (line != QLatin1String("ok") && !IndexOnly.match(line).hasMatch() &&
+            !RuleBroken.match(line).hasMatch())
+            return QStringLiteral("The table \"%1\" has a damaged page (%2); its rows cannot all "
+                                  "be read. Restore it from a backup.")
+                .arg(table, line.simplified());
+    }
+    return QString();
+}
+
 QString emptyFileText()
 {
     return QStringLiteral("The file is empty (0 bytes): it is not an inventory database.");
@@ -500,7 +515,11 @@ Verdict judge(DatabaseConnection& connection, const Expected& expected, Depth de
         for (const TableDef& table : expected.tables())
             all.insert(table.name().toLower());
         verdict.version = SchemaBuilder::SchemaVersion;
-        judgeCounters(connection, expected, all, true, verdict);
+        try {
+            judgeCounters(connection, expected, all, true, verdict);
+        } catch (const DamagedDatabase& error) {
+            verdict.findings << damagedFile(error.code());
+        }
         return verdict;
     }
     Schema schema;
@@ -516,6 +535,18 @@ Verdict judge(DatabaseConnection& connection, const Expected& expected, Depth de
                                                        "'sqlite_sequence'"),
                                         {}, QStringLiteral("Reading the tables of the database"))
                            .isNull();
+    } catch (const DamagedDatabase& error) {
+        // A file that is no database at all is a foreign file; one whose schema cannot be read
+        // is damaged, as the table check says of it too.
+        const QString text = QString::fromUtf8(sqlite3_errstr(error.code()));
+        verdict.findings << finding(
+            Kind::Refusal, {},
+            error.code() == SQLITE_NOTADB
+                ? QStringLiteral("It is not an inventory database (%1).").arg(text)
+                : QStringLiteral("Its list of tables is on a damaged page (%1). Restore it from a "
+                                 "backup.")
+                      .arg(text));
+        return verdict;
     } catch (const AppError& error) {
         verdict.findings << finding(
             Kind::Refusal, {},
@@ -536,13 +567,20 @@ Verdict judge(DatabaseConnection& connection, const Expected& expected, Depth de
     const QSet<QString> sound = judgeTables(connection, expected, schema, verdict.version, verdict);
     judgeIndexes(expected, schema, sound, verdict);
     judgeExtras(expected, schema, verdict);
-    judgeCounters(connection, expected, sound, hasSequence, verdict);
+    int damage = SQLITE_OK;
+    try {
+        judgeCounters(connection, expected, sound, hasSequence, verdict);
+    } catch (const DamagedDatabase& error) {
+        damage = error.code(); // the content check below names the table
+    }
     if (depth == Depth::Content) {
         for (const TableDef& table : expected.tables()) {
             if (sound.contains(table.name().toLower()))
                 judgeContent(connection, table, verdict);
         }
     }
+    if (damage != SQLITE_OK && !verdict.refused())
+        verdict.findings << damagedFile(damage);
     return verdict;
 }
 
@@ -590,7 +628,7 @@ QStringList upgrade(DatabaseConnection& connection, const Expected& expected, in
                                   .arg(key, SchemaBuilder::quoted(table.name()),
                                        conditions.join(QLatin1String(" OR "))),
                               {}, what);
-        if (query.next() && query.value(0).toInt() > 0)
+        if (DatabaseConnection::next(query, what) && query.value(0).toInt() > 0)
             broken << (query.value(0).toInt() == 1
                            ? QStringLiteral("1 row of the table \"%2\" breaks its rules (the one "
                                             "with the key %3); it is kept as it is.")

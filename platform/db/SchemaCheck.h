@@ -100,6 +100,11 @@ struct Verdict
 Verdict judge(DatabaseConnection& connection, const Expected& expected,
               Depth depth = Depth::Structure);
 
+// The refusal for a table whose lines from SQLite's integrity or quick check name damage to a
+// page; "" when they name none ("ok", indexes to rebuild, rows that break a rule). Readers that
+// check a table before they read it give the same text as the table check.
+QString damagedPageText(const QString& table, const QStringList& lines);
+
 // The refusal for a file of 0 bytes, which SQLite would take for an empty database.
 QString emptyFileText();
 

@@ -3,6 +3,12 @@
 #include "core/AppError.h"
 #include "db/DatabaseConnection.h"
 #include "db/RowStatement.h"
+#include "db/SchemaCheck.h"
+
+#include <QScopeGuard>
+#include <QSet>
+
+#include <sqlite3.h>
 
 namespace {
 // Keys per statement: well under SQLite's limit on bound values.
@@ -47,6 +53,62 @@ QString quoted(const QString& identifier)
            QLatin1Char('"');
 }
 
+int collectTable(void* tables, int action, const char* table, const char*, const char* database,
+                 const char*)
+{
+    if (action == SQLITE_READ && table && (!database || qstrcmp(database, "main") == 0))
+        static_cast<QSet<QString>*>(tables)->insert(QString::fromUtf8(table));
+    return SQLITE_OK;
+}
+
+// The tables the datasets' statements and lookups read, found by preparing each statement
+// (nothing runs).
+QStringList tablesRead(sqlite3* handle, const QList<DatasetDefinition>& datasets)
+{
+    QSet<QString> tables;
+    sqlite3_set_authorizer(handle, &collectTable, &tables);
+    const auto done = qScopeGuard([handle] { sqlite3_set_authorizer(handle, nullptr, nullptr); });
+    for (const DatasetDefinition& definition : datasets) {
+        const QByteArray sql =
+            QString(definition.sql).replace(KeysToken, QLatin1String("NULL")).toUtf8();
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &statement, nullptr);
+        sqlite3_finalize(statement);
+        for (const LookupField& lookup : definition.lookups)
+            tables.insert(lookup.table);
+    }
+    QStringList sorted(tables.cbegin(), tables.cend());
+    sorted.sort();
+    return sorted;
+}
+
+// SQLite reads a damaged page without a word as often as not (a row left out, a row of blanks,
+// a list that stops early), where the table check finds it. So the pages of every table the
+// report reads are checked first, with the check's own verdict: only the pages, not the rows'
+// rules, which costs about one read of each table.
+void checkPages(sqlite3* handle, const QList<DatasetDefinition>& datasets)
+{
+    const QStringList tables = tablesRead(handle, datasets);
+    sqlite3_exec(handle, "PRAGMA ignore_check_constraints = ON", nullptr, nullptr, nullptr);
+    const auto restore = qScopeGuard([handle] {
+        sqlite3_exec(handle, "PRAGMA ignore_check_constraints = OFF", nullptr, nullptr, nullptr);
+    });
+    for (const QString& table : tables) {
+        if (table.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
+            continue;
+        // A pragma takes no bound parameter; the name is the statement's own, quoted.
+        RowStatement check(handle, QStringLiteral("PRAGMA quick_check(%1)").arg(quoted(table)),
+                           Reading);
+        QStringList lines;
+        QVariantList row;
+        while (check.next(row, Reading))
+            lines << row.value(0).toString();
+        const QString damage = SchemaCheck::damagedPageText(table, lines);
+        if (!damage.isEmpty())
+            throw DamagedDatabase(damage, SQLITE_CORRUPT);
+    }
+}
+
 QString placeholders(qsizetype count)
 {
     QStringList marks(count, QStringLiteral("?"));
@@ -71,6 +133,10 @@ ReportFetcher::ReportFetcher(const QSqlDatabase& database, const QList<DatasetDe
                                .arg(definition.name));
         known.append(definition.name);
     }
+    sqlite3* handle = DatabaseConnection::handleOf(m_database);
+    if (!handle)
+        fail(QStringLiteral("the database is not open."));
+    checkPages(handle, m_datasets);
     for (const DatasetDefinition& definition : m_datasets) {
         if (!definition.master.isEmpty() || definition.name == m_body)
             continue;

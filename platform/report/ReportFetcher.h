@@ -24,10 +24,12 @@ class RowStatement;
 class ReportFetcher
 {
 public:
-    // Prepares the body's statement and reads the other datasets. Throws AppError ("Reading the
-    // report's data failed: " and the database's complaint) when the connection is not open or
-    // a statement fails, or when a
-    // detail names a master that is not defined before it or has no {keys} token.
+    // Checks the pages of every table the datasets read (SQLite's quick check, as the table
+    // check judges it), prepares the body's statement and reads the other datasets. Throws
+    // AppError ("Reading the report's data failed: " and the database's complaint) when the
+    // connection is not open or a statement fails, or when a detail names a master that is not
+    // defined before it or has no {keys} token; DamagedDatabase, with the table check's text,
+    // when a table has a damaged page, which SQLite often reads without a word.
     ReportFetcher(const QSqlDatabase& database, const QList<DatasetDefinition>& datasets,
                   const QString& bodyDataset);
     ~ReportFetcher();

@@ -10,6 +10,7 @@
 #include "VX_Rep_PartsInventorySummary.h"
 #include "VX_Rep_SoftwareInventorySummary.h"
 #include "VX_Rep_SoftwareLegitimacyReport.h"
+#include "db/WriteTransaction.h"
 #include "report/ReportPdf.h"
 #include "report/ReportTextDump.h"
 
@@ -64,6 +65,21 @@ private:
         if (m_output->calls().last().device != QLatin1String("Screen"))
             qFatal("a list report goes to the screen");
         return m_output->calls().last().document;
+    }
+
+    // A database of `count` vendors with some notes each, so the table fills many pages.
+    static void fillVendors(const QString& directory, int count)
+    {
+        auto db = InventoryDatabase::create(directory);
+        WriteTransaction transaction(*db);
+        QSqlQuery insert = db->prepare(
+            "INSERT INTO Vendors (Organisation, Contact, Notes) VALUES (?, ?, ?)", "Filling");
+        for (int i = 1; i <= count; ++i)
+            db->run(insert,
+                    {QStringLiteral("Vendor %1").arg(i, 5, 10, QLatin1Char('0')),
+                     QStringLiteral("Contact %1").arg(i), QString(120, QLatin1Char('n'))},
+                    "Filling");
+        transaction.commit();
     }
 
 private Q_SLOTS:
@@ -239,6 +255,22 @@ private Q_SLOTS:
         const ReportDocument document = printed(report);
         QCOMPARE(document.pageCount(), 1);
         QVERIFY(document.page(0).items.isEmpty());
+    }
+
+    // A damaged page under the report is the table check's refusal, never blank or missing rows
+    // in a report that looks complete (SQLite reads this page without a word).
+    void damagedPageIsAnError()
+    {
+        QTemporaryDir dir;
+        fillVendors(dir.path(), 400);
+        const qsizetype before = m_output->calls().size();
+        QVERIFY(damageTablePage(InventoryDatabase::filePath(dir.path()), "Vendors") > 0);
+        pointAt(dir.path() + "/");
+        const QString error = errorOf([&] { printed("contact list").pageCount(); });
+        QVERIFY2(error.startsWith("The table \"Vendors\" has a damaged page ("), qPrintable(error));
+        QVERIFY2(error.endsWith("; its rows cannot all be read. Restore it from a backup."),
+                 qPrintable(error));
+        QCOMPARE(m_output->calls().size(), before);
     }
 
     void pdfPerReport_data()

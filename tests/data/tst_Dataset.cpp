@@ -2,6 +2,7 @@
 #include "TestHelpers.h"
 #include "TestMain.h"
 #include "core/AppError.h"
+#include "data/DatasetModel.h"
 #include "data/FieldValue.h"
 #include "data/QueryDataset.h"
 #include "data/TableDataset.h"
@@ -806,6 +807,31 @@ private Q_SLOTS:
         QCOMPARE(due.rowCount(), 3);
         QCOMPARE(due.value(QStringLiteral("Name")).toString(),
                  QStringLiteral("O'Brien'); DROP TABLE Computers; --"));
+    }
+
+    // Rows a grid reads on over a damaged page: an error shown to the user (once, after the
+    // grid's call), never a list that silently ends early.
+    void damagedPageIsAnErrorNotFewerRows()
+    {
+        DataFixture fx;
+        fx.addComputers(3000);
+        fx.exec(QStringLiteral("UPDATE Computers SET Notes = ?"), {QString(200, QLatin1Char('n'))});
+        QVERIFY(damageTablePage(fx.db->filePath(), QStringLiteral("Computers")) > 0);
+        auto ds = machines(fx, 50);
+        ds->open();
+        DatasetModel model(ds.get(), {{QStringLiteral("Name"), QStringLiteral("Machine")}});
+        ScriptedMessageService& messages = TestEnvironment::messages();
+        messages.clear();
+        for (int i = 0; i < 100 && model.canFetchMore({}); ++i)
+            model.fetchMore({});
+        QVERIFY(model.rowCount() < 3000);
+        QVERIFY(messages.shown().isEmpty()); // not inside the grid's call
+        QTRY_COMPARE(messages.shown().size(), 1);
+        QCOMPARE(messages.shown().first().kind, ScriptedMessageService::Kind::Error);
+        QVERIFY2(messages.last().contains(QLatin1String("database disk image is malformed")),
+                 qPrintable(messages.last()));
+        QVERIFY2(messages.last().contains(QLatin1String("restore it from a backup")),
+                 qPrintable(messages.last()));
     }
 
     void openFailsClearly()

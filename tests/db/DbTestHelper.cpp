@@ -4,6 +4,10 @@
 //   write <directory> <tag> <count>  inserts <count> machines named "<tag>-<n>", one transaction
 //                                    each, and adds 1 to the counter kept in vendor 1's "Phone"
 //   hold <directory>                 stays registered as a user until killed or stdin closes
+// and, at once, without waiting:
+//   open <directory>                 opens the database as a program does and prints
+//                                    "read-only" or "writable", its notice and the number of
+//                                    vendors, one a line; a refusal goes to stderr (exit 1)
 #include "InventoryDatabase.h"
 #include "core/AppError.h"
 #include "db/DatabaseUsers.h"
@@ -48,6 +52,17 @@ void write(const QString& directory, const QString& tag, int count)
     }
 }
 
+void open(const QString& directory)
+{
+    auto db = InventoryDatabase::open(directory);
+    std::cout << (db->isReadOnly() ? "read-only" : "writable") << '\n'
+              << db->notice().toStdString() << '\n'
+              << db->selectValue(QStringLiteral("SELECT count(*) FROM \"Vendors\""), {},
+                                 QStringLiteral("Counting the vendors"))
+                     .toInt()
+              << std::endl;
+}
+
 void hold(const QString& directory)
 {
     DatabaseUsers registration(directory, QStringLiteral("DbTestHelper"));
@@ -65,6 +80,8 @@ int main(int argc, char** argv)
             write(args.at(2), args.at(3), args.at(4).toInt());
         else if (args.size() == 3 && args.at(1) == QLatin1String("hold"))
             hold(args.at(2));
+        else if (args.size() == 3 && args.at(1) == QLatin1String("open"))
+            open(args.at(2));
         else
             return 2;
     } catch (const AppError& error) {

@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <unistd.h>
@@ -323,8 +324,9 @@ private Q_SLOTS:
         QCOMPARE(entries(folder.path()), QStringList());
     }
 
-    // A sound database in a folder this user cannot write: read-only with a clear line while
-    // its log can be shared, otherwise refused for that reason; never called a foreign file.
+    // A sound database in a folder this user cannot write: read-only with a clear line, both
+    // while another program has it open (its log is shared) and while none has (no log); never
+    // called a foreign file, never changed.
     void soundDatabaseInUnwritableFolder()
     {
         QTemporaryDir dir;
@@ -351,11 +353,57 @@ private Q_SLOTS:
             QVERIFY2(refused.contains(QLatin1String("readonly")), qPrintable(refused));
         }
         const QByteArray before = fileHash(file);
-        const Unwritable locked{dir.path()};
-        const QString error = errorOf([&] { InventoryDatabase::open(dir.path()); });
-        QVERIFY2(error.contains(QLatin1String("Its folder cannot be written")), qPrintable(error));
-        QVERIFY2(!error.contains(QLatin1String("not an inventory database")), qPrintable(error));
+        const QStringList files = entries(dir.path());
+        {
+            const Unwritable locked{dir.path()};
+            QVERIFY(locked.done);
+            auto reader = InventoryDatabase::open(dir.path());
+            QVERIFY(reader->isReadOnly());
+            QCOMPARE(reader->notice(),
+                     QStringLiteral("The database is read-only here: changes cannot be saved."));
+            QCOMPARE(reader->selectValue(QStringLiteral("SELECT count(*) FROM \"Vendors\""), {}, {})
+                         .toInt(),
+                     1);
+        }
         QCOMPARE(fileHash(file), before);
+        QCOMPARE(entries(dir.path()), files);
+    }
+
+    // The same as an ordinary user, for whom SQLite fails otherwise than for root: the open runs
+    // in a child process as "nobody", on a folder it can read but not write.
+    void soundDatabaseInUnwritableFolderAsOrdinaryUser()
+    {
+        const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+        if (geteuid() != 0 || setpriv.isEmpty())
+            QSKIP("needs root and setpriv to run the open as the user nobody");
+        QTemporaryDir dir;
+        const QString file = InventoryDatabase::filePath(dir.path());
+        InventoryDatabase::create(dir.path())
+            ->execute(QStringLiteral("INSERT INTO \"Vendors\" (\"Organisation\") VALUES ('A')"), {},
+                      {});
+        QVERIFY(QFile::setPermissions(
+            dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                            QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                            QFileDevice::ReadOther | QFileDevice::ExeOther));
+        const QByteArray before = fileHash(file);
+        const QStringList files = entries(dir.path());
+
+        QProcess child;
+        child.start(setpriv, {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                              QStringLiteral("--clear-groups"), QStringLiteral(DB_TEST_HELPER),
+                              QStringLiteral("open"), dir.path()});
+        QVERIFY(child.waitForFinished(60000));
+        const QString errors = QString::fromUtf8(child.readAllStandardError());
+        if (child.exitCode() == 127 || errors.contains(QLatin1String("setpriv:")))
+            QSKIP(qPrintable(QStringLiteral("cannot run as nobody: ") + errors));
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                 qPrintable(errors));
+        QCOMPARE(
+            QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n')),
+            QStringList({"read-only", "The database is read-only here: changes cannot be saved.",
+                         "1", ""}));
+        QCOMPARE(fileHash(file), before);
+        QCOMPARE(entries(dir.path()), files);
     }
 
     void createRefusesAnExistingDatabase()

@@ -1,6 +1,8 @@
 #include "ReportTestSupport.h"
+#include "TestHelpers.h"
 #include "TestMain.h"
 #include "core/AppError.h"
+#include "db/DatabaseConnection.h"
 #include "report/BatchReader.h"
 #include "report/FixedWidthMeasurer.h"
 #include "report/FontTextMeasurer.h"
@@ -20,6 +22,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QToolButton>
+
+#include <cstdio>
 
 // The engine end to end: statements on a small SQLite database, the layout, and the output
 // through a recording service, a PDF file and a printer writing PDF.
@@ -242,6 +246,23 @@ private:
     QSqlDatabase m_db;
     RecordingReportOutput* m_output = nullptr;
 
+    // The child's part of fileCutShortWhileReading: the program's own connection on the file, the
+    // first page laid out, then the file cut to its first two pages while rows are still to be
+    // read. Prints what the rest of the layout raised.
+    static void cutShortWhileReading(const QString& file)
+    {
+        DatabaseConnection connection(file);
+        const auto measurer = std::make_shared<FixedWidthMeasurer>(1, 5);
+        const ReportDocument document = ReportEngine::start(
+            connection.database(), manyMachinesReport(), measurer, fixedContext());
+        document.page(0);
+        QVERIFY(!document.isComplete());
+        QVERIFY(QFile::resize(file, 8192));
+        const QString error = errorOf([&] { document.pageCount(); });
+        std::printf("CUT SHORT: %s\n", qPrintable(error));
+        std::fflush(stdout);
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -361,6 +382,32 @@ private Q_SLOTS:
         if (failingRow != 0)
             QVERIFY2(error.contains("integer overflow"), qPrintable(error));
         QVERIFY(!answersAfterwards);
+    }
+
+    // The file cut short while a report reads it: an error, never a crash (read through a memory
+    // map, the reading thread died of SIGBUS). The report runs in a child process, which a crash
+    // cannot take the test run with.
+    void fileCutShortWhileReading()
+    {
+        if (qEnvironmentVariableIsSet("CUT_SHORT_FILE")) {
+            cutShortWhileReading(qEnvironmentVariable("CUT_SHORT_FILE"));
+            return;
+        }
+        {
+            const ManyMachines many(m_dir, "cut");
+        }
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("CUT_SHORT_FILE", m_dir.filePath("cut.sqlite"));
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(), {"fileCutShortWhileReading"});
+        QVERIFY(child.waitForFinished(120000));
+        const QString output =
+            QString::fromUtf8(child.readAllStandardOutput() + child.readAllStandardError());
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                 qPrintable(output));
+        QVERIFY2(output.contains("CUT SHORT: Reading the report's data failed: "),
+                 qPrintable(output));
     }
 
     // Between layout steps the connection is the caller's: it may write and read on it while the

@@ -5,6 +5,7 @@
 #include "db/DatabaseConnection.h"
 #include "db/SchemaBuilder.h"
 
+#include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -69,4 +70,29 @@ void createVersion1Database(const QString& file, const QList<TableDef>& tables,
     db.execute(QStringLiteral("PRAGMA user_version = 1"), {}, what);
     for (const QString& statement : statements)
         db.execute(statement, {}, what);
+}
+
+int damageTablePage(const QString& file, const QString& table)
+{
+    QList<int> leaves;
+    qint64 pageSize = 0;
+    {
+        DatabaseConnection db(file);
+        const QString what = QStringLiteral("Finding a page to damage");
+        db.selectValue(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"), {}, what);
+        pageSize = db.selectValue(QStringLiteral("PRAGMA page_size"), {}, what).toLongLong();
+        QSqlQuery query = db.select(QStringLiteral("SELECT pageno FROM dbstat WHERE name = ? AND "
+                                                   "pagetype = 'leaf' ORDER BY pageno"),
+                                    {table}, what);
+        while (DatabaseConnection::next(query, what))
+            leaves << query.value(0).toInt();
+    }
+    if (leaves.size() < 3 || pageSize <= 0)
+        return 0;
+    const int page = leaves.at(leaves.size() / 2);
+    QFile out(file);
+    if (!out.open(QIODevice::ReadWrite) || !out.seek((page - 1) * pageSize + pageSize / 2) ||
+        out.write(QByteArray(int(pageSize / 2), '\0')) != pageSize / 2)
+        return 0;
+    return page;
 }

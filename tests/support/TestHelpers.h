@@ -29,3 +29,9 @@ void createVersion1Database(const QString& file, const QList<TableDef>& tables,
 
 // One field of every row of a dataset, in its order (reads to the end of the order).
 QStringList columnValues(Dataset& dataset, const QString& field);
+
+// Damages the database file at `file` as a failing disk would: the second half of a leaf page
+// of the table's own rows in the middle of the table (not its indexes, not the first or last
+// page) is overwritten with zeros, after the log is emptied into the file. The table needs
+// three leaf pages at least. Returns the number of the page, 0 when it could not be done.
+int damageTablePage(const QString& file, const QString& table);

@@ -360,7 +360,7 @@ private Q_SLOTS:
             << false << "" << 0;
         QTest::newRow("corrupted page")
             << QStringList{"CORRUPT Computers"} << 1
-            << "The table \"Computers\" has a damaged page (" << true << true << "" << 0;
+            << "The table \"Computers\" has a damaged page (" << false << false << "" << 0;
         QTest::newRow("check run twice") << QStringList{R"(DROP INDEX "Computers.ComputerName")"}
                                          << 2 << "" << true << true << "" << 1;
         QTest::newRow("read-only file")
@@ -419,6 +419,10 @@ private Q_SLOTS:
             QCOMPARE(reported, QString());
         else
             QVERIFY2(reported.contains(report), qPrintable(reported));
+        // A file the check refuses as damaged, the programs refuse with the check's advice.
+        if (reported.contains(QLatin1String("damaged page")))
+            QVERIFY2(openError.contains(QLatin1String("Restore it from a backup.")),
+                     qPrintable(openError));
         QVERIFY(!reported.contains(QLatin1String("...")));
         QCOMPARE(backups(m_dir->path()).size(), backupCount);
         if (backupCount == 0)
