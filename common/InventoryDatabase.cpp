@@ -324,7 +324,7 @@ void InventoryDatabase::dropStandIns(DatabaseConnection& connection)
                            "LIKE 'sqlite\\_%' ESCAPE '\\' AND name IN (SELECT name FROM "
                            "main.sqlite_schema WHERE type = 'table')"),
             {}, what);
-        while (query.next())
+        while (DatabaseConnection::next(query, what))
             found << query.value(0).toString();
     }
     for (const QString& name : std::as_const(found))

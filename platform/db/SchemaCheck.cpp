@@ -339,7 +339,7 @@ QSet<QString> presentTables(DatabaseConnection& connection, const QString& what)
     QSet<QString> names;
     QSqlQuery query = connection.select(
         QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table'"), {}, what);
-    while (query.next())
+    while (DatabaseConnection::next(query, what))
         names.insert(query.value(0).toString().toLower());
     return names;
 }
@@ -385,7 +385,7 @@ QStringList renumberKeysBelowOne(DatabaseConnection& connection, const Expected&
             QSqlQuery query = connection.select(
                 QStringLiteral("SELECT %1 FROM %2 WHERE %1 < 1 ORDER BY %1").arg(key, name), {},
                 what);
-            while (query.next())
+            while (DatabaseConnection::next(query, what))
                 oldKeys << query.value(0).toLongLong();
         }
         for (const qint64 oldKey : std::as_const(oldKeys)) {
