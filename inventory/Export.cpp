@@ -237,13 +237,15 @@ bool TQuorbyExport::put(int row, int column, const QString& text, const QString&
     if (text.isEmpty())
         return true; // an empty cell is what the sheet holds already
     try {
-        if (m_writer->writeText(row, column, text) && m_status) {
-            m_status(
-                QStringLiteral("A text in %1, row %2, column %3 was longer than %4 "
-                               "characters and was cut there")
-                    .arg(sheetName)
-                    .arg(row + 1)
-                    .arg(header, QLocale(QLocale::English).toString(SheetWriter::MaxTextLength)));
+        if (m_writer->writeText(row, column, text)) {
+            const QString cell =
+                QStringLiteral("%1, row %2, column %3").arg(sheetName).arg(row + 1).arg(header);
+            m_cutCells << cell;
+            if (m_status)
+                m_status(
+                    QStringLiteral("A text in %1 was longer than %2 characters and was cut "
+                                   "there")
+                        .arg(cell, QLocale(QLocale::English).toString(SheetWriter::MaxTextLength)));
         }
         return true;
     } catch (const std::exception& e) {

@@ -46,6 +46,9 @@ public:
     TQuorbyExport& operator=(const TQuorbyExport&) = delete;
 
     bool success() const { return m_success; }
+    // The cells whose text was cut at the spreadsheet's cell limit, in the order written, each
+    // as "<sheet>, row <row>, column <header>".
+    const QStringList& cutCells() const { return m_cutCells; }
     const QString& filePath() const { return m_filePath; }
 
     // Creates the workbook file. Never throws.
@@ -74,4 +77,5 @@ private:
     KeepAlive m_keepAlive;
     std::unique_ptr<SheetWriter> m_writer;
     bool m_success = false;
+    QStringList m_cutCells;
 };

@@ -4,6 +4,7 @@
 #include "InventoryDatabase.h"
 #include "VXCommon.h"
 #include "core/AppError.h"
+#include "sheet/SheetWriter.h"
 #include "ui/ScreenPlacement.h"
 #include "ui/ShellService.h"
 
@@ -11,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -73,6 +75,23 @@ std::unique_ptr<QTemporaryDir> makePrivateFolder()
     return folder;
 }
 
+// Cells named in the notice of cut texts; beyond them the notice gives their number.
+constexpr qsizetype NamedCutCells = 20;
+
+QString cutCellsNotice(const QStringList& cells)
+{
+    const QLocale english(QLocale::English);
+    QString text = QStringLiteral("These cells held more than %1 characters, the most a "
+                                  "spreadsheet cell takes, and were cut there:")
+                       .arg(english.toString(SheetWriter::MaxTextLength));
+    for (const QString& cell : cells.mid(0, NamedCutCells))
+        text += QLatin1Char('\n') + cell;
+    if (cells.size() > NamedCutCells)
+        text +=
+            QStringLiteral("\nand %1 more.").arg(english.toString(cells.size() - NamedCutCells));
+    return text;
+}
+
 } // namespace
 
 TfrmExport::TfrmExport(QWidget* owner)
@@ -124,6 +143,7 @@ bool TfrmExport::ExportAll()
     }
     if (!exporter.success())
         return finish(false);
+    m_cutCells = exporter.cutCells();
 
     folder->setAutoRemove(false); // the file now belongs to the user's spreadsheet program
     const QString url = QUrl::fromLocalFile(exporter.filePath()).toString(QUrl::FullyEncoded);
@@ -161,4 +181,6 @@ void RunExcelExport(QWidget* mainWindow)
     const auto form = std::make_unique<TfrmExport>(mainWindow);
     if (!form->ExportAll())
         ShowMsg(FailureText, false);
+    else if (!form->cutCells().isEmpty())
+        ShowMsg(cutCellsNotice(form->cutCells()), false);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QStringList>
 #include <QWidget>
 #include <memory>
 
@@ -29,6 +30,8 @@ public:
     // nothing is left on disk and nothing is opened. A database error throws AppError, with the
     // same clean-up. The window closes in every case.
     bool ExportAll();
+    // The cells the last ExportAll() cut at the spreadsheet's cell limit (TQuorbyExport::cutCells).
+    const QStringList& cutCells() const { return m_cutCells; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -40,11 +43,14 @@ private:
     QPlainTextEdit* m_status = nullptr;
     std::unique_ptr<DatabaseConnection> m_db;
     bool m_running = false;
+    QStringList m_cutCells;
     QElapsedTimer m_sinceRepaint;
 };
 
 // The Export command's run: creates the progress window above mainWindow, runs the export and,
 // when it fails, shows "Unknown Error Exporting to Excel. Please check Excel is installed and
-// running correctly." as a plain message. The window is freed in every case. A database error
-// (the database cannot be opened or read) throws AppError for the caller's error guard.
+// running correctly." as a plain message. When texts were cut at the spreadsheet's cell limit,
+// a plain message afterwards names those cells (the progress window has closed by then). The window
+// is freed in every case. A database error (the database cannot be opened or read) throws AppError
+// for the caller's error guard.
 void RunExcelExport(QWidget* mainWindow);

@@ -15,6 +15,7 @@
 #include "ui/DateBox.h"
 #include "ui/ShellService.h"
 
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QPlainTextEdit>
@@ -33,6 +34,10 @@ const QString MultiLineNotes =
 // Over the cell limit, with the limit falling inside a surrogate pair: the whole pair goes.
 const QString LongNotes = QString(SheetWriter::MaxTextLength - 1, QLatin1Char('x')) +
                           QString::fromUtf8("\U0001F600") + QString(10, QLatin1Char('y'));
+// What the user is told after an export of the fixture, whose one long text is cut.
+const QString CutNotice =
+    QStringLiteral("These cells held more than 32,767 characters, the most a spreadsheet cell "
+                   "takes, and were cut there:\nComputers, row 4, column Notes");
 const QString Unicode = QString::fromUtf8("Zo\u00eb M\u00fcller \u2014 \u6771\u4eac \U0001F600");
 
 // Records what the export asks the desktop to open, and opens nothing.
@@ -343,6 +348,23 @@ private Q_SLOTS:
                       "Adding Service Logs to worksheet"}));
     }
 
+    // The progress window, which named the cut cell, has closed when the export ends: the
+    // user is told afterwards which cells were cut, beyond a screenful by their number.
+    void cutCellsAreNamedAfterTheExport()
+    {
+        QStringList shownWhileOpen;
+        TestEnvironment::messages().setOnShow([&](const ScriptedMessageService::Shown&) {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                if (window->objectName() == QLatin1String("frmExport") && window->isVisible())
+                    shownWhileOpen << window->objectName();
+            }
+        });
+        RunExcelExport(nullptr);
+        TestEnvironment::messages().setOnShow({});
+        QCOMPARE(TestEnvironment::messages().texts(), QStringList{CutNotice});
+        QCOMPARE(shownWhileOpen, QStringList());
+    }
+
     void failuresShowTheMessageAndLeaveNothing_data()
     {
         QTest::addColumn<bool>("noTempFolder");
@@ -424,7 +446,7 @@ private Q_SLOTS:
 
         RunExcelExport(nullptr);
 
-        QCOMPARE(TestEnvironment::messages().texts(), QStringList());
+        QCOMPARE(TestEnvironment::messages().texts(), QStringList{CutNotice});
         QCOMPARE(m_opened.size(), 1);
         QVERIFY(openedFile() != m_file);
         QVERIFY(QFile::exists(openedFile()));
@@ -441,9 +463,11 @@ private Q_SLOTS:
         QCOMPARE(m_opened.size(), 1);
         const QString file = openedFile();
         QVERIFY(QFile::exists(file));
-        QCOMPARE(TestEnvironment::messages().texts().size(), 1);
-        QVERIFY(TestEnvironment::messages().last().contains(file));
-        QVERIFY(!TestEnvironment::messages().last().contains(FailureText));
+        const QStringList texts = TestEnvironment::messages().texts();
+        QCOMPARE(texts.size(), 2);
+        QVERIFY(texts.first().contains(file));
+        QVERIFY(!texts.first().contains(FailureText));
+        QCOMPARE(texts.last(), CutNotice);
     }
 
     // Another program commits while the export runs: no sheet shows its rows, not even the
