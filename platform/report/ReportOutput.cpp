@@ -5,9 +5,12 @@
 #include "ui/ErrorGuard.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressDialog>
+#include <QRegularExpression>
 #include <QScreen>
 
 namespace {
@@ -34,10 +37,22 @@ std::unique_ptr<ReportOutput> ReportOutput::install(std::unique_ptr<ReportOutput
     return previous;
 }
 
-namespace {
-// Lays out the pages still to come, with a cancel window on long runs; false when cancelled.
-bool layOutAll(const ReportDocument& document)
+QString ReportOutput::choosePdfFile(const ReportDocument& document)
 {
+    // A title may hold characters no file name takes.
+    QString name = document.title;
+    name.replace(QRegularExpression(QStringLiteral(R"([/\\:*?"<>|])")), QStringLiteral("-"));
+    if (name.trimmed().isEmpty())
+        name = QStringLiteral("Report");
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), QStringLiteral("Save as PDF"),
+                                        QDir::home().filePath(name + QStringLiteral(".pdf")),
+                                        QStringLiteral("PDF documents (*.pdf)"));
+}
+
+bool ReportOutput::layOutRest(const ReportDocument& document)
+{
+    if (document.isComplete())
+        return true;
     if (!document.layOutMore(300))
         return !document.isCancelled();
     QProgressDialog progress(QStringLiteral("Laying out %1").arg(document.title),
@@ -53,11 +68,10 @@ bool layOutAll(const ReportDocument& document)
     }
     return !document.isCancelled();
 }
-} // namespace
 
 void QtReportOutput::print(const ReportDocument& document)
 {
-    if (!layOutAll(document))
+    if (!layOutRest(document))
         return;
     const int count = document.pageCount();
     QPrinter printer(QPrinter::HighResolution);

@@ -2,6 +2,7 @@
 
 #include "ReportDocument.h"
 
+#include <QString>
 #include <memory>
 
 // Every printout and preview goes through the installed report output, so that tests can
@@ -19,6 +20,13 @@ public:
     // The modal preview window, which shows the first page at once and lays out the rest while
     // it is open; returns when the user closes it.
     virtual void preview(const ReportDocument& document) = 0;
+    // The file the user names to save the report as PDF: the save dialog, offering the
+    // report's title in the home folder; empty when the user cancels.
+    virtual QString choosePdfFile(const ReportDocument& document);
+
+    // Lays out the pages still to come, with a cancel window on long runs; false when the user
+    // cancels it. A document whose layout was stopped before keeps the pages it has: true.
+    static bool layOutRest(const ReportDocument& document);
 
     // The installed output; the Qt print dialog and preview unless install() replaced it.
     static ReportOutput& instance();

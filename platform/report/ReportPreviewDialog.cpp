@@ -1,6 +1,8 @@
 #include "ReportPreviewDialog.h"
 
+#include "ReportOutput.h"
 #include "ReportPainter.h"
+#include "ReportPdf.h"
 #include "ui/ErrorGuard.h"
 
 #include <QHBoxLayout>
@@ -43,6 +45,10 @@ ReportPreviewDialog::ReportPreviewDialog(const ReportDocument& document, QWidget
     m_pageBox->setObjectName(QStringLiteral("sePage"));
     m_pageBox->setMinimum(1);
     m_countLabel = new QLabel(this);
+    auto* print = new QPushButton(QStringLiteral("Print"), this);
+    print->setObjectName(QStringLiteral("btnPrint"));
+    auto* save = new QPushButton(QStringLiteral("Save as PDF..."), this);
+    save->setObjectName(QStringLiteral("btnSavePdf"));
     auto* close = new QPushButton(QStringLiteral("Close"), this);
     close->setObjectName(QStringLiteral("btnClose"));
     auto* bar = new QHBoxLayout;
@@ -50,6 +56,8 @@ ReportPreviewDialog::ReportPreviewDialog(const ReportDocument& document, QWidget
          std::initializer_list<QWidget*>{first, prior, m_pageBox, m_countLabel, next, last})
         bar->addWidget(widget);
     bar->addStretch();
+    bar->addWidget(print);
+    bar->addWidget(save);
     bar->addWidget(close);
 
     m_scroll = new QScrollArea(this);
@@ -83,6 +91,8 @@ ReportPreviewDialog::ReportPreviewDialog(const ReportDocument& document, QWidget
             guarded([this] { showPage(m_document.pagesReady() - 1); }));
     connect(m_pageBox, &QSpinBox::editingFinished, this,
             guarded([this] { showPage(m_pageBox->value() - 1); }));
+    connect(print, &QPushButton::clicked, this, guarded([this] { this->print(); }));
+    connect(save, &QPushButton::clicked, this, guarded([this] { saveAsPdf(); }));
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_cancel, &QPushButton::clicked, this, [this] {
         m_document.cancel();
@@ -112,6 +122,26 @@ bool ReportPreviewDialog::layOutStep()
     if (!wasComplete && m_document.isComplete())
         render();
     return more;
+}
+
+void ReportPreviewDialog::print()
+{
+    ReportOutput::instance().print(m_document);
+    // The page shown reads its page count once the last page is laid out.
+    updateStatus();
+    render();
+}
+
+void ReportPreviewDialog::saveAsPdf()
+{
+    const QString file = ReportOutput::instance().choosePdfFile(m_document);
+    if (file.isEmpty())
+        return;
+    const bool laidOut = ReportOutput::layOutRest(m_document);
+    updateStatus();
+    render();
+    if (laidOut)
+        ReportPdf::write(m_document, file);
 }
 
 void ReportPreviewDialog::showPage(int index)

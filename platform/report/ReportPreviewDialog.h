@@ -16,6 +16,10 @@ class QTimer;
 // is laid out in short steps between the window's events. The status line counts the pages
 // laid out so far; its Cancel stops the layout and keeps the pages there are. A failure while
 // laying out is shown as a message and ends the layout.
+//
+// "Print" sends the report to the installed report output's print (the print dialog), and
+// "Save as PDF..." writes it to the file the output's choosePdfFile names; both lay out the
+// rest first (a report whose layout was stopped keeps the pages it has).
 class ReportPreviewDialog : public QDialog
 {
     Q_OBJECT
@@ -28,6 +32,8 @@ public:
     void showPage(int index);
     // Lays out one more step; false when there is nothing left to lay out.
     bool layOutStep();
+    void print();
+    void saveAsPdf();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

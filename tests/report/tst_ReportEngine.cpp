@@ -482,6 +482,39 @@ private Q_SLOTS:
         }
     }
 
+    // The preview prints through the report output (its print dialog) and saves the report
+    // as PDF to the file its save dialog names; a cancelled save dialog writes nothing. A
+    // report whose layout was stopped prints and saves the pages it has.
+    void previewPrintsAndSaves()
+    {
+        const ManyMachines many(m_dir, "preview-out");
+        const auto measurer = std::make_shared<FixedWidthMeasurer>(1, 5);
+        const ReportDocument document =
+            ReportEngine::start(many.db(), manyMachinesReport(), measurer, fixedContext());
+        RecordingReportOutput* output = m_output;
+        ReportPreviewDialog preview(document);
+        preview.findChild<QPushButton*>("btnCancelLayout")->click();
+        const int kept = document.pagesReady();
+        QVERIFY(document.isCancelled() && kept > 1);
+
+        preview.findChild<QPushButton*>("btnPrint")->click();
+        QCOMPARE(output->calls().size(), 1);
+        QCOMPARE(output->calls().last().device, QStringLiteral("Printer"));
+        QCOMPARE(output->calls().last().document.pageCount(), kept);
+
+        const QString file = m_dir.filePath("preview-out.pdf");
+        preview.findChild<QPushButton*>("btnSavePdf")->click();
+        QCOMPARE(output->calls().size(), 2);
+        QCOMPARE(output->calls().last().device, QStringLiteral("Save"));
+        QVERIFY(!QFile::exists(file));
+        output->answerPdfFile(file);
+        preview.findChild<QPushButton*>("btnSavePdf")->click();
+        QCOMPARE(TestEnvironment::messages().texts(), QStringList());
+        QVERIFY(run("pdfinfo", {file})
+                    .contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(kept))));
+        QVERIFY(run("pdftotext", {file, "-"}).contains("Machine 1"));
+    }
+
     void previewSaysHowManyPages_data()
     {
         QTest::addColumn<int>("pages");

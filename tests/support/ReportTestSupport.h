@@ -38,17 +38,25 @@ class RecordingReportOutput : public ReportOutput
 public:
     struct Call
     {
-        QString device; // "Printer" or "Screen"
+        QString device; // "Printer", "Screen" or "Save" (the save dialog for a PDF)
         ReportDocument document;
     };
 
     void print(const ReportDocument& document) override { m_calls.append({"Printer", document}); }
     void preview(const ReportDocument& document) override { m_calls.append({"Screen", document}); }
+    QString choosePdfFile(const ReportDocument& document) override
+    {
+        m_calls.append({"Save", document});
+        return m_pdfFile;
+    }
+    // The file the save dialog answers with; empty (the default) as when the user cancels it.
+    void answerPdfFile(const QString& file) { m_pdfFile = file; }
 
     const QList<Call>& calls() const { return m_calls; }
 
 private:
     QList<Call> m_calls;
+    QString m_pdfFile;
 };
 
 // Installs a RecordingReportOutput in place of the one before (until the next install) and
