@@ -35,7 +35,8 @@ int newRecord(const char* library, const char* exportName, const Record& record)
 
 template <class Fn>
 QList<int> newPerProduct(const char* library, const char* exportName,
-                         const TSoftwareInstallation& installation, const QList<int>& productIds)
+                         const TSoftwareInstallation& installation, const QList<int>& productIds,
+                         const RecordLibraries::Proceed& proceed)
 {
     QList<int> keys;
     if (productIds.isEmpty())
@@ -44,6 +45,8 @@ QList<int> newPerProduct(const char* library, const char* exportName,
     const auto call = loaded.function<Fn>(exportName);
     TSoftwareInstallation each = installation;
     for (int productId : productIds) {
+        if (proceed && !proceed(int(keys.size())))
+            break;
         each.ProductID = productId;
         int32_t key = 0;
         check(call(&each, &key));
@@ -184,10 +187,11 @@ int NewInstallation(const TSoftwareInstallation& installation)
         Tessivane::Library, Tessivane::NewInstallation, installation);
 }
 
-QList<int> NewInstallations(const TSoftwareInstallation& installation, const QList<int>& productIds)
+QList<int> NewInstallations(const TSoftwareInstallation& installation, const QList<int>& productIds,
+                            const Proceed& proceed)
 {
     return newPerProduct<decltype(&VX_Tessivane_NewInstallation)>(
-        Tessivane::Library, Tessivane::NewInstallation, installation, productIds);
+        Tessivane::Library, Tessivane::NewInstallation, installation, productIds, proceed);
 }
 
 void DeleteInstallation(int installationId)
@@ -203,10 +207,11 @@ int NewInstallationTemplate(const TSoftwareInstallation& installation)
 }
 
 QList<int> NewInstallationTemplates(const TSoftwareInstallation& installation,
-                                    const QList<int>& productIds)
+                                    const QList<int>& productIds, const Proceed& proceed)
 {
     return newPerProduct<decltype(&VX_Thistlewade_NewInstallationTemplate)>(
-        Thistlewade::Library, Thistlewade::NewInstallationTemplate, installation, productIds);
+        Thistlewade::Library, Thistlewade::NewInstallationTemplate, installation, productIds,
+        proceed);
 }
 
 void DeleteInstallationTemplate(int installationId)

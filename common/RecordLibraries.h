@@ -4,6 +4,7 @@
 #include "RecordLibraryObject.h"
 
 #include <QList>
+#include <functional>
 
 // The caller's side of the record libraries: one call per export. Each call loads the library by
 // bare name from the program folder (LoadedLibrary), finds the export, calls it and unloads the
@@ -56,19 +57,23 @@ void DeleteProduct(int productId);
 int NewMedium(const TSoftwareMedium& medium);
 void DeleteMedium(int mediumId);
 
+// Asked before each call of a run over many products, with the number of calls made so far;
+// false stops the run there.
+using Proceed = std::function<bool(int done)>;
+
 // Installations (Tessivane).
 int NewInstallation(const TSoftwareInstallation& installation);
 // One installation per product, in order, under one load of the library: each a call of its own,
-// so the installations made before a failure stay. Returns the new keys.
-QList<int> NewInstallations(const TSoftwareInstallation& installation,
-                            const QList<int>& productIds);
+// so the installations made before a failure or a stop stay. Returns the new keys.
+QList<int> NewInstallations(const TSoftwareInstallation& installation, const QList<int>& productIds,
+                            const Proceed& proceed = {});
 void DeleteInstallation(int installationId);
 
 // Installation templates (Thistlewade).
 int NewInstallationTemplate(const TSoftwareInstallation& installation);
 // As NewInstallations, for the default software of a machine template.
 QList<int> NewInstallationTemplates(const TSoftwareInstallation& installation,
-                                    const QList<int>& productIds);
+                                    const QList<int>& productIds, const Proceed& proceed = {});
 void DeleteInstallationTemplate(int installationId);
 
 // Vendors (Varrowin). Deleting a vendor sets every VendorID that named it to -1.

@@ -1,6 +1,7 @@
 #include "Details_Installs.h"
 
 #include "Data.h"
+#include "InstallProgress.h"
 #include "MainArtwork.h"
 #include "RecordLibraries.h"
 #include "VX3_Constants.h"
@@ -75,7 +76,7 @@ void TfrmInstalls::dxBarButtonNewClick()
         for (const TInventoryItem* item : *picked)
             products << item->ID;
     }
-    RecordLibraries::NewInstallations(installation, products);
+    InstallProgress::run(appWindow(), &RecordLibraries::NewInstallations, installation, products);
     list()->refresh();
 }
 

@@ -2,6 +2,7 @@
 
 #include "DetailPanel.h"
 #include "FittedGrid.h"
+#include "InstallProgress.h"
 #include "MainArtwork.h"
 #include "PageLayout.h"
 #include "RecordLibraries.h"
@@ -90,8 +91,8 @@ void TfrmTemplateInstalls::dxBarButtonNewClick()
     TSoftwareInstallation installation;
     installation.ComputerID = m_window.tblDefComputers->value(QStringLiteral("ID")).toInt();
     const QList<int> products = pickProducts(&m_window);
-    if (!products.isEmpty())
-        RecordLibraries::NewInstallationTemplates(installation, products);
+    InstallProgress::run(&m_window, &RecordLibraries::NewInstallationTemplates, installation,
+                         products);
     m_window.tblDefInstalledSoftware->refresh();
 }
 
