@@ -8,7 +8,11 @@
 #include "data/FieldLink.h"
 #include "data/FieldValue.h"
 #include "ui/DateBox.h"
+#include "ui/ErrorGuard.h"
 #include "ui/LookupBox.h"
+
+#include <QApplication>
+#include <QKeyEvent>
 
 #include <QComboBox>
 #include <QCompleter>
@@ -149,6 +153,8 @@ QWidget* DetailPanel::makeEditor(const Field& f, QAbstractItemModel* vendorList)
         box->setLookupModel(vendorList, LookupBox::columnNamed(vendorList, QStringLiteral("ID")),
                             LookupBox::columnNamed(vendorList, QStringLiteral("Organisation")),
                             Qt::EditRole);
+        // A pane beside its list is narrow in the smallest window; the box still shows whole.
+        box->setMinimumContentsLength(4);
         m_lookups << box;
     }
     editor->setObjectName(objectName() + QLatin1Char('.') + fieldName);
@@ -158,6 +164,36 @@ QWidget* DetailPanel::makeEditor(const Field& f, QAbstractItemModel* vendorList)
         FieldLink::bind(editor, m_dataset, fieldName);
     m_editors.insert(fieldName, editor);
     return editor;
+}
+
+bool DetailPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    // Keys reach the content here only when the focused control left them alone: a memo keeps
+    // its Enter, an open drop-down or calendar its Esc.
+    if (watched == content() && event->type() == QEvent::KeyPress &&
+        dataKey(*static_cast<QKeyEvent*>(event)))
+        return true;
+    return TStretchScroll::eventFilter(watched, event);
+}
+
+bool DetailPanel::dataKey(const QKeyEvent& key)
+{
+    if ((key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    const bool escape = key.key() == Qt::Key_Escape;
+    if (!escape && key.key() != Qt::Key_Return && key.key() != Qt::Key_Enter)
+        return false;
+    // The focus may sit inside an editor (a drop-down's text line).
+    FieldLink* link = nullptr;
+    for (QWidget* w = QApplication::focusWidget(); w && w != this && !link; w = w->parentWidget())
+        link = w->findChild<FieldLink*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!link)
+        return false;
+    if (escape)
+        ErrorGuard::run([link] { link->undo(); });
+    else if (m_dataset->state() == Dataset::State::Edit)
+        ErrorGuard::run([this] { m_dataset->post(); });
+    return true;
 }
 
 QToolButton* DetailPanel::addLabelButton(const QString& field, const QString& name,

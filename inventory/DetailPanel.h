@@ -9,12 +9,17 @@
 class Dataset;
 class LookupBox;
 class QAbstractItemModel;
+class QKeyEvent;
 class QToolButton;
 
 // A detail panel of the main window: a stretching scroll box holding one labelled control per
 // field of a dataset's current row, bound through field links, so that a control writes only
 // when the user changes it. The last memo is the stretched control. The controls keep their
 // left edge and widen with the panel.
+//
+// Keys, as data-aware controls have them: Esc undoes the focused control's edit of its field
+// (the row leaves edit state when nothing else is pending), and Enter posts the row's edit
+// (a failure is shown and the edit kept). In a multi-line field Enter is a new line.
 class DetailPanel : public TStretchScroll
 {
     Q_OBJECT
@@ -53,7 +58,12 @@ public:
     QToolButton* addLabelButton(const QString& field, const QString& name, const QIcon& icon,
                                 const QString& hint);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Esc and Enter that the focused control left unhandled; true when taken.
+    bool dataKey(const QKeyEvent& key);
     QWidget* makeEditor(const Field& field, QAbstractItemModel* vendorList);
     FieldDescriptor descriptor(const Field& field) const;
 

@@ -48,7 +48,7 @@ DetailsPane::Layout componentsLayout()
     layout.helpContext = 17;
     layout.split = Qt::Horizontal;
     layout.storageSection = QStringLiteral("Details_Components");
-    layout.gridSize = 140;
+    layout.gridSize = 120; // the editors beside it still fit the smallest window
     return layout;
 }
 

@@ -59,7 +59,8 @@ enum FieldOption
     DefaultToday = 2,  // a date box shown no date shows today's date
     TypingAllowed = 4, // a lookup box also takes typed text, matched against the list
     ReadOnly = 8,      // shown only, skipped by Tab, never read back
-    KeepAfterAdd = 16  // a lookup box keeps its row when a row is added through its button
+    KeepAfterAdd = 16, // a lookup box keeps its row when a row is added through its button
+    LabelAbove = 32    // the label stands above the control, which takes the whole width
 };
 
 // Reads and writes one member of a record object, converting between the member's type and the

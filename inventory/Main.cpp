@@ -264,8 +264,9 @@ TfrmMain::TfrmMain(TmodMain* data, QWidget* parent) : QMainWindow(parent), m_dat
         throw AppError(QStringLiteral("The main window needs the data module."));
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(VX3::ApplicationTitle);
-    setMinimumSize(640, 480);
-    resize(640, 480);
+    // Room for the window manager's frame on a 640 by 480 screen.
+    setMinimumSize(ScreenPlacement::SmallestWindow);
+    resize(ScreenPlacement::SmallestScreen);
     ScreenPlacement::centre(*this);
 
     createCommands();

@@ -114,16 +114,24 @@ void RecordDialog::buildWindow()
     }
     for (const FieldDescriptor& field : m_spec.fields) {
         QWidget* input = buildControl(field);
+        const bool above = field.has(LabelAbove);
         if (field.kind != FieldKind::Check) {
             const bool tall = field.kind == FieldKind::Memo;
             QLabel* label = FormControls::label(field, input);
             m_labels.insert(field.control, label);
-            grid->addWidget(label, row, 0,
-                            tall ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignLeft | Qt::AlignVCenter);
+            if (above)
+                grid->addWidget(label, row++, 0, 1, 2, Qt::AlignLeft | Qt::AlignBottom);
+            else
+                grid->addWidget(label, row, 0,
+                                tall ? Qt::AlignLeft | Qt::AlignTop
+                                     : Qt::AlignLeft | Qt::AlignVCenter);
         }
         QWidget* cell = withButton(field, input);
         m_cells.insert(field.control, cell);
-        grid->addWidget(cell, row, 1);
+        if (above)
+            grid->addWidget(cell, row, 0, 1, 2);
+        else
+            grid->addWidget(cell, row, 1);
         ++row;
     }
 

@@ -39,7 +39,9 @@ RecordDialogSpec editInstallationSpec()
     spec.fields.append({.control = QStringLiteral("memNotes"),
                         .label = QStringLiteral("Additional notes specific to this installation:"),
                         .kind = FieldKind::Memo,
-                        .column = QStringLiteral("Notes")});
+                        .column = QStringLiteral("Notes"),
+                        // A label that long beside the memo would squeeze every box.
+                        .options = LabelAbove});
     spec.stretchControl = QStringLiteral("memNotes");
     spec.minVertRange = 140;
     spec.helpContext = 190;

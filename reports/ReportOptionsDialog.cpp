@@ -67,8 +67,9 @@ void ReportOptionsDialog::fixSize(bool widthOnly)
         button->setParent(nullptr);
         m_buttonRow->addWidget(button);
     }
-    adjustSize();
-    const QSize designed = size().expandedTo(QSize(360, 0));
+    // Not adjustSize(): a window whose layout can stretch gets at least 100 pixels of height
+    // there, which leaves empty room under a single row.
+    const QSize designed = sizeHint().expandedTo(QSize(360, 0));
     resize(designed);
     if (widthOnly) {
         setMinimumWidth(designed.width());

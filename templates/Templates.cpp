@@ -115,7 +115,8 @@ TfrmTemplates::TfrmTemplates(QWidget* parent)
     openData();
     globalInstance = this;
 
-    resize(720, 520);
+    setMinimumSize(ScreenPlacement::SmallestWindow);
+    resize(ScreenPlacement::SmallestScreen);
     ScreenPlacement::centre(*this);
 
     createCommands();

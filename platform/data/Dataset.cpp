@@ -742,6 +742,22 @@ void Dataset::cancel()
     Q_EMIT afterCancel();
 }
 
+void Dataset::revert(const QString& fieldName)
+{
+    if (m_state != State::Edit)
+        return;
+    const DatasetField& f = fieldByName(fieldName);
+    if (f.kind == DatasetField::Kind::Data)
+        m_pending[f.column] =
+            FieldValue::fromStorage(f.type, storedValues(m_current).value(f.column));
+    if (!isModified()) {
+        cancel();
+        return;
+    }
+    Q_EMIT fieldValueChanged(fieldName);
+    Q_EMIT rowChanged(m_current);
+}
+
 void Dataset::checkBrowseMode()
 {
     for (const QPointer<Dataset>& detail : std::as_const(m_details)) {

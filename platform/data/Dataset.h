@@ -133,6 +133,9 @@ public:
     void post();
     // Drops the pending values and returns to Browse. No-op unless editing.
     void cancel();
+    // Puts one pending value back to the row as read; when nothing else is pending then, ends
+    // the edit as cancel() does. No-op unless editing. Throws AppError for an unknown field.
+    void revert(const QString& fieldName);
     // Whether a pending value differs from the row as read.
     bool isModified();
 

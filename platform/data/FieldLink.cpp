@@ -54,6 +54,13 @@ void FieldLink::showValue()
     m_adapter->setValue(f ? m_dataset->value(m_fieldName) : QVariant());
 }
 
+void FieldLink::undo()
+{
+    if (m_dataset && m_dataset->state() == Dataset::State::Edit)
+        m_dataset->revert(m_fieldName);
+    showValue();
+}
+
 void FieldLink::onUserChange()
 {
     if (!m_dataset)

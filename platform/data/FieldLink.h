@@ -30,6 +30,11 @@ public:
     static FieldLink* bind(QWidget* editor, Dataset* dataset, const QString& fieldName);
 
     const QString& fieldName() const { return m_fieldName; }
+
+    // Undoes the user's change of this field: its pending value goes back to the row as read
+    // (the edit ends when nothing else is pending) and the editor shows that value again.
+    // Throws AppError when the dataset refuses.
+    void undo();
     EditorAdapter& adapter() const { return *m_adapter; }
 
 private:

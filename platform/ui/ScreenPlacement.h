@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QSize>
+
 class QScreen;
 class QWidget;
 
@@ -8,6 +10,14 @@ class QWidget;
 // its minimum size) and moved until its frame lies inside. The frame the window manager draws is
 // counted once it is known (after the window was first shown); before that, a title bar.
 namespace ScreenPlacement {
+
+// The smallest screen the programs are made for, and what a window manager's frame (title bar
+// and borders) takes of it.
+constexpr QSize SmallestScreen{640, 480};
+constexpr QSize FrameAllowance{16, 40};
+// The largest minimum size a window may have: one no larger fits the smallest screen with its
+// frame.
+constexpr QSize SmallestWindow = SmallestScreen - FrameAllowance;
 
 // Moves the window to the middle of the screen, then keeps it inside. screen null: the
 // window's own screen, else the primary one; no screen at all: nothing happens.

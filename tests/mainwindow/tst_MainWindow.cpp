@@ -8,6 +8,7 @@
 #include "Splash.h"
 #include "TestHelpers.h"
 #include "TestMain.h"
+#include "WindowFit.h"
 #include "data/DatasetNavigator.h"
 #include "db/DatabaseConnection.h"
 #include "report/ReportOutput.h"
@@ -16,6 +17,7 @@
 #include "ui/DateBox.h"
 #include "ui/HelpService.h"
 #include "ui/LookupBox.h"
+#include "ui/ScreenPlacement.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -27,6 +29,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -194,7 +197,7 @@ private Q_SLOTS:
         fx.open();
         TfrmMain& w = *fx.window;
         QCOMPARE(w.windowTitle(), QStringLiteral("Corvantis Lite"));
-        QCOMPARE(w.minimumSize(), QSize(640, 480));
+        QCOMPARE(w.minimumSize(), ScreenPlacement::SmallestWindow);
         QCOMPARE(w.size(), QSize(640, 480));
         QVERIFY(w.findChild<QStatusBar*>(QStringLiteral("StatusBar")));
         QStringList menus;
@@ -653,7 +656,153 @@ private Q_SLOTS:
             QTRY_COMPARE(due->width(), qRound(page->width() / 2.0));
         }
         w.resize(300, 200);
-        QTRY_VERIFY(w.width() >= 640 && w.height() >= 480);
+        QTRY_COMPARE(w.size(), ScreenPlacement::SmallestWindow);
+    }
+
+    // At its least size, which leaves a 640 by 480 screen room for the frame, every page and
+    // every detail tab shows whole: no sideways scroll bar, no control past the window's edge
+    // (the status bar included), also with a vendor name too long for the boxes.
+    void everyPageFitsTheSmallestScreen()
+    {
+        WindowFixture fx;
+        fill(fx);
+        fx.insert(QStringLiteral("Vendors"), {{"Organisation", QString(50, QLatin1Char('W'))}});
+        fx.open();
+        TfrmMain& w = *fx.window;
+        QCOMPARE(WindowFit::atSmallest(w), QStringList());
+        for (int page = 0; page < TfrmMain::PageCount; ++page) {
+            clickPage(w, page);
+            QCOMPARE(w.currentPage(), page);
+            const QList<QTabWidget*> tabs =
+                page == TfrmMain::Machines   ? QList<QTabWidget*>{w.computerDetails()}
+                : page == TfrmMain::Software ? QList<QTabWidget*>{w.softwareDetails()}
+                                             : QList<QTabWidget*>{};
+            const int tabCount = tabs.isEmpty() ? 1 : tabs.first()->count();
+            for (int tab = 0; tab < tabCount; ++tab) {
+                if (!tabs.isEmpty())
+                    tabs.first()->setCurrentIndex(tab);
+                QTest::qWait(20);
+                const QStringList problems = WindowFit::problems(w);
+                QVERIFY2(problems.isEmpty(),
+                         qPrintable(QStringLiteral("page %1 tab %2: ").arg(page).arg(tab) +
+                                    problems.join(QStringLiteral("; "))));
+            }
+        }
+        QVERIFY(w.statusBar()->isVisible());
+        QVERIFY(w.rect().contains(w.statusBar()->geometry()));
+    }
+
+    // In a detail panel Esc undoes the focused field's edit and Enter posts the row, as the
+    // keys of data-aware controls do; in a memo Enter is a new line.
+    void detailPanelKeys_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("editing");
+        QTest::addColumn<QString>("stored"); // the column afterwards
+        QTest::addColumn<QString>("shown");  // the editor's text afterwards
+        const QString date = QDate(2022, 5, 6).toString(DateBox::standardFormat());
+        QTest::newRow("text Esc") << "Description"
+                                  << "Spare" << int(Qt::Key_Escape) << false << ""
+                                  << "";
+        QTest::newRow("text Enter") << "Description"
+                                    << "Spare" << int(Qt::Key_Return) << false << "Spare"
+                                    << "Spare";
+        QTest::newRow("keypad Enter") << "Model"
+                                      << "X1" << int(Qt::Key_Enter) << false << "X1"
+                                      << "X1";
+        QTest::newRow("date Esc") << "Purchase Date" << date << int(Qt::Key_Escape) << false
+                                  << "2021-03-04"
+                                  << QDate(2021, 3, 4).toString(DateBox::standardFormat());
+        QTest::newRow("date Enter")
+            << "Purchase Date" << date << int(Qt::Key_Return) << false << "2022-05-06" << date;
+        QTest::newRow("vendor Esc") << "VendorID"
+                                    << "Bolt Trading" << int(Qt::Key_Escape) << false << "1"
+                                    << "Acme Supplies";
+        QTest::newRow("memo Esc") << "Notes"
+                                  << "more" << int(Qt::Key_Escape) << false
+                                  << "first line\nsecond line"
+                                  << "first line\nsecond line";
+        QTest::newRow("memo Enter is a new line")
+            << "Notes"
+            << "more" << int(Qt::Key_Return) << true << "first line\nsecond line"
+            << "more\n";
+    }
+
+    void detailPanelKeys()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(int, key);
+        QFETCH(bool, editing);
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        WindowFixture fx;
+        const Inventory inv = fill(fx);
+        fx.open();
+        fx.show();
+        TfrmMain& w = *fx.window;
+        QVERIFY(fx.module->tblComputers->locate(QStringLiteral("Name"), QStringLiteral("Alpha")));
+        QWidget* editor = panel(w, "tabComputerDetails")->editor(field);
+        QWidget* typing = editor;
+        if (auto* combo = qobject_cast<QComboBox*>(editor); combo && combo->lineEdit())
+            typing = combo->lineEdit();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        typing->setFocus();
+        if (auto* line = qobject_cast<QLineEdit*>(typing))
+            line->selectAll();
+        if (auto* memo = qobject_cast<QPlainTextEdit*>(typing))
+            memo->selectAll();
+        QTest::keyClicks(typing, typed);
+        QCOMPARE(fx.module->tblComputers->state(), Dataset::State::Edit);
+        QTest::keyClick(typing, Qt::Key(key));
+
+        QCOMPARE(TestEnvironment::messages().texts(), QStringList());
+        QCOMPARE(fx.module->tblComputers->state(),
+                 editing ? Dataset::State::Edit : Dataset::State::Browse);
+        const QVariant inDatabase = fx.value(
+            QStringLiteral("SELECT \"%1\" FROM Computers WHERE ID = ?").arg(field), {inv.alpha});
+        QCOMPARE(inDatabase.toString(), stored);
+        QString text;
+        if (auto* line = qobject_cast<QLineEdit*>(typing))
+            text = line->text();
+        else if (auto* memo = qobject_cast<QPlainTextEdit*>(typing))
+            text = memo->toPlainText();
+        QCOMPARE(text, shown);
+        w.command(QStringLiteral("dxBarDBNavCancel"))->trigger();
+    }
+
+    // Esc undoes only the focused field: another field's edit stays, and Enter then posts it.
+    void escapeKeepsOtherFields()
+    {
+        WindowFixture fx;
+        const Inventory inv = fill(fx);
+        fx.open();
+        fx.show();
+        TfrmMain& w = *fx.window;
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(fx.module->tblComputers->locate(QStringLiteral("Name"), QStringLiteral("Alpha")));
+        DetailPanel* details = panel(w, "tabComputerDetails");
+        auto* make = qobject_cast<QLineEdit*>(details->editor(QStringLiteral("Make")));
+        auto* model = qobject_cast<QLineEdit*>(details->editor(QStringLiteral("Model")));
+        make->setFocus();
+        QTest::keyClicks(make, QStringLiteral("Vexa"));
+        model->setFocus();
+        QTest::keyClicks(model, QStringLiteral("Q9"));
+        QTest::keyClick(model, Qt::Key_Escape);
+        QCOMPARE(model->text(), QString());
+        QCOMPARE(make->text(), QStringLiteral("Vexa"));
+        QCOMPARE(fx.module->tblComputers->state(), Dataset::State::Edit);
+        QTest::keyClick(model, Qt::Key_Return);
+        QCOMPARE(fx.module->tblComputers->state(), Dataset::State::Browse);
+        QCOMPARE(fx.value(QStringLiteral("SELECT Make || '|' || IFNULL(Model, '-') FROM Computers "
+                                         "WHERE ID = ?"),
+                          {inv.alpha})
+                     .toString(),
+                 QStringLiteral("Vexa|-"));
     }
 
     // New Machine and New Vendor from the New menu and from the toolbar's New on their page:

@@ -6,6 +6,7 @@
 
 #include "DetailsPane.h"
 #include "FittedGrid.h"
+#include "WindowFit.h"
 #include "core/ProgramFolder.h"
 #include "data/TableDataset.h"
 #include "ui/DateBox.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 
 #include <limits>
@@ -641,6 +643,39 @@ private Q_SLOTS:
         QCOMPARE(p->list()->rowCount(), int(added.size()));
     }
 
+    // Installing many products shows a progress window between the calls: its Cancel stops
+    // before the next call, the installations made stay, and the user is told how many.
+    void stoppedInstallKeepsWhatWasInstalled()
+    {
+        for (int i = 1; i <= 6; ++i)
+            f->insert(QStringLiteral("SoftwareProducts"),
+                      {{"ProductName", QStringLiteral("Tool %1").arg(i)}, {"Publisher", "Zeta"}});
+        DetailsPane* p = pane(Installs);
+        QVERIFY(f->module->tblComputers->locate("ID", empty));
+        onNextModal([&](QDialog* d) {
+            click(d, "btnAddAll");
+            click(d, "btnOK");
+        });
+        // Cancel once four calls are made: the window answers between two calls.
+        constexpr int StopAfter = 4;
+        QTimer canceller;
+        canceller.setInterval(0);
+        connect(&canceller, &QTimer::timeout, &canceller, [&] {
+            auto* progress = f->window->findChild<QProgressDialog*>("dlgInstallProgress");
+            if (progress && progress->value() >= StopAfter && !progress->wasCanceled())
+                progress->cancel();
+        });
+        canceller.start();
+        trigger(p, "dxBarButtonNew");
+        canceller.stop();
+        QCOMPARE(count("SELECT count(*) FROM InstalledSoftware WHERE ComputerID = ?", {empty}),
+                 StopAfter);
+        QCOMPARE(TestEnvironment::messages().texts(),
+                 QStringList{"Stopped: 4 of 9 software products were installed."});
+        QCOMPARE(p->list()->rowCount(), StopAfter);
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
     // The product's values are shown, not edited; only the notes are.
     void onlyNotesEditedInPlace()
     {
@@ -692,6 +727,30 @@ private Q_SLOTS:
             f->data->rows("SELECT ComputerID, ItemID, SoftwareID FROM Service"),
             QStringList{
                 QStringLiteral("ComputerID=%1|ItemID=-1|SoftwareID=%2").arg(alpha).arg(office)});
+    }
+
+    // The Edit installation dialog puts its long notes label above the memo, so the product's
+    // values and the notes take the dialog's width; it shows whole as it opens and at its
+    // least size, which leaves a 640 by 480 screen room for the frame.
+    void editInstallationFitsTheSmallestScreen()
+    {
+        DetailsPane* p = pane(Installs);
+        onNextModal([&](QDialog* d) {
+            QCOMPARE(WindowFit::problems(*d), QStringList());
+            auto* notes = d->findChild<QPlainTextEdit*>("memNotes");
+            auto* product = d->findChild<QWidget*>("txtProduct");
+            QVERIFY(notes && product);
+            QWidget* label = notes->parentWidget()->findChild<QLabel*>("lblmemNotes");
+            QVERIFY(label);
+            QVERIFY(label->mapTo(d, QPoint(0, label->height())).y() <=
+                    notes->mapTo(d, QPoint(0, 0)).y());
+            QVERIFY(notes->width() > d->width() * 3 / 4);
+            QVERIFY(product->width() > d->width() / 2);
+            QCOMPARE(WindowFit::atSmallest(*d), QStringList());
+            click(d, "btnCancel");
+        });
+        Q_EMIT p->grid()->doubleClicked(p->grid()->currentIndex());
+        QCOMPARE(TestEnvironment::messages().texts(), QStringList());
     }
 
     // Edit installation shows the product and changes only the notes; Cancel changes nothing.

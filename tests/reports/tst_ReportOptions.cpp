@@ -9,6 +9,7 @@
 #include "ServiceFixture.h"
 #include "TestMain.h"
 #include "VX_Rep_CurrentServicingDialog.h"
+#include "WindowFit.h"
 #include "report/ReportTextDump.h"
 #include "ui/DateBox.h"
 
@@ -16,6 +17,7 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLayout>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -176,6 +178,24 @@ private Q_SLOTS:
     }
 
     void cleanup() { QLocale::setDefault(m_locale); }
+
+    // The current servicing dialog is as tall as its one row and its buttons, no taller, and
+    // shows whole on the smallest screen.
+    void currentServicingDialogHasNoEmptyRoom()
+    {
+        TfrmCurrentServicingDialog dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(WindowFit::problems(dialog), QStringList());
+        QVERIFY(dialog.width() <= ScreenPlacement::SmallestWindow.width());
+        auto* sortBy = dialog.findChild<QComboBox*>("cboOrderField");
+        auto* print = dialog.findChild<QPushButton*>("btnPrint");
+        const int gap = print->mapTo(&dialog, QPoint(0, 0)).y() -
+                        (sortBy->mapTo(&dialog, QPoint(0, 0)).y() + sortBy->height());
+        QVERIFY2(gap <= 2 * dialog.layout()->spacing() + 4, qPrintable(QString::number(gap)));
+        QVERIFY(dialog.height() - (print->mapTo(&dialog, QPoint(0, 0)).y() + print->height()) <=
+                dialog.layout()->contentsMargins().bottom() + 2);
+    }
 
     void cleanupTestCase() { ReportOutput::install(nullptr); }
 

@@ -11,6 +11,7 @@
 #include "VXCommon.h"
 #include "VX_Dlg_NewComputer.h"
 #include "VX_dlg_SelectComponentTemplate.h"
+#include "WindowFit.h"
 #include "core/ProgramFolder.h"
 #include "data/DataSource.h"
 #include "data/DatasetNavigator.h"
@@ -154,6 +155,33 @@ private Q_SLOTS:
         m_window.reset();
         m_data.reset();
         TfrmTemplates::setSpareTemplatePicker(nullptr);
+    }
+
+    // At its least size, which leaves a 640 by 480 screen room for the frame, every page and
+    // detail tab shows whole, with no sideways scroll bar.
+    void everyPageFitsTheSmallestScreen()
+    {
+        const int acme = vendor(QStringLiteral("Acme"));
+        TComputerTemplate t;
+        t.Description = QStringLiteral("Desk build");
+        t.VendorID = acme;
+        RecordLibraries::NewComputerTemplate(t);
+        TfrmTemplates& w = open();
+        QCOMPARE(w.size(), ScreenPlacement::SmallestScreen);
+        QCOMPARE(WindowFit::atSmallest(w), QStringList());
+        for (int page = 0; page < w.pages()->count(); ++page) {
+            w.pages()->setCurrentIndex(page);
+            const int tabs = page == 0 ? w.computerDetails()->count() : 1;
+            for (int tab = 0; tab < tabs; ++tab) {
+                if (page == 0)
+                    w.computerDetails()->setCurrentIndex(tab);
+                QTest::qWait(20);
+                const QStringList problems = WindowFit::problems(w);
+                QVERIFY2(problems.isEmpty(),
+                         qPrintable(QStringLiteral("page %1 tab %2: ").arg(page).arg(tab) +
+                                    problems.join(QStringLiteral("; "))));
+            }
+        }
     }
 
     // The window opens on the Machines page and its Details tab, makes no pane yet, and is one
