@@ -89,8 +89,11 @@ std::optional<QDate> ServiceSearch::readDate(const QString& text)
 {
     const QString trimmed = text.trimmed();
     QDate date = QDate::fromString(trimmed, DateBox::standardFormat());
-    if (!date.isValid())
-        date = QLocale().toDate(trimmed, QLocale::ShortFormat);
+    // A short format with a two-digit year would read 3/1/24 as 1924: that year is not
+    // guessed, as the date boxes guess none.
+    const QString shortFormat = QLocale().dateFormat(QLocale::ShortFormat);
+    if (!date.isValid() && shortFormat.contains(QLatin1String("yyyy")))
+        date = QLocale().toDate(trimmed, shortFormat);
     return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
 }
 

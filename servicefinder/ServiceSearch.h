@@ -34,7 +34,7 @@ QStringList fields();
 std::optional<Statement> statementFor(const QString& field, const QString& text);
 
 // The text as a date: in the pattern the date boxes show, or else in the locale's short date
-// format; empty when it is neither.
+// format when that has a four-digit year; empty when it is neither.
 std::optional<QDate> readDate(const QString& text);
 
 } // namespace ServiceSearch

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QToolButton>
 
 namespace {
@@ -132,7 +133,11 @@ private:
     {
         auto* combo = window().findChild<QComboBox*>(QStringLiteral("cboSearch"));
         combo->setCurrentIndex(combo->findText(field));
-        window().findChild<QLineEdit*>(QStringLiteral("ebSearch"))->setText(text);
+        auto* box = window().findChild<QLineEdit*>(QStringLiteral("ebSearch"));
+        box->clear();
+        // Key by key, as typed; keyClicks takes ASCII only.
+        for (const QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
         press("SpeedButton2");
     }
 
@@ -246,6 +251,9 @@ private Q_SLOTS:
                                                 << "x' or '1'='1";
         QTest::newRow("not a date") << "Service Date"
                                     << "13/45/2024";
+        // In en_US the short format reads 3/1/24 as 1 March 1924.
+        QTest::newRow("two-digit year, month first") << "Service Date"
+                                                     << "3/1/24";
     }
 
     // The view stays, nothing is said, and Next has no search to run.
@@ -253,6 +261,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, field);
         QFETCH(QString, text);
+        const QLocale before;
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         fillFixture();
         trigger("dxBarDBNavLast");
         QCOMPARE(hits(field, text), ids({}));
