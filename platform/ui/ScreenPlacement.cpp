@@ -4,7 +4,6 @@
 #include <QMargins>
 #include <QRect>
 #include <QScreen>
-#include <QStyle>
 #include <QWidget>
 
 namespace {
@@ -18,7 +17,8 @@ const QScreen* screenFor(const QWidget& window, const QScreen* screen)
 }
 
 // The window manager's frame around the window. Until it is known (the window shown and
-// framed) a title bar as tall as Qt's own is allowed for, so the real one stays on the screen.
+// framed) the frame allowance is counted, a title bar above and borders on the other sides, so
+// the real frame stays on the screen.
 QMargins frameOf(const QWidget& window)
 {
     const QRect inner = window.geometry();
@@ -27,7 +27,8 @@ QMargins frameOf(const QWidget& window)
                          outer.right() - inner.right(), outer.bottom() - inner.bottom());
     if (window.isVisible() && !frame.isNull())
         return frame;
-    return {0, window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window), 0, 0};
+    const int border = ScreenPlacement::FrameAllowance.width() / 2;
+    return {border, ScreenPlacement::FrameAllowance.height() - border, border, border};
 }
 } // namespace
 

@@ -8,7 +8,7 @@ class QWidget;
 // Keeps top-level windows on a screen's available area (the screen less panels and docks): a
 // window designed for a larger screen, or placed where a screen used to be, is shrunk (not below
 // its minimum size) and moved until its frame lies inside. The frame the window manager draws is
-// counted once it is known (after the window was first shown); before that, a title bar.
+// counted once it is known (after the window was first shown); before that, FrameAllowance.
 namespace ScreenPlacement {
 
 // The smallest screen the programs are made for, and what a window manager's frame (title bar

@@ -21,7 +21,8 @@ private Q_SLOTS:
         QTest::newRow("fits") << QSize(400, 300) << QSize(0, 0) << QSize(400, 300);
         QTest::newRow("larger") << screen * 2 << QSize(200, 100) << QSize();
         QTest::newRow("wider only")
-            << QSize(screen.width() + 80, 300) << QSize(0, 0) << QSize(screen.width(), 300);
+            << QSize(screen.width() + 80, 300) << QSize(0, 0)
+            << QSize(screen.width() - ScreenPlacement::FrameAllowance.width(), 300);
         QTest::newRow("minimum larger") << screen * 2 << screen * 1.5 << screen * 1.5;
     }
 
@@ -37,17 +38,18 @@ private Q_SLOTS:
         ScreenPlacement::centre(window);
         if (placed.isValid()) {
             QCOMPARE(window.size(), placed);
-        } else { // as large as the screen leaves room for, title bar included
-            QCOMPARE(window.width(), available.width());
+        } else { // as large as the screen leaves room for, frame included
+            QCOMPARE(window.width(), available.width() - ScreenPlacement::FrameAllowance.width());
             QVERIFY(window.height() > available.height() / 2);
         }
-        if (minimum.width() > available.width()) {
-            QCOMPARE(window.x(), available.left());
+        if (minimum.width() > available.width()) { // the frame's left edge at the screen's
+            QCOMPARE(window.x() - ScreenPlacement::FrameAllowance.width() / 2, available.left());
             return;
         }
         QVERIFY(available.contains(window.geometry()));
-        // Room above for the title bar the window manager will add.
+        // Room for the frame the window manager will add: a title bar above, borders around.
         QVERIFY(window.y() > available.top());
+        QVERIFY(window.x() > available.left());
         if (placed.isValid() && placed.height() < available.height() / 2)
             QVERIFY((window.geometry().center() - available.center()).manhattanLength() <= 40);
     }
