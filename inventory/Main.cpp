@@ -433,7 +433,8 @@ QWidget* TfrmMain::createSideBar()
     m_sideBarItems->setMovement(QListView::Static);
     m_sideBarItems->setResizeMode(QListView::Adjust);
     m_sideBarItems->setIconSize(QSize(32, 32));
-    m_sideBarItems->setGridSize(QSize(92, 70));
+    // Five items in the side bar's height at the window's least size.
+    m_sideBarItems->setGridSize(QSize(92, 64));
     m_sideBarItems->setSpacing(0);
     m_sideBarItems->setWordWrap(true);
     m_sideBarItems->setTextElideMode(Qt::ElideNone);
