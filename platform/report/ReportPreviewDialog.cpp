@@ -63,6 +63,9 @@ ReportPreviewDialog::ReportPreviewDialog(const ReportDocument& document, QWidget
     m_scroll = new QScrollArea(this);
     m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_scroll->setBackgroundRole(QPalette::Dark);
+    // A page fitted to the width is taller than the view: the scroll bar is always there, so
+    // the page's width is known before it is painted and never needs a sideways scroll bar.
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_view = new QLabel;
     m_scroll->setWidget(m_view);
 
