@@ -145,7 +145,8 @@ TfrmItemIDSelection::TfrmItemIDSelection(QWidget* parent)
 {
     setObjectName(QStringLiteral("frmItemIDSelection"));
     setWindowTitle(QStringLiteral("Item Selection"));
-    setMinimumSize(640, 320);
+    // No wider than leaves a 640-pixel screen room for the frame.
+    setMinimumSize(ScreenPlacement::SmallestWindow.width(), 320);
 
     labItemName = captionBar(QStringLiteral("labItemName"), QStringLiteral("Items"));
     lstItems = new QListWidget;

@@ -4,6 +4,7 @@
 #include "DialogTestSupport.h"
 #include "TestMain.h"
 #include "VX_dlg_SelectID.h"
+#include "WindowFit.h"
 #include "core/AppError.h"
 
 #include <QLabel>
@@ -296,6 +297,13 @@ private Q_SLOTS:
         settings.writeString("Network Directory", before);
         settings.sync();
         QCOMPARE(listed, rows);
+    }
+
+    // The picker shows whole on a 640 by 480 screen, its frame included.
+    void fitsTheSmallestScreen()
+    {
+        TfrmItemIDSelection picker;
+        QCOMPARE(WindowFit::atSmallest(picker), QStringList());
     }
 
     // The lists share the width the buttons leave: the item list the rounded half less one
