@@ -720,6 +720,12 @@ private Q_SLOTS:
         QTest::newRow("vendor Esc") << "VendorID"
                                     << "Bolt Trading" << int(Qt::Key_Escape) << false << "1"
                                     << "Acme Supplies";
+        QTest::newRow("vendor Enter") << "VendorID"
+                                      << "Bolt Trading" << int(Qt::Key_Return) << false << "2"
+                                      << "Bolt Trading";
+        QTest::newRow("status Enter") << "Status"
+                                      << "Retired" << int(Qt::Key_Return) << false << "Retired"
+                                      << "Retired";
         QTest::newRow("memo Esc") << "Notes"
                                   << "more" << int(Qt::Key_Escape) << false
                                   << "first line\nsecond line"
