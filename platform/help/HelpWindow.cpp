@@ -29,7 +29,6 @@ const QString StampKey = QStringLiteral("CorvantisHelpFile");
 // beside the window that asked.
 constexpr QSize OpeningSize(900, 640);
 constexpr int NarrowestBeside = 400;
-constexpr int ContentsShare = 30; // per cent of the width, for the contents, index and search
 
 // Reads the pages, pictures and style sheet out of the help file.
 class HelpBrowser : public QTextBrowser
@@ -146,14 +145,21 @@ void HelpWindow::buildWindow()
     m_tabs->addTab(indexPage, QStringLiteral("Index"));
     m_tabs->addTab(searchPage, QStringLiteral("Search"));
 
-    m_split = new QSplitter(Qt::Horizontal);
-    m_split->addWidget(m_tabs);
-    m_split->addWidget(m_browser);
-    m_split->setStretchFactor(1, 1);
+    // In a narrow window the page keeps most of the room: the tabs scroll, and the search
+    // tab's own minimum gives way (the bar between the two still widens them).
+    m_tabs->setUsesScrollButtons(true);
+    m_tabs->setMinimumWidth(120);
+    auto* split = new QSplitter(Qt::Horizontal);
+    split->addWidget(m_tabs);
+    split->addWidget(m_browser);
+    // Three tenths of the width for the contents, index and search, however wide the window.
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 7);
+    split->setSizes({OpeningSize.width() * 3 / 10, OpeningSize.width() * 7 / 10});
     auto* central = new QWidget;
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(4, 4, 4, 4);
-    layout->addWidget(m_split);
+    layout->addWidget(split);
     setCentralWidget(central);
 }
 
@@ -233,8 +239,6 @@ void HelpWindow::placeBeside(const QWidget* asker)
         ScreenPlacement::beside(*this, *asker, NarrowestBeside);
     else
         ScreenPlacement::centre(*this);
-    const int contents = width() * ContentsShare / 100;
-    m_split->setSizes({contents, width() - contents});
 }
 
 QUrl HelpWindow::currentPage() const

@@ -6,7 +6,6 @@
 
 class QHelpEngine;
 class QLineEdit;
-class QSplitter;
 class QTabWidget;
 class QTextBrowser;
 
@@ -54,7 +53,6 @@ private:
     QHelpEngine* m_engine = nullptr;
     QTextBrowser* m_browser = nullptr;
     QTabWidget* m_tabs = nullptr;
-    QSplitter* m_split = nullptr;
     QLineEdit* m_indexFilter = nullptr;
     QString m_namespace;
     bool m_indexed = false;

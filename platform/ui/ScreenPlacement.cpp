@@ -58,9 +58,17 @@ void ScreenPlacement::beside(QWidget& window, const QWidget& other, int minimumW
     const int roomLeft = asker.left() - available.left();
     const bool right = roomRight >= roomLeft;
     const int room = right ? roomRight : roomLeft;
-    const int outerWidth = window.width() + frame.left() + frame.right();
-    if (outerWidth > room && room - frame.left() - frame.right() >= minimumWidth)
-        window.resize(room - frame.left() - frame.right(), window.height());
+    const int sides = frame.left() + frame.right();
+    if (window.width() + sides > room) {
+        // Narrowed to the room there is; where even the narrowest is too wide, narrowest still
+        // while that leaves most of `other` in view, else as large as before (it covers `other`
+        // either way).
+        const int narrowest = qMin(minimumWidth, window.width());
+        if (room - sides >= narrowest)
+            window.resize(room - sides, window.height());
+        else if (narrowest + sides - room <= asker.width() / 2)
+            window.resize(narrowest, window.height());
+    }
     QRect outer = window.geometry().marginsAdded(frame);
     outer.moveTop(asker.top());
     const bool fitsRight = roomRight >= outer.width();

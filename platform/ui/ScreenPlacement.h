@@ -30,8 +30,9 @@ void keepInside(QWidget& window, const QScreen* screen = nullptr);
 // Places the window beside `other` (to its right, else to its left), top edges level, on the
 // screen `other` is on (screen null) or the one given. Where neither side has room for the
 // window, it is made narrower, down to minimumWidth, to fit the side with more room; where
-// that side is narrower still, it goes against that side's screen edge, covering as little of
-// `other` as it can. It is then kept inside the screen as keepInside() does.
+// that side is narrower still, it goes against that side's screen edge, minimumWidth wide if
+// that leaves at least half of `other` uncovered, else at its own width. It is then kept inside
+// the screen as keepInside() does.
 void beside(QWidget& window, const QWidget& other, int minimumWidth,
             const QScreen* screen = nullptr);
 

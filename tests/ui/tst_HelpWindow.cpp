@@ -71,6 +71,8 @@ private Q_SLOTS:
         QTest::newRow("1280x900, window on the left") << "large" << QRect(10, 40, 300, 200) << true;
         QTest::newRow("1280x900, window on the right")
             << "large" << QRect(900, 100, 360, 300) << true;
+        QTest::newRow("1280x900, 500 wide in the middle")
+            << "large" << QRect(390, 250, 500, 400) << false;
     }
 
     void opensBesideTheWindowThatAsked()
@@ -99,6 +101,11 @@ private Q_SLOTS:
                                                            .arg(outer.y())
                                                            .arg(outer.width())
                                                            .arg(outer.height())));
+        // Where it cannot be beside, it leaves most of a window that does not fill the screen
+        // in view.
+        const QRect covered = outer.intersected(window.frameGeometry());
+        if (window.frameGeometry().width() * 2 < available.width())
+            QVERIFY(covered.width() <= window.frameGeometry().width() / 2);
         if (beside) {
             QVERIFY(!outer.intersects(window.frameGeometry()));
             QVERIFY(help->width() >= 400);
