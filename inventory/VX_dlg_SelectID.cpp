@@ -10,6 +10,7 @@
 #include "ui/ScreenPlacement.h"
 
 #include <QEvent>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -315,13 +316,16 @@ void TfrmItemIDSelection::RemoveAll()
 
 void TfrmItemIDSelection::btnOKClick()
 {
-    // The chosen entries pass from the picker's keeping into the result list.
+    // The chosen entries pass from the picker's keeping into the result list. Looked up by
+    // address, not searched for: a search per entry made OK on 100,000 chosen rows take seconds.
+    QHash<const TInventoryItem*, std::size_t> place;
+    place.reserve(qsizetype(m_items.size()));
+    for (std::size_t i = 0; i < m_items.size(); ++i)
+        place.insert(m_items[i].get(), i);
     for (int i = 0; i < lstSelectedItems->count(); ++i) {
-        TInventoryItem* item = itemOf(lstSelectedItems->item(i));
-        const auto owned = std::find_if(m_items.begin(), m_items.end(),
-                                        [item](const auto& entry) { return entry.get() == item; });
-        if (owned != m_items.end())
-            m_result->Add(owned->release());
+        const auto owned = place.constFind(itemOf(lstSelectedItems->item(i)));
+        if (owned != place.cend() && m_items[*owned])
+            m_result->Add(m_items[*owned].release());
     }
     m_cancelled = false;
     accept();
