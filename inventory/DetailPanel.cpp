@@ -7,6 +7,7 @@
 #include "data/EditorAdapter.h"
 #include "data/FieldLink.h"
 #include "data/FieldValue.h"
+#include "ui/AccessibleName.h"
 #include "ui/DateBox.h"
 #include "ui/ErrorGuard.h"
 #include "ui/LookupBox.h"
@@ -221,6 +222,8 @@ QToolButton* DetailPanel::addLabelButton(const QString& field, const QString& na
     button->setIcon(icon);
     button->setIconSize(QSize(16, 16));
     button->setToolTip(hint);
+    // It shows a picture only: the hint is all a screen reader has to call it by.
+    AccessibleName::set(button, hint);
     button->setFocusPolicy(Qt::NoFocus);
     line->addWidget(button);
     line->addStretch();

@@ -6,6 +6,7 @@
 #include "WindowCommands.h"
 #include "data/Dataset.h"
 #include "data/DatasetNavigator.h"
+#include "ui/AccessibleName.h"
 #include "ui/ErrorGuard.h"
 #include "ui/FormStorage.h"
 #include "ui/HelpService.h"
@@ -39,6 +40,7 @@ DetailsPane::DetailsPane(const Layout& layout, Dataset* list, QAbstractItemModel
     box->addWidget(m_bar);
 
     m_grid = new FittedGrid(layout.grid, list, layout.columns);
+    AccessibleName::set(m_grid, layout.toolBar);
     if (!layout.columnShares.isEmpty())
         m_grid->setColumnShares(layout.columnShares);
     if (vendorList && !vendorList->parent())

@@ -2,6 +2,7 @@
 
 #include "core/AppError.h"
 #include "data/CharacterLimit.h"
+#include "ui/AccessibleName.h"
 #include "ui/DateBox.h"
 #include "ui/LookupBox.h"
 #include "ui/SuggestBox.h"
@@ -87,6 +88,10 @@ QLabel* FormControls::label(const FieldDescriptor& field, QWidget* buddy)
     label->setObjectName(field.labelName.isEmpty() ? QStringLiteral("lbl") + field.control
                                                    : field.labelName);
     label->setBuddy(buddy);
+    // Qt names a control after its label only when the two are siblings; a box in a row with
+    // a button is not, nor is the typing line of a drop-down.
+    if (!field.label.isEmpty())
+        AccessibleName::set(buddy, field.label);
     if (field.kind == FieldKind::Memo) {
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         label->setContentsMargins(0, 4, 0, 0);

@@ -17,7 +17,8 @@ public:
     // (LookupBox::setLookupModel).
     static QWidget* create(const FieldDescriptor& field, int maxLength = 0);
     // The field's caption, named "lbl" + field.control (or field.labelName), with buddy as its
-    // buddy. Captions of multi-line fields sit at the top of their row.
+    // buddy; buddy takes the caption as the name screen readers announce. Captions of
+    // multi-line fields sit at the top of their row.
     static QLabel* label(const FieldDescriptor& field, QWidget* buddy);
     // The height of a memo that shows `lines` lines.
     static int memoHeight(const QWidget* memo, int lines);

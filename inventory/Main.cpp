@@ -23,6 +23,7 @@
 #include "WindowCommands.h"
 #include "core/AppError.h"
 #include "data/DatasetNavigator.h"
+#include "ui/AccessibleName.h"
 #include "ui/ErrorGuard.h"
 #include "ui/FormStorage.h"
 #include "ui/HelpService.h"
@@ -37,6 +38,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -247,6 +249,8 @@ void apply(QAction* action, Bar bar)
 
 QGroupBox* group(const QString& name, const QString& caption, QWidget* content)
 {
+    // Lists read no name from the box around them.
+    AccessibleName::set(content, caption);
     auto* box = new QGroupBox(caption);
     box->setObjectName(name);
     auto* layout = new QVBoxLayout(box);
@@ -461,7 +465,14 @@ QWidget* TfrmMain::createSideBar()
         ErrorGuard::run([&] { dxSideBar1ItemClick(row); });
         showSideBarItem(currentPage());
     });
-    sideBar->addItem(m_sideBarItems, QStringLiteral("Inventory"));
+    const QString group = QStringLiteral("Inventory");
+    sideBar->addItem(m_sideBarItems, group);
+    // The group's caption is a button of the tool box, not a label of the list (nor of the
+    // scroll box the tool box puts it in).
+    AccessibleName::set(m_sideBarItems, group);
+    if (auto* scroll =
+            qobject_cast<QScrollArea*>(sideBar->widget(0)->parentWidget()->parentWidget()))
+        AccessibleName::set(scroll, group);
     sideBar->setFixedWidth(104);
     // F1 on the side bar opens the topic of the page showing, as it does on that page.
     const auto followPage = [sideBar](int page) {
@@ -491,14 +502,15 @@ void TfrmMain::createPages()
         pages[page]->setWindowTitle(QString::fromUtf8(PageRules[page].caption));
         HelpService::setContext(pages[page], PageRules[page].helpContext);
         m_pgMain->addWidget(pages[page]);
-        if (const auto edit = PageRules[page].editRecord) {
-            // The page's list is the grid over the page's data source (the servicing page
-            // shows other grids too).
-            for (FittedGrid* grid : pages[page]->findChildren<FittedGrid*>()) {
-                if (grid->datasetModel()->dataset() == PageRules[page].source(*m_data)->dataset())
-                    connect(grid, &QAbstractItemView::doubleClicked, this,
-                            guarded([this, edit] { (this->*edit)(); }));
-            }
+        // The page's list is the grid over the page's data source (the servicing page shows
+        // other grids too); screen readers call it by the page's caption.
+        for (FittedGrid* grid : pages[page]->findChildren<FittedGrid*>()) {
+            if (grid->datasetModel()->dataset() != PageRules[page].source(*m_data)->dataset())
+                continue;
+            AccessibleName::set(grid, pages[page]->windowTitle());
+            if (const auto edit = PageRules[page].editRecord)
+                connect(grid, &QAbstractItemView::doubleClicked, this,
+                        guarded([this, edit] { (this->*edit)(); }));
         }
     }
     // Another window (the find window) may bring a page to the front; the side bar follows.
@@ -521,6 +533,7 @@ QWidget* TfrmMain::createMachinesPage()
     m_pgComputerDetails = new QTabWidget;
     m_pgComputerDetails->setObjectName(QStringLiteral("pgComputerDetails"));
     m_pgComputerDetails->setDocumentMode(true);
+    AccessibleName::set(m_pgComputerDetails, QStringLiteral("Machine details"));
     auto* details = new DetailPanel(QStringLiteral("tabComputerDetails"), d.srcComputers->dataset(),
                                     {{"Name", "Name", D::Text},
                                      {"Description", "Description", D::Text},
@@ -579,6 +592,7 @@ QWidget* TfrmMain::createSoftwarePage()
     m_pgSoftwareDetails = new QTabWidget;
     m_pgSoftwareDetails->setObjectName(QStringLiteral("pgSoftwareDetails"));
     m_pgSoftwareDetails->setDocumentMode(true);
+    AccessibleName::set(m_pgSoftwareDetails, QStringLiteral("Software details"));
     auto* details = new DetailPanel(QStringLiteral("tabProductDetails"), d.srcProducts->dataset(),
                                     {{"Product", "ProductName", D::Text},
                                      {"Publisher", "Publisher", D::Text},

@@ -9,6 +9,7 @@
 #include "core/AppError.h"
 #include "data/TableDataset.h"
 #include "db/DatabaseConnection.h"
+#include "ui/AccessibleName.h"
 #include "ui/DateBox.h"
 #include "ui/DialogKeys.h"
 #include "ui/ErrorGuard.h"
@@ -125,6 +126,9 @@ void RecordDialog::buildWindow()
                 grid->addWidget(label, row, 0,
                                 tall ? Qt::AlignLeft | Qt::AlignTop
                                      : Qt::AlignLeft | Qt::AlignVCenter);
+            // A field without a caption answers the question above the fields.
+            if (field.label.isEmpty())
+                AccessibleName::set(input, m_spec.heading);
         }
         QWidget* cell = withButton(field, input);
         m_cells.insert(field.control, cell);

@@ -7,6 +7,7 @@
 #include "VXCommon.h"
 #include "data/TableDataset.h"
 #include "db/DatabaseConnection.h"
+#include "ui/AccessibleName.h"
 #include "ui/DateBox.h"
 #include "ui/ErrorGuard.h"
 #include "ui/FormStorage.h"
@@ -53,6 +54,7 @@ TemplatePicker::TemplatePicker(const Spec& spec, QWidget* parent) : QDialog(pare
     m_grid = new FittedGrid(QStringLiteral("dxDBGrid1"), m_templates,
                             {{QStringLiteral("Description"), QStringLiteral("Description")}});
     connect(m_grid, &QAbstractItemView::doubleClicked, this, guarded([this] { next(); }));
+    AccessibleName::set(m_grid, spec.caption);
 
     auto* right = new QWidget;
     m_preview = new QVBoxLayout(right);

@@ -2,6 +2,7 @@
 
 #include "FittedGrid.h"
 #include "data/TableDataset.h"
+#include "ui/AccessibleName.h"
 #include "ui/HelpService.h"
 
 #include <QFormLayout>
@@ -65,6 +66,8 @@ TfrmComputerTemplateSelect::TfrmComputerTemplateSelect(QWidget* parent)
 
     auto* tabs = new QTabWidget;
     tabs->setObjectName(QStringLiteral("pgPreview"));
+    // Under the "Preview" heading, which is not its label.
+    AccessibleName::set(tabs, QStringLiteral("Preview"));
 
     QFormLayout* details = newForm();
     addShown(details, "ebDescription", "Description", machines, QStringLiteral("Description"));

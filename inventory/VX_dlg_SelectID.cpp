@@ -4,14 +4,15 @@
 #include "TableDefinitions.h"
 #include "VXCommon.h"
 #include "db/SchemaBuilder.h"
+#include "ui/AccessibleName.h"
 #include "ui/DialogKeys.h"
 #include "ui/ErrorGuard.h"
 #include "ui/FormStorage.h"
 #include "ui/ScreenPlacement.h"
 
 #include <QEvent>
-#include <QHash>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -158,6 +159,8 @@ TfrmItemIDSelection::TfrmItemIDSelection(QWidget* parent)
     lstSelectedItems = new QListWidget;
     lstSelectedItems->setObjectName(QStringLiteral("lstSelectedItems"));
     lstSelectedItems->setSelectionMode(QAbstractItemView::SingleSelection);
+    AccessibleName::set(lstItems, labItemName->text());
+    AccessibleName::set(lstSelectedItems, labSelectedName->text());
     // Every row is one line in one font: measuring one row, not a hundred thousand, lets a
     // long list open at once.
     for (QListWidget* list : {lstItems, lstSelectedItems})
@@ -179,9 +182,12 @@ TfrmItemIDSelection::TfrmItemIDSelection(QWidget* parent)
     QPushButton* btnAddAll =
         button(QStringLiteral("btnAddAll"), QString(), "Report on all software products");
     btnAddAll->setIcon(style()->standardIcon(QStyle::SP_MediaSeekForward));
+    // The two buttons show pictures only; their hints speak of products whatever is listed.
+    AccessibleName::set(btnAddAll, QStringLiteral("Select all"));
     QPushButton* btnRemoveAll = button(QStringLiteral("btnRemoveAll"), QString(),
                                        "Clear list of products for \nwhich to generate a report");
     btnRemoveAll->setIcon(style()->standardIcon(QStyle::SP_MediaSeekBackward));
+    AccessibleName::set(btnRemoveAll, QStringLiteral("Remove all"));
     auto* note =
         new QLabel(QStringLiteral("Use the buttons to add or \nremove items from the \nselection"));
     note->setObjectName(QStringLiteral("lblNote"));
@@ -242,6 +248,9 @@ void TfrmItemIDSelection::fill(Kind kind)
     const ListSource& source = sourceOf(kind);
     labItemName->setText(source.itemCaption);
     labSelectedName->setText(source.selectedCaption);
+    // The caption bars above the lists are not their labels.
+    AccessibleName::set(lstItems, source.itemCaption);
+    AccessibleName::set(lstSelectedItems, source.selectedCaption);
 
     const std::unique_ptr<DatabaseConnection> db = InventoryDatabase::open(GetNetworkDirectory());
     QSqlQuery query = db->select(source.sql, source.params, QStringLiteral("Listing the items"));

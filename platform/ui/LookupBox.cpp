@@ -6,6 +6,32 @@
 #include <QCompleter>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QSortFilterProxyModel>
+
+namespace {
+// What the box lists: the shown column of the caller's rows, alone and in the same order. A
+// list of several columns would read to a screen reader as an item per cell, the key among
+// them.
+class ShownColumn : public QSortFilterProxyModel
+{
+public:
+    ShownColumn(QAbstractItemModel* rows, int column, QObject* parent)
+        : QSortFilterProxyModel(parent), m_column(column)
+    {
+        setSourceModel(rows);
+    }
+
+protected:
+    bool filterAcceptsRow(int, const QModelIndex&) const override { return true; }
+    bool filterAcceptsColumn(int column, const QModelIndex&) const override
+    {
+        return column == m_column;
+    }
+
+private:
+    int m_column;
+};
+} // namespace
 
 LookupBox::LookupBox(QWidget* parent) : QComboBox(parent)
 {
@@ -26,8 +52,10 @@ void LookupBox::setLookupModel(QAbstractItemModel* model, int keyColumn, int dis
     m_model = model;
     m_keyColumn = keyColumn;
     m_keyRole = keyRole;
-    setModel(model);
-    setModelColumn(displayColumn);
+    // Row for row the caller's list, so keys are read from it by the shown row's number. The
+    // combo box deletes the list it had when that is its own child, as this one is.
+    setModel(new ShownColumn(model, displayColumn, this));
+    setModelColumn(0);
     // Connected after the combo box's own handlers, which may pick the first row of a
     // refilled list; the box goes back to what it stood for.
     const auto restore = [this] { showState(); };
@@ -71,7 +99,7 @@ void LookupBox::setTypingAllowed(bool allowed)
 int LookupBox::keyAt(int row) const
 {
     bool ok = false;
-    const int key = m_model->index(row, m_keyColumn, rootModelIndex()).data(m_keyRole).toInt(&ok);
+    const int key = m_model->index(row, m_keyColumn, QModelIndex()).data(m_keyRole).toInt(&ok);
     return ok ? key : -1;
 }
 
@@ -80,11 +108,11 @@ int LookupBox::rowOfKey(int key) const
     if (!m_model || key == -1)
         return -1;
     for (int row = 0;; ++row) {
-        if (row >= m_model->rowCount(rootModelIndex())) {
-            if (!m_model->canFetchMore(rootModelIndex()))
+        if (row >= m_model->rowCount(QModelIndex())) {
+            if (!m_model->canFetchMore(QModelIndex()))
                 return -1;
-            m_model->fetchMore(rootModelIndex());
-            if (row >= m_model->rowCount(rootModelIndex()))
+            m_model->fetchMore(QModelIndex());
+            if (row >= m_model->rowCount(QModelIndex()))
                 return -1;
         }
         if (keyAt(row) == key)
@@ -94,8 +122,8 @@ int LookupBox::rowOfKey(int key) const
 
 int LookupBox::rowOfText(const QString& text) const
 {
-    while (m_model && m_model->canFetchMore(rootModelIndex()))
-        m_model->fetchMore(rootModelIndex());
+    while (m_model && m_model->canFetchMore(QModelIndex()))
+        m_model->fetchMore(QModelIndex());
     const int exact = findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
     return exact >= 0 ? exact : findText(text, Qt::MatchFixedString);
 }
