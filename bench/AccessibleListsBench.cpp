@@ -124,6 +124,15 @@ int main(int argc, char** argv)
         return runSide(argc, argv, directory, on);
     }
     QCoreApplication parent(argc, argv);
+    // A desktop session starts the accessibility bus; a bare session bus starts it when asked.
+    QProcess bus;
+    bus.setStandardOutputFile(QProcess::nullDevice());
+    bus.start(QStringLiteral("dbus-send"),
+              {QStringLiteral("--session"), QStringLiteral("--print-reply"),
+               QStringLiteral("--dest=org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+               QStringLiteral("org.a11y.Bus.GetAddress")});
+    if (!bus.waitForFinished() || bus.exitCode() != 0)
+        std::fprintf(stderr, "no accessibility bus: run under dbus-run-session\n");
     for (const char* side : {"off", "on"}) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedChannels);
