@@ -3,6 +3,7 @@
 #include "ReportOutput.h"
 #include "ReportPainter.h"
 #include "ReportPdf.h"
+#include "ui/AccessibleName.h"
 #include "ui/ErrorGuard.h"
 
 #include <QHBoxLayout>
@@ -21,11 +22,14 @@ namespace {
 // Layout time per step: short enough to keep the window answering.
 constexpr int StepMilliseconds = 40;
 
-QToolButton* navigationButton(const QString& name, const QString& text, QWidget* parent)
+QToolButton* navigationButton(const QString& name, const QString& text, const QString& spoken,
+                              QWidget* parent)
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
     button->setText(text);
+    // "|<" and the like mean nothing read aloud.
+    AccessibleName::set(button, spoken);
     return button;
 }
 } // namespace
@@ -37,13 +41,18 @@ ReportPreviewDialog::ReportPreviewDialog(const ReportDocument& document, QWidget
     setWindowTitle(document.title);
     setModal(true);
 
-    auto* first = navigationButton(QStringLiteral("btnFirst"), QStringLiteral("|<"), this);
-    auto* prior = navigationButton(QStringLiteral("btnPrior"), QStringLiteral("<"), this);
-    auto* next = navigationButton(QStringLiteral("btnNext"), QStringLiteral(">"), this);
-    auto* last = navigationButton(QStringLiteral("btnLast"), QStringLiteral(">|"), this);
+    auto* first = navigationButton(QStringLiteral("btnFirst"), QStringLiteral("|<"),
+                                   QStringLiteral("First page"), this);
+    auto* prior = navigationButton(QStringLiteral("btnPrior"), QStringLiteral("<"),
+                                   QStringLiteral("Previous page"), this);
+    auto* next = navigationButton(QStringLiteral("btnNext"), QStringLiteral(">"),
+                                  QStringLiteral("Next page"), this);
+    auto* last = navigationButton(QStringLiteral("btnLast"), QStringLiteral(">|"),
+                                  QStringLiteral("Last page"), this);
     m_pageBox = new QSpinBox(this);
     m_pageBox->setObjectName(QStringLiteral("sePage"));
     m_pageBox->setMinimum(1);
+    AccessibleName::set(m_pageBox, QStringLiteral("Page"));
     m_countLabel = new QLabel(this);
     auto* print = new QPushButton(QStringLiteral("Print"), this);
     print->setObjectName(QStringLiteral("btnPrint"));
@@ -68,6 +77,7 @@ ReportPreviewDialog::ReportPreviewDialog(const ReportDocument& document, QWidget
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_view = new QLabel;
     m_scroll->setWidget(m_view);
+    AccessibleName::set(m_scroll, document.title);
 
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("labStatus"));

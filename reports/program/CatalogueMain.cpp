@@ -3,6 +3,7 @@
 #include "ReportCatalogue.h"
 #include "VX3_Constants.h"
 #include "VX_dlg_About.h"
+#include "ui/AccessibleName.h"
 #include "ui/ErrorGuard.h"
 #include "ui/HelpService.h"
 #include "ui/ProgramExit.h"
@@ -106,6 +107,8 @@ void TfrmMain::createTree()
     m_tree->setColumnCount(1);
     m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    // No label stands beside the list; screen readers call it by what it holds.
+    AccessibleName::set(m_tree, QStringLiteral("Reports"));
     for (const ReportCatalogue::Group& group : ReportCatalogue::groups()) {
         auto* node = new QTreeWidgetItem(m_tree, {group.title});
         for (const ReportCatalogue::Report& report : group.reports) {
@@ -135,6 +138,8 @@ QWidget* TfrmMain::createDescription()
     m_description = new QPlainTextEdit(panel);
     m_description->setObjectName(QStringLiteral("memReportDescription"));
     m_description->setReadOnly(true);
+    // The heading names the box for screen readers.
+    heading->setBuddy(m_description);
     layout->addWidget(heading);
     layout->addWidget(m_description);
     return panel;

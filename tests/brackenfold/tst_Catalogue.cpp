@@ -1,6 +1,7 @@
 // The catalogue: its sixteen reports in three groups with their descriptions, and the window:
 // expanded at start with an empty description, a click describes, the keyboard does not, Show
 // Report and a double click run the selected report and nothing for a group.
+#include "AccessibilityAudit.h"
 #include "BrackenfoldFixture.h"
 #include "CatalogueMain.h"
 #include "InventoryDatabase.h"
@@ -168,6 +169,8 @@ private Q_SLOTS:
         for (const char* name : {"dxBarButtonShowReport", "dxBarButtonClose", "dxBarButtonContents",
                                  "dxBarButtonAbout"})
             QVERIFY2(window.command(name), name);
+        const QStringList unnamed = unnamedControls(&window);
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
     }
 
     // A click describes; the keys move the selection without describing; Show Report then

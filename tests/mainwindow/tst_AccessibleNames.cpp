@@ -1,3 +1,4 @@
+#include "AccessibilityAudit.h"
 #include "Main.h"
 #include "MainWindowFixture.h"
 #include "Search.h"
@@ -39,24 +40,6 @@ QString nameOf(QObject* object)
 {
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(object);
     return iface ? iface->text(QAccessible::Name) : QString();
-}
-
-// The controls of window a user can reach that a screen reader announces without a name, as
-// "objectName (class)", or the parent's name for an unnamed inner part.
-QStringList unnamedControls(QWidget* window)
-{
-    QStringList unnamed;
-    for (QWidget* widget : window->findChildren<QWidget*>()) {
-        if (widget->focusPolicy() == Qt::NoFocus || !widget->isVisible() || !widget->isEnabled())
-            continue;
-        if (!nameOf(widget).trimmed().isEmpty())
-            continue;
-        QString name = widget->objectName();
-        for (QWidget* up = widget->parentWidget(); name.isEmpty() && up; up = up->parentWidget())
-            name = up->objectName() + QStringLiteral(" > ");
-        unnamed << QStringLiteral("%1 (%2)").arg(name, widget->metaObject()->className());
-    }
-    return unnamed;
 }
 
 // Every page of the main window and every tab on them, one after the other: what each shows.

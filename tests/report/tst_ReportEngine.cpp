@@ -1,3 +1,4 @@
+#include "AccessibilityAudit.h"
 #include "ReportTestSupport.h"
 #include "TestHelpers.h"
 #include "TestMain.h"
@@ -527,8 +528,16 @@ private Q_SLOTS:
     {
         QFETCH(int, pages);
         QFETCH(QString, status);
-        ReportPreviewDialog preview(ReportDocument("", {}, QList<ReportPage>(pages)));
+        ReportPreviewDialog preview(ReportDocument("Sheet", {}, QList<ReportPage>(pages)));
         QCOMPARE(preview.findChild<QLabel*>("labStatus")->text(), status);
+        // Screen readers have a name for every control, the page and the arrows included.
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        const QStringList unnamed = unnamedControls(&preview);
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
+        QCOMPARE(QAccessible::queryAccessibleInterface(preview.findChild<QWidget*>("btnNext"))
+                     ->text(QAccessible::Name),
+                 QStringLiteral("Next page"));
     }
 
     void fetchErrorsRaiseBeforeAnyOutput_data()
