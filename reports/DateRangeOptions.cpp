@@ -1,5 +1,6 @@
 #include "DateRangeOptions.h"
 
+#include "ui/AccessibleName.h"
 #include "ui/DateBox.h"
 #include "ui/ErrorGuard.h"
 
@@ -40,6 +41,11 @@ DateRangeOptions::DateRangeOptions(const QString& rangeCaption, Coupling couplin
     ebStartDate = dateBox(QStringLiteral("ebStartDate"));
     chkEndDate = checkBox(QStringLiteral("chkEndDate"), QStringLiteral("Is before"));
     ebEndDate = dateBox(QStringLiteral("ebEndDate"));
+
+    // Each box is captioned by the check box before it, which is no label of it.
+    AccessibleName::set(cboRangeField, rangeCaption);
+    AccessibleName::set(ebStartDate, chkStartDate->text());
+    AccessibleName::set(ebEndDate, chkEndDate->text());
 
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);

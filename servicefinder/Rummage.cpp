@@ -302,7 +302,10 @@ QWidget* TfrmRummage::createRecordPanel()
     reference->setMaximumWidth(120);
     auto* referenceRow = new QHBoxLayout;
     referenceRow->addStretch(1);
-    referenceRow->addWidget(makeLabel("Service Reference", QStringLiteral("lblReference")));
+    QLabel* referenceLabel = makeLabel("Service Reference", QStringLiteral("lblReference"));
+    // A label names its box for screen readers only as the box's buddy.
+    referenceLabel->setBuddy(reference);
+    referenceRow->addWidget(referenceLabel);
     referenceRow->addWidget(reference);
     grid->addLayout(referenceRow, 0, 0, 1, 4);
     m_dataControls << reference;
@@ -320,6 +323,7 @@ QWidget* TfrmRummage::createRecordPanel()
         QLabel* label = makeLabel(c.caption, name == QLatin1String("ebRepairDate")
                                                  ? QStringLiteral("labRepairDate")
                                                  : QStringLiteral("lbl") + name);
+        label->setBuddy(control);
         if (name == QLatin1String("ebRepairDate")) {
             m_ebRepairDate = static_cast<DateBox*>(control);
             m_labRepairDate = label;

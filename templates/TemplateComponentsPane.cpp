@@ -12,6 +12,7 @@
 #include "VX_dlg_EditPartTemplate.h"
 #include "VX_dlg_NewPartTemplate.h"
 #include "data/TableDataset.h"
+#include "ui/AccessibleName.h"
 #include "ui/ErrorGuard.h"
 #include "ui/FormStorage.h"
 #include "ui/HelpService.h"
@@ -75,6 +76,8 @@ TfrmTemplateComponents::TfrmTemplateComponents(TfrmTemplates& window, QWidget* p
 
     auto* grid = new FittedGrid(QStringLiteral("grdComponents"), window.tblDefComponents,
                                 {{QStringLiteral("Description"), QStringLiteral("Description")}});
+    // Named as the tab it shows on.
+    AccessibleName::set(grid, QStringLiteral("Hardware Components"));
     connect(grid, &QAbstractItemView::doubleClicked, this,
             guarded([this] { grdComponentsDblClick(); }));
     auto* details = new DetailPanel(QStringLiteral("pnlComponentDetails"), window.tblDefComponents,

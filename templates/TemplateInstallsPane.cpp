@@ -10,6 +10,7 @@
 #include "Templates.h"
 #include "VX_dlg_SelectID.h"
 #include "data/TableDataset.h"
+#include "ui/AccessibleName.h"
 #include "ui/ErrorGuard.h"
 #include "ui/FormStorage.h"
 #include "ui/HelpService.h"
@@ -60,6 +61,8 @@ TfrmTemplateInstalls::TfrmTemplateInstalls(TfrmTemplates& window, QWidget* paren
     auto* grid = new FittedGrid(QStringLiteral("grdSoftware"), window.tblDefInstalledSoftware,
                                 {{QStringLiteral("ProductName"), QStringLiteral("Product")},
                                  {QStringLiteral("Version"), QStringLiteral("Version")}});
+    // Named as the tab it shows on.
+    AccessibleName::set(grid, QStringLiteral("Installed Software"));
     grid->setColumnShares({2.0, 1.0});
     // The product's own fields are lookups, shown read-only; only the notes are edited here.
     auto* details =

@@ -20,6 +20,7 @@
 #include "data/TableDataset.h"
 #include "db/DatabaseConnection.h"
 #include "db/DatabaseUsers.h"
+#include "ui/AccessibleName.h"
 #include "ui/ErrorGuard.h"
 #include "ui/FormStorage.h"
 #include "ui/HelpService.h"
@@ -130,6 +131,7 @@ TfrmTemplates::TfrmTemplates(QWidget* parent)
     m_pgMain = new QTabWidget;
     m_pgMain->setObjectName(QStringLiteral("pgMain"));
     m_pgMain->setTabPosition(QTabWidget::West);
+    AccessibleName::set(m_pgMain, QStringLiteral("Templates"));
     const QList<QWidget*> pages = {createMachinesPage(), createPartsPage()};
     for (int page = 0; page < PageCount; ++page) {
         pages[page]->setObjectName(QString::fromLatin1(PageRules[page].name));
@@ -294,10 +296,13 @@ QWidget* TfrmTemplates::createMachinesPage()
                                 {{QStringLiteral("Description"), QStringLiteral("Description")}});
     connect(grid, &QAbstractItemView::doubleClicked, this,
             guarded([this] { EditComputerTemplate(); }));
+    // Screen readers call the lists by their pages' captions.
+    AccessibleName::set(grid, QString::fromUtf8(PageRules[Machines].caption));
 
     m_pgComputerDetails = new QTabWidget;
     m_pgComputerDetails->setObjectName(QStringLiteral("pgComputerDetails"));
     m_pgComputerDetails->setDocumentMode(true);
+    AccessibleName::set(m_pgComputerDetails, QStringLiteral("Machine template details"));
     auto* details = new DetailPanel(QStringLiteral("tabComputerDetails"), tblDefComputers,
                                     {{"Description", "Description", D::Text},
                                      {"Office/Location", "Location", D::Text},
@@ -326,6 +331,7 @@ QWidget* TfrmTemplates::createPartsPage()
     auto* grid = new FittedGrid(QStringLiteral("grdParts"), tblDefSpare,
                                 {{QStringLiteral("Description"), QStringLiteral("Description")}});
     connect(grid, &QAbstractItemView::doubleClicked, this, guarded([this] { EditPart(); }));
+    AccessibleName::set(grid, QString::fromUtf8(PageRules[Parts].caption));
     auto* details = new DetailPanel(QStringLiteral("tabPartDetails"), tblDefSpare,
                                     {{"Description", "Description", D::Text},
                                      {"Make", "Make", D::Text},

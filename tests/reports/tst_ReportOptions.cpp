@@ -1,6 +1,7 @@
 // The report option dialogs: how the date boxes follow each other, the sentence and range they
 // collect, the same jobs whatever order the locale writes dates in, and, through the
 // catalogue's entries, the picker's outcomes and what Preview, Print and Cancel do.
+#include "AccessibilityAudit.h"
 #include "DateRangeOptions.h"
 #include "DialogTestSupport.h"
 #include "HistoryOptionsDialog.h"
@@ -178,6 +179,23 @@ private Q_SLOTS:
     }
 
     void cleanup() { QLocale::setDefault(m_locale); }
+
+    // A screen reader has a name for every control of the option dialogs, the date boxes
+    // included.
+    void everyControlHasAName()
+    {
+        const std::unique_ptr<QDialog> dialogs[] = {
+            std::make_unique<TfrmCurrentServicingDialog>(),
+            std::make_unique<ServiceActivityDialog>(ActivityKind::Detailed),
+            std::make_unique<HistoryOptionsDialog>(HistoryKind::Machine)};
+        for (const auto& dialog : dialogs) {
+            dialog->show();
+            QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+            const QStringList unnamed = unnamedControls(dialog.get());
+            QVERIFY2(unnamed.isEmpty(), qPrintable(dialog->objectName() + QStringLiteral(": ") +
+                                                   unnamed.join(QStringLiteral(", "))));
+        }
+    }
 
     // The current servicing dialog is as tall as its one row and its buttons, no taller, and
     // shows whole on the smallest screen.

@@ -1,3 +1,4 @@
+#include "AccessibilityAudit.h"
 #include "OptionsForm.h"
 #include "TestMain.h"
 #include "settings/SettingsStore.h"
@@ -52,6 +53,15 @@ private Q_SLOTS:
         click(&form, "btnOK");
         QCOMPARE(stored(), QStringList(5, QStringLiteral("1")));
         QVERIFY(form.isHidden());
+    }
+
+    void everyControlHasAName()
+    {
+        TfrmOptionsForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QStringList unnamed = unnamedControls(&form);
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
     }
 
     // Each box shows its own switch and writes it back; the callback runs after the write.

@@ -1,3 +1,4 @@
+#include "AccessibilityAudit.h"
 #include "DialogInput.h"
 #include "DialogTestSupport.h"
 #include "FennickelStartup.h"
@@ -342,6 +343,16 @@ private Q_SLOTS:
         QVERIFY(TestEnvironment::messages().last().contains(QLatin1String("5")));
         QVERIFY(shownId() != 5);
         QCOMPARE(text("labReference"), QString::number(shownId()));
+    }
+
+    // A screen reader has a name for every control.
+    void everyControlHasAName()
+    {
+        fillFixture();
+        window().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window()));
+        const QStringList unnamed = unnamedControls(&window());
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
     }
 
     // The Repair Date box and label follow "Completed" while browsing.

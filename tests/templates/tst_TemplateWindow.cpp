@@ -1,3 +1,4 @@
+#include "AccessibilityAudit.h"
 #include "DetailPanel.h"
 #include "DialogInput.h"
 #include "DialogTestSupport.h"
@@ -182,6 +183,32 @@ private Q_SLOTS:
                                     problems.join(QStringLiteral("; "))));
             }
         }
+    }
+
+    // A screen reader has a name for every control, on every page and detail tab.
+    void everyControlHasAName()
+    {
+        RecordLibraries::NewComputerTemplate([] {
+            TComputerTemplate t;
+            t.Description = QStringLiteral("Desk build");
+            t.VendorID = -1;
+            return t;
+        }());
+        TfrmTemplates& w = open();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QStringList unnamed;
+        for (int page = 0; page < w.pages()->count(); ++page) {
+            w.pages()->setCurrentIndex(page);
+            const int tabs = page == 0 ? w.computerDetails()->count() : 1;
+            for (int tab = 0; tab < tabs; ++tab) {
+                if (page == 0)
+                    w.computerDetails()->setCurrentIndex(tab);
+                unnamed << unnamedControls(&w);
+            }
+        }
+        unnamed.removeDuplicates();
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
     }
 
     // The window opens on the Machines page and its Details tab, makes no pane yet, and is one
