@@ -17,6 +17,7 @@
 #include "VX_Rep_PartsInventorySummary.h"
 #include "VX_Rep_SoftwareInventorySummary.h"
 #include "VX_Rep_SoftwareLegitimacyReport.h"
+#include "core/ProgramFolder.h"
 #include "report/FontTextMeasurer.h"
 #include "report/ReportEngine.h"
 #include "report/ReportPdf.h"
@@ -81,6 +82,8 @@ void timeStartupCheck(const QString& directory)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // The table-check library is found in the program folder, as the programs find it.
+    ProgramFolder::setPath(QStringLiteral(CORVANTIS_BIN_DIR));
     const QStringList arguments = app.arguments();
     if (arguments.size() < 2) {
         std::fprintf(stderr, "usage: BrackenfoldReportsBench <inventory directory> [report]\n");

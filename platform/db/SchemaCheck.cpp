@@ -4,7 +4,11 @@
 #include "SchemaBuilder.h"
 #include "core/AppError.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QMap>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlDatabase>
@@ -13,6 +17,7 @@
 #include <limits>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace SchemaCheck {
 
@@ -490,6 +495,59 @@ QString Verdict::first(Kind kind) const
     return QString();
 }
 
+namespace {
+struct Sound
+{
+    FileState state;
+    QSet<QString> tables;
+};
+QMutex soundLock;
+QHash<QString, Sound> soundByFile; // by canonical file path
+
+qint64 nanoseconds(const struct timespec& time)
+{
+    return qint64(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+} // namespace
+
+FileState fileState(const QString& file)
+{
+    FileState state;
+    struct stat info
+    {};
+    if (::stat(QFile::encodeName(file).constData(), &info) == 0) {
+        state.inode = quint64(info.st_ino);
+        state.size = qint64(info.st_size);
+        state.modified = nanoseconds(info.st_mtim);
+    }
+    if (::stat(QFile::encodeName(file + QLatin1String("-wal")).constData(), &info) == 0) {
+        state.logSize = qint64(info.st_size);
+        state.logModified = nanoseconds(info.st_mtim);
+    }
+    return state;
+}
+
+QSet<QString> soundTables(const QString& file, const FileState& state)
+{
+    const QString key = QFileInfo(file).canonicalFilePath();
+    const QMutexLocker lock(&soundLock);
+    const auto known = soundByFile.constFind(key);
+    return !key.isEmpty() && known != soundByFile.cend() && known->state == state ? known->tables
+                                                                                  : QSet<QString>();
+}
+
+void noteSoundTables(const QString& file, const FileState& state, const QSet<QString>& tables)
+{
+    const QString key = QFileInfo(file).canonicalFilePath();
+    if (key.isEmpty())
+        return;
+    const QMutexLocker lock(&soundLock);
+    Sound& known = soundByFile[key];
+    if (!(known.state == state))
+        known = Sound{state, {}};
+    known.tables += tables;
+}
+
 QString damagedPageText(const QString& table, const QStringList& lines)
 {
     for (const QString& line : lines) {
@@ -522,6 +580,8 @@ Verdict judge(DatabaseConnection& connection, const Expected& expected, Depth de
         }
         return verdict;
     }
+    // Taken before anything is read: a write meanwhile makes what is found here unknown again.
+    const FileState state = fileState(connection.filePath());
     Schema schema;
     bool hasSequence = false;
     try {
@@ -574,10 +634,19 @@ Verdict judge(DatabaseConnection& connection, const Expected& expected, Depth de
         damage = error.code(); // the content check below names the table
     }
     if (depth == Depth::Content) {
+        QSet<QString> soundPages;
         for (const TableDef& table : expected.tables()) {
-            if (sound.contains(table.name().toLower()))
-                judgeContent(connection, table, verdict);
+            if (!sound.contains(table.name().toLower()))
+                continue;
+            const qsizetype before = verdict.findings.size();
+            judgeContent(connection, table, verdict);
+            const bool damaged =
+                std::any_of(verdict.findings.cbegin() + before, verdict.findings.cend(),
+                            [](const Finding& f) { return f.kind == Kind::Refusal; });
+            if (!damaged)
+                soundPages.insert(table.name());
         }
+        noteSoundTables(connection.filePath(), state, soundPages);
     }
     if (damage != SQLITE_OK && !verdict.refused())
         verdict.findings << damagedFile(damage);

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QVariantList>
 
@@ -104,6 +105,26 @@ Verdict judge(DatabaseConnection& connection, const Expected& expected,
 // page; "" when they name none ("ok", indexes to rebuild, rows that break a rule). Readers that
 // check a table before they read it give the same text as the table check.
 QString damagedPageText(const QString& table, const QStringList& lines);
+
+// The state of a database file and its log (-wal): while it stays the same, nothing was written.
+struct FileState
+{
+    quint64 inode = 0;
+    qint64 size = -1;
+    qint64 modified = 0;
+    qint64 logSize = -1;
+    qint64 logModified = 0;
+
+    bool operator==(const FileState&) const = default;
+};
+FileState fileState(const QString& file);
+
+// Tables whose pages were found sound (by the table check's content check, or by a reader that
+// checks a table before it reads it) while the file was in `state`, which the finder took before
+// it began; empty when the file has changed since. Readers in one process need then not check a
+// table again between writes. Thread-safe.
+QSet<QString> soundTables(const QString& file, const FileState& state);
+void noteSoundTables(const QString& file, const FileState& state, const QSet<QString>& tables);
 
 // The refusal for a file of 0 bytes, which SQLite would take for an empty database.
 QString emptyFileText();

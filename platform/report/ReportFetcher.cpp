@@ -88,13 +88,19 @@ QStringList tablesRead(sqlite3* handle, const QList<DatasetDefinition>& datasets
 // rules, which costs about one read of each table.
 void checkPages(sqlite3* handle, const QList<DatasetDefinition>& datasets)
 {
+    const char* name = sqlite3_db_filename(handle, "main");
+    const QString file = name ? QString::fromUtf8(name) : QString();
+    // Found sound before and written to since: checked only once between writes.
+    const SchemaCheck::FileState state = SchemaCheck::fileState(file);
+    QSet<QString> sound = SchemaCheck::soundTables(file, state);
     const QStringList tables = tablesRead(handle, datasets);
     sqlite3_exec(handle, "PRAGMA ignore_check_constraints = ON", nullptr, nullptr, nullptr);
     const auto restore = qScopeGuard([handle] {
         sqlite3_exec(handle, "PRAGMA ignore_check_constraints = OFF", nullptr, nullptr, nullptr);
     });
     for (const QString& table : tables) {
-        if (table.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
+        if (table.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive) ||
+            sound.contains(table))
             continue;
         // A pragma takes no bound parameter; the name is the statement's own, quoted.
         RowStatement check(handle, QStringLiteral("PRAGMA quick_check(%1)").arg(quoted(table)),
@@ -106,7 +112,9 @@ void checkPages(sqlite3* handle, const QList<DatasetDefinition>& datasets)
         const QString damage = SchemaCheck::damagedPageText(table, lines);
         if (!damage.isEmpty())
             throw DamagedDatabase(damage, SQLITE_CORRUPT);
+        sound.insert(table);
     }
+    SchemaCheck::noteSoundTables(file, state, sound);
 }
 
 QString placeholders(qsizetype count)

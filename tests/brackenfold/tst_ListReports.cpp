@@ -258,14 +258,16 @@ private Q_SLOTS:
     }
 
     // A damaged page under the report is the table check's refusal, never blank or missing rows
-    // in a report that looks complete (SQLite reads this page without a word).
+    // in a report that looks complete (SQLite reads this page without a word); also when the
+    // table was found sound by an earlier report, before the damage.
     void damagedPageIsAnError()
     {
         QTemporaryDir dir;
         fillVendors(dir.path(), 400);
+        pointAt(dir.path() + "/");
+        QCOMPARE(printed("contact list").pageCount(), 9);
         const qsizetype before = m_output->calls().size();
         QVERIFY(damageTablePage(InventoryDatabase::filePath(dir.path()), "Vendors") > 0);
-        pointAt(dir.path() + "/");
         const QString error = errorOf([&] { printed("contact list").pageCount(); });
         QVERIFY2(error.startsWith("The table \"Vendors\" has a damaged page ("), qPrintable(error));
         QVERIFY2(error.endsWith("; its rows cannot all be read. Restore it from a backup."),
