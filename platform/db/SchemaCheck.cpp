@@ -520,7 +520,9 @@ FileState fileState(const QString& file)
         state.size = qint64(info.st_size);
         state.modified = nanoseconds(info.st_mtim);
     }
-    if (::stat(QFile::encodeName(file + QLatin1String("-wal")).constData(), &info) == 0) {
+    // An empty log holds no write: it comes and goes as programs open and close the file.
+    if (::stat(QFile::encodeName(file + QLatin1String("-wal")).constData(), &info) == 0 &&
+        info.st_size > 0) {
         state.logSize = qint64(info.st_size);
         state.logModified = nanoseconds(info.st_mtim);
     }

@@ -112,7 +112,7 @@ struct FileState
     quint64 inode = 0;
     qint64 size = -1;
     qint64 modified = 0;
-    qint64 logSize = -1;
+    qint64 logSize = 0; // 0 for no log or an empty one
     qint64 logModified = 0;
 
     bool operator==(const FileState&) const = default;

@@ -6,7 +6,10 @@
 // goes. The file is looked for in the program folder (ProgramFolder::path()), then in the
 // absolute entries of LD_LIBRARY_PATH, in that order, and only the file found is loaded.
 // Nothing else is searched: not the current directory (an empty or relative loader-path
-// entry is skipped), not the loader cache or the system folders.
+// entry is skipped), not the loader cache or the system folders. Only a full path ever reaches
+// dlopen, so nothing is mapped (and no constructor runs) before it is found allowed. The
+// libraries' own dependencies (the common and platform libraries, Qt) are loaded by every
+// program already and are matched by name, so the system loader searches for none of them.
 //
 // Failures raise AppError with the codes the record library callers show:
 //   "[LoadLibrary Fail] GetLastError reports: <n>"
