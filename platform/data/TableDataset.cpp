@@ -2,7 +2,9 @@
 
 #include "FieldValue.h"
 #include "core/AppError.h"
+#include "db/DatabaseConnection.h"
 #include "db/SchemaBuilder.h"
+#include "db/SchemaCheck.h"
 
 #include <algorithm>
 
@@ -366,6 +368,11 @@ QList<QVariantList> TableDataset::readValues(const QList<QVariantList>& keys)
     for (const QVariantList& key : keys)
         values << (numericKey ? byNumber.value(key.first().toLongLong())
                               : byText.value(keyText(key)));
+    // A row gone since its key was read is another user's delete, or a damaged page, which
+    // SQLite reads without a word: the table's pages tell which.
+    if (byNumber.size() + byText.size() < keys.size())
+        SchemaCheck::requireSoundPages(connection()->handle(), {m_table.name()},
+                                       QStringLiteral("Reading %1").arg(m_table.name()));
     return values;
 }
 

@@ -1,6 +1,7 @@
 #include "SchemaCheck.h"
 
 #include "DatabaseConnection.h"
+#include "RowStatement.h"
 #include "SchemaBuilder.h"
 #include "core/AppError.h"
 
@@ -10,6 +11,7 @@
 #include <QMap>
 #include <QMutex>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -548,6 +550,36 @@ void noteSoundTables(const QString& file, const FileState& state, const QSet<QSt
     if (!(known.state == state))
         known = Sound{state, {}};
     known.tables += tables;
+}
+
+void requireSoundPages(sqlite3* handle, const QStringList& tables, const QString& what)
+{
+    const char* name = sqlite3_db_filename(handle, "main");
+    const QString file = name ? QString::fromUtf8(name) : QString();
+    const FileState state = fileState(file);
+    QSet<QString> sound = soundTables(file, state);
+    sqlite3_exec(handle, "PRAGMA ignore_check_constraints = ON", nullptr, nullptr, nullptr);
+    const auto restore = qScopeGuard([handle] {
+        sqlite3_exec(handle, "PRAGMA ignore_check_constraints = OFF", nullptr, nullptr, nullptr);
+    });
+    for (const QString& table : tables) {
+        if (table.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive) ||
+            sound.contains(table))
+            continue;
+        // A pragma takes no bound parameter; the name is quoted.
+        RowStatement check(
+            handle, QStringLiteral("PRAGMA quick_check(%1)").arg(SchemaBuilder::quoted(table)),
+            what);
+        QStringList lines;
+        QVariantList row;
+        while (check.next(row, what))
+            lines << row.value(0).toString();
+        const QString damage = damagedPageText(table, lines);
+        if (!damage.isEmpty())
+            throw DamagedDatabase(damage, SQLITE_CORRUPT);
+        sound.insert(table);
+    }
+    noteSoundTables(file, state, sound);
 }
 
 QString damagedPageText(const QString& table, const QStringList& lines)

@@ -9,6 +9,7 @@
 #include <QVariantList>
 
 class DatabaseConnection;
+struct sqlite3;
 
 // The one rule that judges a database file against the table definitions. Opening a database
 // and the table check both ask it, so a file one of them accepts the other accepts too.
@@ -125,6 +126,13 @@ FileState fileState(const QString& file);
 // table again between writes. Thread-safe.
 QSet<QString> soundTables(const QString& file, const FileState& state);
 void noteSoundTables(const QString& file, const FileState& state, const QSet<QString>& tables);
+
+// Checks the pages of each table (and its indexes) as the table check does, not the rows' rules
+// (SQLite's quick check, about one read of the table), on the caller's SQLite handle; a table
+// found sound since the file was last written is not checked again. Throws DamagedDatabase with
+// the table check's text for a damaged page, AppError (what failed) when the check cannot run.
+// For readers: SQLite reads many a damaged page without a word (a row left out or blank).
+void requireSoundPages(sqlite3* handle, const QStringList& tables, const QString& what);
 
 // The refusal for a file of 0 bytes, which SQLite would take for an empty database.
 QString emptyFileText();

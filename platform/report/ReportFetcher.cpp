@@ -82,41 +82,6 @@ QStringList tablesRead(sqlite3* handle, const QList<DatasetDefinition>& datasets
     return sorted;
 }
 
-// SQLite reads a damaged page without a word as often as not (a row left out, a row of blanks,
-// a list that stops early), where the table check finds it. So the pages of every table the
-// report reads are checked first, with the check's own verdict: only the pages, not the rows'
-// rules, which costs about one read of each table.
-void checkPages(sqlite3* handle, const QList<DatasetDefinition>& datasets)
-{
-    const char* name = sqlite3_db_filename(handle, "main");
-    const QString file = name ? QString::fromUtf8(name) : QString();
-    // Found sound before and written to since: checked only once between writes.
-    const SchemaCheck::FileState state = SchemaCheck::fileState(file);
-    QSet<QString> sound = SchemaCheck::soundTables(file, state);
-    const QStringList tables = tablesRead(handle, datasets);
-    sqlite3_exec(handle, "PRAGMA ignore_check_constraints = ON", nullptr, nullptr, nullptr);
-    const auto restore = qScopeGuard([handle] {
-        sqlite3_exec(handle, "PRAGMA ignore_check_constraints = OFF", nullptr, nullptr, nullptr);
-    });
-    for (const QString& table : tables) {
-        if (table.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive) ||
-            sound.contains(table))
-            continue;
-        // A pragma takes no bound parameter; the name is the statement's own, quoted.
-        RowStatement check(handle, QStringLiteral("PRAGMA quick_check(%1)").arg(quoted(table)),
-                           Reading);
-        QStringList lines;
-        QVariantList row;
-        while (check.next(row, Reading))
-            lines << row.value(0).toString();
-        const QString damage = SchemaCheck::damagedPageText(table, lines);
-        if (!damage.isEmpty())
-            throw DamagedDatabase(damage, SQLITE_CORRUPT);
-        sound.insert(table);
-    }
-    SchemaCheck::noteSoundTables(file, state, sound);
-}
-
 QString placeholders(qsizetype count)
 {
     QStringList marks(count, QStringLiteral("?"));
@@ -144,7 +109,9 @@ ReportFetcher::ReportFetcher(const QSqlDatabase& database, const QList<DatasetDe
     sqlite3* handle = DatabaseConnection::handleOf(m_database);
     if (!handle)
         fail(QStringLiteral("the database is not open."));
-    checkPages(handle, m_datasets);
+    // SQLite reads many a damaged page without a word (a row left out, a row of blanks, a list
+    // that stops early), where the table check finds it: the report checks first.
+    SchemaCheck::requireSoundPages(handle, tablesRead(handle, m_datasets), Reading);
     for (const DatasetDefinition& definition : m_datasets) {
         if (!definition.master.isEmpty() || definition.name == m_body)
             continue;

@@ -834,6 +834,24 @@ private Q_SLOTS:
                  qPrintable(messages.last()));
     }
 
+    // A row whose key was read but whose page is damaged (SQLite seeks past it without a word):
+    // the table check's refusal, never a row taken for another user's delete and skipped.
+    void damagedPageIsAnErrorNotAMissingRow()
+    {
+        DataFixture fx;
+        fx.addComputers(3000);
+        fx.exec(QStringLiteral("UPDATE Computers SET Notes = ?"), {QString(200, QLatin1Char('n'))});
+        QVERIFY(damageTablePage(fx.db->filePath(), QStringLiteral("Computers")) > 0);
+        auto ds = machines(fx, 50);
+        ds->open();
+        ds->last(); // the window jumps to the end: rows before it are read back by key
+        QString error;
+        for (int row = 1000; row < 2000 && error.isEmpty(); row += 50)
+            error = errorOf([&] { ds->moveTo(row); });
+        QVERIFY2(error.startsWith(QLatin1String("The table \"Computers\" has a damaged page (")),
+                 qPrintable(error));
+    }
+
     void openFailsClearly()
     {
         DataFixture fx;
