@@ -668,6 +668,17 @@ Verdict judge(DatabaseConnection& connection, const Expected& expected, Depth de
         damage = error.code(); // the content check below names the table
     }
     if (depth == Depth::Content) {
+        // SQLite's check visits pages again and again: a page cache of its size (the default
+        // holds 500 pages) keeps it as fast as reading through a memory map, for the check only.
+        const int cacheSize = connection
+                                  .selectValue(QStringLiteral("PRAGMA cache_size"), {},
+                                               QStringLiteral("Checking the tables"))
+                                  .toInt();
+        sqlite3_exec(connection.handle(), "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
+        const auto restore = qScopeGuard([&connection, cacheSize] {
+            const QByteArray sql = "PRAGMA cache_size = " + QByteArray::number(cacheSize);
+            sqlite3_exec(connection.handle(), sql.constData(), nullptr, nullptr, nullptr);
+        });
         QSet<QString> soundPages;
         for (const TableDef& table : expected.tables()) {
             if (!sound.contains(table.name().toLower()))
