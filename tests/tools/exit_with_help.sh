@@ -7,13 +7,26 @@ set -u
 if [ "${1:-}" = "--inside" ]; then
   quillmoor=$2 work=$3
   fail() { echo "FAIL: $*"; kill "$q" "$ob" 2>/dev/null; exit 1; }
-  # The first window whose title is exactly the text, within 30 seconds.
+  # The first window whose title is exactly the text, within $2 quarter seconds (default 30 s).
   window() {
     local id
-    for _ in $(seq 1 120); do
+    for _ in $(seq 1 "${2:-120}"); do
       id=$(xdotool search --name "^$1\$" 2>/dev/null | head -1)
       [ -n "$id" ] && { echo "$id"; return 0; }
       sleep 0.25
+    done
+    return 1
+  }
+  # Activates the main window and types the keys until the titled window shows: keys typed while
+  # a busy machine has not yet mapped the menu can be lost, so up to three tries of 10 s each.
+  keys_until() {
+    local title=$1
+    shift
+    for _ in 1 2 3; do
+      xdotool windowactivate --sync "$main"
+      xdotool key --clearmodifiers --delay 200 "$@"
+      window "$title" 40 > /dev/null && return 0
+      xdotool key Escape Escape
     done
     return 1
   }
@@ -22,13 +35,9 @@ if [ "${1:-}" = "--inside" ]; then
   "$quillmoor" > "$work/quillmoor.log" 2>&1 &
   q=$!
   main=$(window "Corvantis Lite") || fail "the main window did not show"
-  xdotool windowactivate --sync "$main"
-  xdotool key F1
-  window "Corvantis Lite Help" > /dev/null || fail "F1 opened no help window"
+  keys_until "Corvantis Lite Help" F1 || fail "F1 opened no help window"
   # Inventory > Find: the fourth entry of the menu.
-  xdotool windowactivate --sync "$main"
-  xdotool key --clearmodifiers --delay 200 alt+i Down Down Down Return
-  window "Find" > /dev/null || fail "Find opened no find window"
+  keys_until "Find" alt+i Down Down Down Return || fail "Find opened no find window"
   # Inventory > Exit.
   xdotool windowactivate --sync "$main"
   xdotool key --clearmodifiers --delay 200 alt+i x
