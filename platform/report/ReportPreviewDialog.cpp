@@ -53,6 +53,7 @@ ReportPreviewDialog::ReportPreviewDialog(const ReportDocument& document, QWidget
     m_pageBox->setObjectName(QStringLiteral("sePage"));
     m_pageBox->setMinimum(1);
     AccessibleName::set(m_pageBox, QStringLiteral("Page"));
+    m_pageBox->setFocus();
     m_countLabel = new QLabel(this);
     auto* print = new QPushButton(QStringLiteral("Print"), this);
     print->setObjectName(QStringLiteral("btnPrint"));
@@ -65,9 +66,12 @@ ReportPreviewDialog::ReportPreviewDialog(const ReportDocument& document, QWidget
          std::initializer_list<QWidget*>{first, prior, m_pageBox, m_countLabel, next, last})
         bar->addWidget(widget);
     bar->addStretch();
-    bar->addWidget(print);
-    bar->addWidget(save);
-    bar->addWidget(close);
+    // No button answers Enter unless it has the focus: a report is never printed by an Enter
+    // meant for the page box or typed as the window opens.
+    for (QPushButton* button : {print, save, close}) {
+        button->setAutoDefault(false);
+        bar->addWidget(button);
+    }
 
     m_scroll = new QScrollArea(this);
     m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -155,6 +159,13 @@ void ReportPreviewDialog::saveAsPdf()
     render();
     if (laidOut)
         ReportPdf::write(m_document, file);
+}
+
+// The page box loses its focus while the children go, after the document: it must show no page
+// then.
+ReportPreviewDialog::~ReportPreviewDialog()
+{
+    m_pageBox->disconnect(this);
 }
 
 void ReportPreviewDialog::showPage(int index)

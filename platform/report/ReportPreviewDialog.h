@@ -27,6 +27,7 @@ class ReportPreviewDialog : public QDialog
 public:
     // The document is shared with the caller, who keeps it alive while the dialog runs.
     explicit ReportPreviewDialog(const ReportDocument& document, QWidget* parent = nullptr);
+    ~ReportPreviewDialog() override;
 
     int currentPage() const { return m_page; } // from 0
     void showPage(int index);

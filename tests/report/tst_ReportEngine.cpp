@@ -15,11 +15,13 @@
 #include "report/ReportStyle.h"
 #include "report/ReportTextDump.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -514,6 +516,28 @@ private Q_SLOTS:
         QVERIFY(run("pdfinfo", {file})
                     .contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(kept))));
         QVERIFY(run("pdftotext", {file, "-"}).contains("Machine 1"));
+    }
+
+    // Enter as the preview opens, or after a page number, prints nothing: no button is the
+    // default, and the page box has the focus.
+    void previewEnterPrintsNothing()
+    {
+        const ManyMachines many(m_dir, "preview-enter");
+        const auto measurer = std::make_shared<FixedWidthMeasurer>(1, 5);
+        const ReportDocument document =
+            ReportEngine::start(many.db(), manyMachinesReport(), measurer, fixedContext());
+        ReportPreviewDialog preview(document);
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        QApplication::setActiveWindow(&preview);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(m_output->calls().size(), 0);
+        QCOMPARE(QApplication::focusWidget(), preview.findChild<QSpinBox*>("sePage"));
+        QTest::keyClicks(QApplication::focusWidget(), "2");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+        QCOMPARE(m_output->calls().size(), 0);
+        QVERIFY(preview.isVisible());
+        preview.findChild<QPushButton*>("btnCancelLayout")->click();
     }
 
     void previewSaysHowManyPages_data()
