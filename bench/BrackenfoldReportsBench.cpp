@@ -27,6 +27,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -57,24 +58,32 @@ void time(const QSqlDatabase& db, const ReportDefinition& report, const QString&
                 qlonglong(pdf), double(pdf) / pages, peakMegabytes());
     std::fflush(stdout);
 }
+// The start-up check as a start runs it: first on a file written since its last check (every
+// page read), then on the same file unchanged (the structure only), each beside the floor of
+// opening the file and reading its structure alone.
 void timeStartupCheck(const QString& directory)
 {
-    QElapsedTimer timer;
-    timer.start();
-    QString outcome = QStringLiteral("nothing to report");
-    if (DatabaseIsBusy(directory)) {
-        outcome = QStringLiteral("busy, given up");
-    } else {
-        try {
-            TaggedValueList arguments;
-            arguments.boolean(false).longText(directory);
-            MakeDB::CheckTables(arguments.first(), arguments.lastIndex());
-        } catch (const std::exception& e) {
-            outcome = QString::fromUtf8(e.what());
-        }
+    const QString file = InventoryDatabase::filePath(directory);
+    const auto timed = [](const auto& work) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        return timer.nsecsElapsed() / 1e6;
+    };
+    QFile::remove(file + QStringLiteral("-checked"));
+    const double changed = timed([&] { UpgradeDatabase(directory); });
+    QList<double> unchanged;
+    QList<double> floor;
+    for (int i = 0; i < 5; ++i) {
+        unchanged << timed([&] { UpgradeDatabase(directory); });
+        floor << timed([&] { InventoryDatabase::open(directory); });
     }
-    std::printf("Start-up table check: %lld ms (%s)\n", qlonglong(timer.elapsed()),
-                qPrintable(outcome));
+    std::sort(unchanged.begin(), unchanged.end());
+    std::sort(floor.begin(), floor.end());
+    std::printf("Start-up table check: %.1f ms on a file changed since its last check; %.1f ms "
+                "(median of 5) unchanged since a sound check; floor (opening the database) "
+                "%.1f ms; goal: start to catalogue window under 1 s\n",
+                changed, unchanged.at(2), floor.at(2));
     std::fflush(stdout);
 }
 } // namespace

@@ -11,6 +11,7 @@
 #include <QMap>
 #include <QMutex>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QScopeGuard>
 #include <QSet>
 #include <QSqlDatabase>
@@ -528,7 +529,59 @@ FileState fileState(const QString& file)
         state.logSize = qint64(info.st_size);
         state.logModified = nanoseconds(info.st_mtim);
     }
+    // Moved on by every write SQLite makes to the file outside the log.
+    QFile in(file);
+    if (state.size >= 100 && in.open(QIODevice::ReadOnly) && in.seek(24)) {
+        const QByteArray bytes = in.read(4);
+        if (bytes.size() == 4)
+            state.changeCounter = quint32(quint8(bytes[0])) << 24 |
+                                  quint32(quint8(bytes[1])) << 16 | quint32(quint8(bytes[2])) << 8 |
+                                  quint32(quint8(bytes[3]));
+    }
     return state;
+}
+
+namespace {
+QString checkedRecord(const QString& file)
+{
+    return file + QLatin1String("-checked");
+}
+
+QByteArray recordText(const FileState& state)
+{
+    return QByteArrayLiteral("sound ") + QByteArray::number(state.inode) + ' ' +
+           QByteArray::number(state.size) + ' ' + QByteArray::number(state.modified) + ' ' +
+           QByteArray::number(state.changeCounter) + ' ' + QByteArray::number(state.logSize) + ' ' +
+           QByteArray::number(state.logModified) + '\n';
+}
+
+// Kept only for a file every table of which was found sound, and only while it is in the state
+// it was in before the check began: a write meanwhile leaves the record naming an older state.
+void rememberSoundFile(const QString& file, const FileState& state, bool sound)
+{
+    if (file.isEmpty())
+        return;
+    if (!sound || state.size <= 0) {
+        QFile::remove(checkedRecord(file));
+        return;
+    }
+    QSaveFile out(checkedRecord(file));
+    if (out.open(QIODevice::WriteOnly) && out.write(recordText(state)) >= 0) {
+        out.setPermissions(QFile::permissions(file));
+        out.commit();
+    }
+}
+} // namespace
+
+bool pagesFoundSound(const QString& file)
+{
+    if (file.isEmpty())
+        return false;
+    QFile in(checkedRecord(file));
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const FileState state = fileState(file);
+    return state.size > 0 && in.read(256) == recordText(state);
 }
 
 QSet<QString> soundTables(const QString& file, const FileState& state)
@@ -692,6 +745,8 @@ Verdict judge(DatabaseConnection& connection, const Expected& expected, Depth de
                 soundPages.insert(table.name());
         }
         noteSoundTables(connection.filePath(), state, soundPages);
+        rememberSoundFile(connection.filePath(), state,
+                          soundPages.size() == expected.tables().size());
     }
     if (damage != SQLITE_OK && !verdict.refused())
         verdict.findings << damagedFile(damage);

@@ -115,10 +115,19 @@ struct FileState
     qint64 modified = 0;
     qint64 logSize = 0; // 0 for no log or an empty one
     qint64 logModified = 0;
+    quint32 changeCounter = 0; // SQLite's file change counter, from the file's header
 
     bool operator==(const FileState&) const = default;
 };
 FileState fileState(const QString& file);
+
+// Whether the content check (Depth::Content) found the pages of every table sound while the file
+// was in the state it is in now. The content check keeps that state in "<file>-checked" beside
+// the file when it finds every table sound, and removes it otherwise; a program starting can then
+// leave the pages of an unchanged sound file unread. Writing that record takes the same right to
+// the database's folder as replacing the file itself. False when there is no record, it cannot be
+// read, or the file or its log has changed since.
+bool pagesFoundSound(const QString& file);
 
 // Tables whose pages were found sound (by the table check's content check, or by a reader that
 // checks a table before it reads it) while the file was in `state`, which the finder took before

@@ -31,33 +31,46 @@ bool DatabaseIsBusy(const QString& directory)
     }
 }
 
-bool DatabaseMissesTable(const QString& directory)
+StartupCheck StartupCheckFor(const QString& directory)
 {
     const QString file = InventoryDatabase::filePath(directory);
     if (!QFileInfo(file).isFile())
-        return false;
+        return StartupCheck::Run;
     try {
         DatabaseConnection connection(file, DatabaseConnection::OpenMode::ExistingFile);
         const SchemaCheck::Verdict verdict =
             SchemaCheck::judge(connection, SchemaCheck::Expected(InventoryTables()));
-        return std::any_of(verdict.findings.cbegin(), verdict.findings.cend(),
-                           [](const SchemaCheck::Finding& f) { return f.tableMissing; });
+        if (std::any_of(verdict.findings.cbegin(), verdict.findings.cend(),
+                        [](const SchemaCheck::Finding& f) { return f.tableMissing; }))
+            return StartupCheck::Skip;
+        // The structure is read afresh at every start; only the pages of a file unwritten since
+        // they were all found sound are left unread.
+        const bool sound = !verdict.refused() && !verdict.needsRepair() && !verdict.needsUpgrade();
+        return sound && SchemaCheck::pagesFoundSound(file) ? StartupCheck::Spare
+                                                           : StartupCheck::Run;
     } catch (const std::exception&) {
-        return false;
+        return StartupCheck::Run;
     }
 }
 
 void UpgradeDatabase()
 {
     try {
-        const QString directory = GetNetworkDirectory();
+        UpgradeDatabase(GetNetworkDirectory());
+    } catch (...) {
+    }
+}
+
+void UpgradeDatabase(const QString& directory)
+{
+    try {
         // A program writing now: the check would wait for it and hold up the start; the next
         // start checks again.
         if (DatabaseIsBusy(directory))
             return;
-        // The check would make the table anew and report the loss to no one; left missing, it
-        // has Quillmoor ask for Repair Databases, which says what was lost.
-        if (DatabaseMissesTable(directory))
+        // A missing table: the check would make it anew and report the loss to no one; left
+        // missing, it has Quillmoor ask for Repair Databases, which says what was lost.
+        if (StartupCheckFor(directory) != StartupCheck::Run)
             return;
         TaggedValueList arguments;
         arguments.boolean(false).longText(directory);

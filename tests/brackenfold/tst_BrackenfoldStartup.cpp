@@ -13,6 +13,7 @@
 #include "VXCommon.h"
 #include "core/ProgramFolder.h"
 #include "db/DatabaseUsers.h"
+#include "db/SchemaCheck.h"
 #include "db/WriteTransaction.h"
 #include "settings/SettingsStore.h"
 #include "ui/Application.h"
@@ -60,6 +61,43 @@ void dropIndex(const QString& directory, const QString& name)
 {
     DatabaseConnection db(InventoryDatabase::filePath(directory));
     db.execute(QStringLiteral("DROP INDEX \"%1\"").arg(name), {}, "Damaging");
+}
+
+// Vendors enough to fill many pages of their table.
+void addVendors(const QString& directory, int count)
+{
+    DatabaseConnection db(InventoryDatabase::filePath(directory));
+    WriteTransaction transaction(db);
+    for (int i = 1; i <= count; ++i)
+        db.execute("INSERT INTO Vendors (Organisation, Notes) VALUES (?, ?)",
+                   {QStringLiteral("Vendor %1").arg(i), QString(120, QLatin1Char('n'))}, "Filling");
+    transaction.commit();
+}
+
+// What the start-up check logs: it shows nothing, and whatever it finds goes to the log.
+QStringList logged;
+void keepLog(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    logged << text;
+}
+
+// The record of a sound content check made to match the file as it is now: as though the last
+// start had found it sound and nothing had been written since.
+void claimSound(const QString& file)
+{
+    const SchemaCheck::FileState state = SchemaCheck::fileState(file);
+    QFile record(file + "-checked");
+    QVERIFY(record.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    record.write(QStringLiteral("sound %1 %2 %3 %4 %5 %6\n")
+                     .arg(state.inode)
+                     .arg(state.size)
+                     .arg(state.modified)
+                     .arg(state.changeCounter)
+                     .arg(state.logSize)
+                     .arg(state.logModified)
+                     .toLatin1());
+    record.close();
+    QVERIFY(SchemaCheck::pagesFoundSound(file));
 }
 } // namespace
 
@@ -211,6 +249,94 @@ private Q_SLOTS:
             QCOMPARE(in.readAll(), before);
         }
         QVERIFY(backups(m_dir->path()).isEmpty());
+    }
+
+    // The start-up check reads every page only of a file written since its pages were last all
+    // found sound; the structure it reads at every start. So a damaged page, a missing index and
+    // a missing table are found on a file changed since a sound start; on a file unchanged since
+    // the start that found a damaged page; and a missing index or table even where the record
+    // claims the unchanged file sound.
+    void findsDamageChangedOrNot_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("since");
+        for (const char* damage : {"page", "index", "table"})
+            QTest::newRow(qPrintable(QStringLiteral("%1, changed since a sound start").arg(damage)))
+                << damage << "sound start";
+        QTest::newRow("page, unchanged since the start that found it") << "page"
+                                                                       << "damaged start";
+        QTest::newRow("index, unchanged since a record of soundness") << "index"
+                                                                      << "record";
+        QTest::newRow("table, unchanged since a record of soundness") << "table"
+                                                                      << "record";
+    }
+
+    void findsDamageChangedOrNot()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QString, since);
+        addVendors(m_dir->path(), 400);
+        const QString file = InventoryDatabase::filePath(m_dir->path());
+        if (since == "sound start") {
+            UpgradeDatabase();
+            QVERIFY(SchemaCheck::pagesFoundSound(file));
+            QCOMPARE(StartupCheckFor(directory()), StartupCheck::Spare);
+        }
+        const QString index = machineIndex(m_dir->path());
+        if (damage == "page") {
+            QVERIFY(damageTablePage(file, "Vendors") > 0);
+        } else if (damage == "index") {
+            dropIndex(m_dir->path(), index);
+        } else {
+            DatabaseConnection db(file);
+            db.execute("DROP TABLE Vendors", {}, "Damaging");
+        }
+        if (since == "damaged start")
+            UpgradeDatabase();
+        else if (since == "record")
+            claimSound(file);
+
+        logged.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(keepLog);
+        UpgradeDatabase();
+        qInstallMessageHandler(previous);
+
+        QVERIFY(TestEnvironment::messages().shown().isEmpty());
+        if (damage == "page") {
+            QVERIFY2(logged.join('\n').contains("The table \"Vendors\" has a damaged page"),
+                     qPrintable(logged.join('\n')));
+            QVERIFY(!SchemaCheck::pagesFoundSound(file));
+            QCOMPARE(StartupCheckFor(directory()), StartupCheck::Run);
+        } else if (damage == "index") {
+            QVERIFY(hasIndex(m_dir->path(), index));
+            QCOMPARE(backups(m_dir->path()).size(), 1);
+        } else {
+            QCOMPARE(StartupCheckFor(directory()), StartupCheck::Skip);
+            QVERIFY(backups(m_dir->path()).isEmpty());
+        }
+    }
+
+    // A write to a file found sound, even one that keeps its size, takes the record's word away.
+    void writeEndsTheRecordOfSoundness()
+    {
+        const QString file = InventoryDatabase::filePath(m_dir->path());
+        UpgradeDatabase();
+        QVERIFY(SchemaCheck::pagesFoundSound(file));
+        const qint64 size = QFileInfo(file).size();
+        {
+            DatabaseConnection db(file);
+            db.execute("UPDATE Vendors SET Organisation = Organisation || ''", {}, "Writing");
+        }
+        QVERIFY(!SchemaCheck::pagesFoundSound(file));
+        QCOMPARE(StartupCheckFor(directory()), StartupCheck::Run);
+        {
+            DatabaseConnection db(file);
+            db.selectValue("PRAGMA wal_checkpoint(TRUNCATE)", {}, "Writing");
+        }
+        QCOMPARE(QFileInfo(file).size(), size);
+        QVERIFY(!SchemaCheck::pagesFoundSound(file));
+        UpgradeDatabase();
+        QVERIFY(SchemaCheck::pagesFoundSound(file));
     }
 
     // The start-up shows the catalogue and no message, and holds a registration as a user of
