@@ -228,10 +228,15 @@ void TableDataset::restartReading()
 // with its keys in one statement; longer reads (re-reads, searches) take only the keys.
 Dataset::Block TableDataset::readKeys(const Sql& sql, Direction direction, int limit)
 {
+    return readKeys(sql, direction, limit, limit > 0 && limit <= blockSize());
+}
+
+Dataset::Block TableDataset::readKeys(const Sql& sql, Direction direction, int limit,
+                                      bool withValues)
+{
     Block block;
     QVariantList binds = sql.binds;
     binds << limit;
-    const bool withValues = limit > 0 && limit <= blockSize();
     QList<QVariantList> rows = selectRows(
         selectKeys(sql, direction, QStringLiteral("?"), withValues ? allColumns() : m_orderColumns),
         binds, QStringLiteral("Reading %1").arg(m_table.name()));
@@ -281,25 +286,76 @@ Dataset::Block TableDataset::readBefore(const QVariantList& place, int limit)
 {
     if (noRows() || limit == 0)
         return {};
+    const bool withValues = limit > 0 && limit <= blockSize();
     Sql sql = rowsOfDataset();
-    if (!place.isEmpty())
-        addPosition(sql, place, Direction::Before);
-    Block block = readKeys(sql, Direction::Before, limit);
+    if (place.isEmpty() || place.first().isNull()) {
+        if (!place.isEmpty())
+            addPosition(sql, place, Direction::Before);
+        Block block = readKeys(sql, Direction::Before, limit, withValues);
+        block.atEnd = false;
+        return block;
+    }
+    // Rows with a value in the first term, bounded above by the place's, so SQLite reads its
+    // index from there instead of from its far end; then, as they sort first, the rows without.
+    Sql valued = sql;
+    valued.add(m_order.terms().first() + QLatin1String(" <= ?"), {place.first()});
+    addPosition(valued, place, Direction::Before);
+    Block block = readKeys(valued, Direction::Before, limit, withValues);
+    if (limit < 0 || block.keys.size() < limit) {
+        Sql nulls = sql;
+        nulls.add(m_order.terms().first() + QLatin1String(" IS NULL"));
+        Block first = readKeys(nulls, Direction::Before,
+                               limit < 0 ? -1 : limit - int(block.keys.size()), withValues);
+        first.keys += block.keys;
+        first.places += block.places;
+        first.values += block.values;
+        block = std::move(first);
+    }
     block.atEnd = false;
     return block;
 }
 
+// Counted in parts that each read one range of the order's index (the rows below the place's
+// first value, those without one, and those sharing it before the place), rather than by one
+// condition SQLite can only test on every entry.
 int TableDataset::countBefore(const QVariantList& place)
 {
     if (noRows())
         return 0;
-    Sql sql = rowsOfDataset();
-    if (!place.isEmpty())
-        addPosition(sql, place, Direction::Before);
+    const Sql sql = rowsOfDataset();
+    QStringList parts;
+    QVariantList binds;
+    const auto count = [&](const Sql& part) {
+        parts << QStringLiteral("(SELECT count(*) FROM %1%2)")
+                     .arg(SchemaBuilder::quoted(m_table.name()), part.where());
+        binds << part.binds;
+    };
+    if (place.isEmpty() || place.first().isNull()) {
+        Sql all = sql;
+        if (!place.isEmpty())
+            addPosition(all, place, Direction::Before);
+        count(all);
+    } else {
+        const QString first = m_order.terms().first();
+        Sql below = sql;
+        below.add(first + QLatin1String(" < ?"), {place.first()});
+        count(below);
+        Sql nulls = sql;
+        nulls.add(first + QLatin1String(" IS NULL"));
+        count(nulls);
+        if (m_order.terms().size() > 1) {
+            Sql same = sql;
+            same.add(first + QLatin1String(" = ?"), {place.first()});
+            QVariantList rest;
+            same.add(
+                KeysetOrder(m_order.terms().mid(1)).position(place.mid(1), Direction::Before, rest),
+                rest);
+            count(same);
+        }
+    }
     const QList<QVariantList> rows =
-        selectRows(QStringLiteral("SELECT count(*) FROM %1%2")
-                       .arg(SchemaBuilder::quoted(m_table.name()), sql.where()),
-                   sql.binds, QStringLiteral("Counting %1").arg(m_table.name()));
+        selectRows(QLatin1String("SELECT ") + parts.join(QLatin1String(" + ")), binds,
+                   QStringLiteral("Counting %1").arg(m_table.name()));
     return rows.isEmpty() ? 0 : rows.first().first().toInt();
 }
 

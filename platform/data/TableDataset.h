@@ -77,6 +77,7 @@ private:
     QString selectKeys(const Sql& sql, Direction direction, const QString& limit,
                        const QList<int>& columns) const;
     Block readKeys(const Sql& sql, Direction direction, int limit);
+    Block readKeys(const Sql& sql, Direction direction, int limit, bool withValues);
     QList<int> allColumns() const;
     bool noRows() const { return m_linked && m_link.isNull(); }
     QString keyCondition(int keys, QVariantList& binds, const QList<QVariantList>& values) const;
