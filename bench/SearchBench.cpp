@@ -2,7 +2,8 @@
 // alone (its query opened on the first hits), Find as the user presses it (search and first hit
 // shown), showing a hit in the main window, and Find Next.
 // Goals: exact name under 5 ms, partial name under 50 ms, Notes under 100 ms, first hit shown
-// under 50 ms.
+// under 50 ms; Find by machine name, button to the hit shown, under 5 ms exact and under 15 ms
+// partial. Beside them the floor: plain SQLite reading the first hit of the same search.
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/SearchBench <inventory directory> [rounds]
 
@@ -21,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QSqlQuery>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -49,10 +51,16 @@ struct Case
     bool partial;
     const char* text;
     double goalMs; // of the search alone
+    // Plain SQLite's first hit of the same search (the text bound), and the goal for Find; none
+    // where no floor is measured.
+    const char* floorSql = nullptr;
+    double findGoalMs = 0;
 };
 const Case Cases[] = {
-    {"machine name, exact", TfrmSearch::Computers, "Name", false, "PC050000", 5},
-    {"machine name, partial", TfrmSearch::Computers, "Name", true, "05000", 50},
+    {"machine name, exact", TfrmSearch::Computers, "Name", false, "PC050000", 5,
+     "SELECT * FROM Computers WHERE Name = ?1 COLLATE NOCASE", 5},
+    {"machine name, partial", TfrmSearch::Computers, "Name", true, "05000", 50,
+     "SELECT * FROM Computers WHERE Name LIKE '%' || ?1 || '%'", 15},
     {"machine notes", TfrmSearch::Computers, "Notes", true, "spring", 100},
     // No note holds it: every note is read.
     {"machine notes, no hit", TfrmSearch::Computers, "Notes", true, "Spring", 100},
@@ -115,8 +123,8 @@ int main(int argc, char** argv)
     TfrmSearch* search = window->searchWindow();
     search->SetTargetPages(window);
 
-    std::printf("%-30s %9s %9s %9s %9s %6s  (median of %d, ms)\n", "case", "search", "Find",
-                "show hit", "Find Next", "goal", rounds);
+    std::printf("%-30s %9s %9s %9s %9s %6s %7s %6s  (median of %d, ms)\n", "case", "search", "Find",
+                "show hit", "Find Next", "goal", "floor", "Find goal", rounds);
     bool allMet = true;
     for (const Case& c : Cases) {
         choose(*search, c);
@@ -142,10 +150,28 @@ int main(int argc, char** argv)
         }
         const double s = BenchSupport::median(searchMs), f = BenchSupport::median(findMs),
                      h = BenchSupport::median(showMs);
-        const bool met = s < c.goalMs && h < 50;
+        QList<double> floorMs;
+        if (c.floorSql) {
+            QSqlQuery floor(data->connection()->database());
+            floor.setForwardOnly(true);
+            floor.prepare(QString::fromLatin1(c.floorSql));
+            floor.bindValue(0, QString::fromLatin1(c.text));
+            for (int round = 0; round < rounds; ++round)
+                floorMs << timeMs([&] {
+                    floor.exec();
+                    floor.next();
+                    floor.finish();
+                });
+        }
+        const bool met =
+            s < c.goalMs && h < 50 && (c.findGoalMs == 0 || f < c.findGoalMs);
         allMet = allMet && met;
-        std::printf("%-30s %9.2f %9.2f %9.2f %9.2f %6.0f %s\n", c.name, s, f, h,
-                    BenchSupport::median(nextMs), c.goalMs, met ? "" : "MISSED");
+        std::printf("%-30s %9.2f %9.2f %9.2f %9.2f %6.0f %7s %6s %s\n", c.name, s, f, h,
+                    BenchSupport::median(nextMs), c.goalMs,
+                    c.floorSql ? qPrintable(QString::number(BenchSupport::median(floorMs), 'f', 2))
+                               : "",
+                    c.findGoalMs > 0 ? qPrintable(QString::number(c.findGoalMs)) : "",
+                    met ? "" : "MISSED");
     }
     if (counted->shown)
         std::printf("messages shown: %d (no hit, or Find Next past the last)\n", counted->shown);
