@@ -3,11 +3,15 @@
 // the PDF written, with the peak memory so far. Goals for the machine summary of 100,000 rows:
 // laid out under 3 s, written as PDF under 10 s, memory under 1 GB. The per-page figures
 // compare with the engine's own (ReportLayoutBench: the machine sheet's 1,000-page PDF).
-// First it times the start-up table check on the same inventory, which every start waits for.
+// First it times the start-up table check on the same inventory, which every start waits for,
+// and the start to the catalogue window beside the window alone.
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/BrackenfoldReportsBench <inventory directory>
 //       [report name, e.g. "Machine Summary", to time only that one]
 
+#include "BenchSupport.h"
+#include "BrackenfoldStartup.h"
+#include "CatalogueMain.h"
 #include "InventoryDatabase.h"
 #include "MakeDB.h"
 #include "TaggedValueList.h"
@@ -86,10 +90,50 @@ void timeStartupCheck(const QString& directory)
                 changed, unchanged.at(2), floor.at(2));
     std::fflush(stdout);
 }
+// Brackenfold's start as the user waits for it, from the program's start-up to its catalogue
+// window shown, on a file changed since its last check and on the same file unchanged, beside
+// the floor: the catalogue window alone, made and shown.
+void timeStart(const QString& directory)
+{
+    BenchSupport::useInventory(directory);
+    const auto shown = [](const auto& make) {
+        QElapsedTimer timer;
+        timer.start();
+        const auto made = make();
+        QCoreApplication::processEvents();
+        const double ms = timer.nsecsElapsed() / 1e6;
+        return ms;
+    };
+    const auto start = [] {
+        auto startup = std::make_unique<BrackenfoldStartup>();
+        startup->run();
+        return startup;
+    };
+    const auto window = [] {
+        auto main = std::make_unique<Brackenfold::TfrmMain>();
+        main->show();
+        return main;
+    };
+    QFile::remove(InventoryDatabase::filePath(directory) + QStringLiteral("-checked"));
+    const double changed = shown(start);
+    QList<double> unchanged;
+    QList<double> floor;
+    for (int i = 0; i < 5; ++i) {
+        unchanged << shown(start);
+        floor << shown(window);
+    }
+    std::printf("Start to the catalogue window: %.0f ms on a file changed since its last check; "
+                "%.0f ms (median of 5) unchanged; floor (the window alone) %.0f ms; goal under "
+                "1000 ms\n",
+                changed, BenchSupport::median(unchanged), BenchSupport::median(floor));
+    std::fflush(stdout);
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
+    QTemporaryDir config;
+    BenchSupport::useOwnSettings(config);
     QApplication app(argc, argv);
     // The table-check library is found in the program folder, as the programs find it.
     ProgramFolder::setPath(QStringLiteral(CORVANTIS_BIN_DIR));
@@ -101,8 +145,10 @@ int main(int argc, char** argv)
     const std::unique_ptr<DatabaseConnection> inventory = InventoryDatabase::open(arguments.at(1));
     const QSqlDatabase& db = inventory->database();
     QTemporaryDir dir;
-    if (arguments.size() == 2)
+    if (arguments.size() == 2) {
         timeStartupCheck(arguments.at(1));
+        timeStart(arguments.at(1));
+    }
     const QList<ReportDefinition> reports = {
         TfrmMachineInventorySummaryReport::layout(), TfrmPartsInventorySummaryReport::layout(),
         TfrmSoftwareInventorySummaryReport::layout(), TfrmSoftwareLegitimacyReport::layout(),
