@@ -14,6 +14,7 @@
 #include "CatalogueMain.h"
 #include "InventoryDatabase.h"
 #include "MakeDB.h"
+#include "StatementFloor.h"
 #include "TaggedValueList.h"
 #include "UpgradeDB.h"
 #include "VX_Rep_ContactList.h"
@@ -45,8 +46,20 @@ double peakMegabytes()
     return match.hasMatch() ? match.captured(1).toDouble() / 1024 : -1;
 }
 
-void time(const QSqlDatabase& db, const ReportDefinition& report, const QString& pdfFile)
+// Plain SQLite reading the report's own statement to its end: the floor of laying it out.
+double floorMs(DatabaseConnection& connection, const ReportDefinition& report)
 {
+    for (const DatasetDefinition& dataset : report.datasets) {
+        if (dataset.name == report.body.dataset)
+            return BenchSupport::statementFloorMs(connection.handle(), dataset.sql, dataset.params);
+    }
+    return -1;
+}
+
+void time(DatabaseConnection& connection, const ReportDefinition& report, const QString& pdfFile)
+{
+    const QSqlDatabase& db = connection.database();
+    const double floor = floorMs(connection, report);
     const auto measurer = std::make_shared<FontTextMeasurer>();
     QElapsedTimer timer;
     timer.start();
@@ -56,10 +69,11 @@ void time(const QSqlDatabase& db, const ReportDefinition& report, const QString&
     timer.restart();
     ReportPdf::write(document, pdfFile);
     const qint64 pdf = timer.elapsed();
-    std::printf("%-20s %6d pages: laid out in %6lld ms (%.2f ms a page), PDF in %6lld ms "
-                "(%.2f ms a page), peak memory so far %.0f MB\n",
-                qPrintable(report.title), pages, qlonglong(laidOut), double(laidOut) / pages,
-                qlonglong(pdf), double(pdf) / pages, peakMegabytes());
+    std::printf("%-20s %6d pages: laid out in %6lld ms (%.2f ms a page; floor, its statement read "
+                "to its end, %.0f ms: %.2f times, goal under 2), PDF in %6lld ms (%.2f ms a "
+                "page), peak memory so far %.0f MB\n",
+                qPrintable(report.title), pages, qlonglong(laidOut), double(laidOut) / pages, floor,
+                double(laidOut) / floor, qlonglong(pdf), double(pdf) / pages, peakMegabytes());
     std::fflush(stdout);
 }
 // The start-up check as a start runs it: first on a file written since its last check (every
@@ -143,7 +157,6 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::unique_ptr<DatabaseConnection> inventory = InventoryDatabase::open(arguments.at(1));
-    const QSqlDatabase& db = inventory->database();
     QTemporaryDir dir;
     if (arguments.size() == 2) {
         timeStartupCheck(arguments.at(1));
@@ -156,7 +169,7 @@ int main(int argc, char** argv)
     for (const ReportDefinition& report : reports) {
         if (arguments.size() > 2 && report.title != arguments.at(2))
             continue;
-        time(db, report, dir.filePath(QStringLiteral("report.pdf")));
+        time(*inventory, report, dir.filePath(QStringLiteral("report.pdf")));
     }
     return 0;
 }

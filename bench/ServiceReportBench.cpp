@@ -14,6 +14,7 @@
 #include "HistoryReport.h"
 #include "InventoryDatabase.h"
 #include "ServiceActivityReport.h"
+#include "StatementFloor.h"
 #include "VX_Rep_CurrentServicingReport.h"
 #include "report/FontTextMeasurer.h"
 #include "report/ReportEngine.h"
@@ -37,7 +38,19 @@ void timeDocument(const char* what, const ReportForm& form,
         ReportEngine::start(connection->database(), form.report(), measurer, {}, connection);
     document.pageCount();
     const qint64 all = timer.elapsed();
-    std::printf("%-58s %6d pages in %6lld ms\n", what, document.pageCount(), qlonglong(all));
+    // The floor: plain SQLite reading the report's own statement to its end.
+    double floor = -1;
+    for (const DatasetDefinition& dataset : form.report().datasets) {
+        if (dataset.name == form.report().body.dataset)
+            floor =
+                BenchSupport::statementFloorMs(connection->handle(), dataset.sql, dataset.params);
+    }
+    const QString beside = floor > 0 ? QStringLiteral("; floor %1 ms, %2 times (goal under 2)")
+                                           .arg(floor, 6, 'f', 0)
+                                           .arg(all / floor, 0, 'f', 2)
+                                     : QString();
+    std::printf("%-58s %6d pages in %6lld ms%s\n", what, document.pageCount(), qlonglong(all),
+                qPrintable(beside));
     std::fflush(stdout);
 }
 
