@@ -1,7 +1,5 @@
 #include "FieldDescriptor.h"
 
-#include "VX_Dlg_NewVendor.h"
-
 QStringList ObjectMember::linesOf(const QString& text)
 {
     if (text.isEmpty())
@@ -27,8 +25,7 @@ const LookupDescriptor& VendorLookup()
 {
     static const LookupDescriptor vendors{
         QStringLiteral("Vendors"), QStringLiteral("ID"), QStringLiteral("Organisation"),
-        QStringLiteral("There is no vendor '%1'. Choose a vendor from the list"),
-        [](QWidget* parent) { ShowNewVendorDialog(parent); }};
+        QStringLiteral("There is no vendor '%1'. Choose a vendor from the list")};
     return vendors;
 }
 

@@ -23,19 +23,17 @@ class QWidget;
 // A keyed drop-down's list: rows of `table` (any spelling the resolver knows) keyed by
 // `keyColumn` (an integer, -1 for none), showing `shownColumn`, in the order of the shown
 // text. Names come from constant tables in code, never from input. noMatchMessage refuses
-// typed text that names no row; %1 is the text. addRow, when set, is what a button beside the
-// box runs to add a row (a New dialog); the list is read again afterwards.
+// typed text that names no row; %1 is the text.
 struct LookupDescriptor
 {
     QString table;
     QString keyColumn;
     QString shownColumn;
     QString noMatchMessage;
-    void (*addRow)(QWidget* parent) = nullptr;
 };
 
 // The lists the forms look up. Each lives for the program's run.
-const LookupDescriptor& VendorLookup();   // vendors by organisation; adds through New Vendor
+const LookupDescriptor& VendorLookup();   // vendors by organisation
 const LookupDescriptor& MachineLookup();  // machines by name
 const LookupDescriptor& ProductLookup();  // software products by name
 const LookupDescriptor& PartLookup();     // parts by description
@@ -140,10 +138,13 @@ struct FieldDescriptor
     // The label's object name when it is not "lbl" + control; "" for that default.
     QString labelName{};
     QStringList items{}; // a Combo's items
-    // A small button beside the control: left of a lookup box it adds a row (the lookup's
-    // addRow), right of a date box it clears the date. Its object name and hint; "" for none.
+    // A small button beside the control: left of a lookup box it adds a row (addRow), right of
+    // a date box it clears the date. Its object name and hint; "" for none.
     QString button{};
     QString buttonHint{};
+    // What a lookup's button runs to add a row (a New dialog), handed in by the dialog that owns
+    // the field, so these forms know no dialog; the list is read again afterwards.
+    void (*addRow)(QWidget* parent) = nullptr;
     int minimum = 0; // a Spin's range
     int maximum = 0;
 

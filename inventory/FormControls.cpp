@@ -48,7 +48,7 @@ QWidget* FormControls::create(const FieldDescriptor& field, int maxLength)
         auto* box = new LookupBox;
         box->setTypingAllowed(field.has(TypingAllowed));
         box->setNoMatchMessage(
-            noMatchMessage(*field.lookup, !field.button.isEmpty() && field.lookup->addRow));
+            noMatchMessage(*field.lookup, !field.button.isEmpty() && field.addRow));
         input = box;
         break;
     }

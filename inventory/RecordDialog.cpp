@@ -5,7 +5,6 @@
 #include "StretchScroll.h"
 #include "TableDefinitions.h"
 #include "VXCommon.h"
-#include "VX_Dlg_NewVendor.h"
 #include "core/AppError.h"
 #include "data/TableDataset.h"
 #include "db/DatabaseConnection.h"
@@ -228,8 +227,9 @@ QWidget* RecordDialog::withButton(const FieldDescriptor& field, QWidget* input)
         QFont bold = button->font();
         bold.setBold(true);
         button->setFont(bold);
-        connect(button, &QToolButton::clicked, this,
-                guarded([this, lookup = field.lookup] { addRow(*lookup); }));
+        connect(
+            button, &QToolButton::clicked, this,
+            guarded([this, lookup = field.lookup, add = field.addRow] { addRow(*lookup, add); }));
         layout->addWidget(button);
         layout->addWidget(input, 1);
     } else {
@@ -318,11 +318,11 @@ void RecordDialog::fillSuggestions()
     }
 }
 
-void RecordDialog::addRow(const LookupDescriptor& lookup)
+void RecordDialog::addRow(const LookupDescriptor& lookup, void (*add)(QWidget* parent))
 {
-    if (!lookup.addRow)
+    if (!add)
         return;
-    lookup.addRow(this);
+    add(this);
     reloadLookups();
     // A row chosen before must be chosen again, unless the field keeps it.
     for (const FieldDescriptor& field : m_spec.fields) {

@@ -2,6 +2,7 @@
 
 #include "Options.h"
 #include "RecordLibraries.h"
+#include "VX_Dlg_NewVendor.h"
 
 QList<FieldDescriptor> ComputerFields(bool forNew, const QString& requiredMessage)
 {
@@ -41,7 +42,8 @@ QList<FieldDescriptor> ComputerFields(bool forNew, const QString& requiredMessag
                                  .options = forNew ? TypingAllowed : NoOption,
                                  .lookup = &VendorLookup(),
                                  .button = QStringLiteral("btnNewvendor"),
-                                 .buttonHint = QStringLiteral("Add a new vendor to databases")};
+                                 .buttonHint = QStringLiteral("Add a new vendor to databases"),
+                                 .addRow = &AddVendor};
     const FieldDescriptor status{.control = QStringLiteral("cboStatus"),
                                  .label = QStringLiteral("Status"),
                                  .kind = K::Combo,

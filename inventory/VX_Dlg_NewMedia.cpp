@@ -2,6 +2,7 @@
 
 #include "Options.h"
 #include "RecordLibraries.h"
+#include "VX_Dlg_NewVendor.h"
 
 #include <limits>
 
@@ -35,7 +36,8 @@ QList<FieldDescriptor> MediaFields(const QString& requiredMessage, const QString
          .options = KeepAfterAdd,
          .lookup = &VendorLookup(),
          .button = QStringLiteral("btnNewVendor"),
-         .buttonHint = QStringLiteral("Add a new vendor to databases")},
+         .buttonHint = QStringLiteral("Add a new vendor to databases"),
+         .addRow = &AddVendor},
         {.control = QStringLiteral("memNotes"),
          .label = QStringLiteral("Notes"),
          .kind = K::Memo,

@@ -81,3 +81,8 @@ int ShowNewVendorDialog(QWidget* appWindow)
     TfrmNewVendor dialog(appWindow);
     return dialog.exec();
 }
+
+void AddVendor(QWidget* parent)
+{
+    ShowNewVendorDialog(parent);
+}

@@ -25,3 +25,6 @@ protected:
 // asks for a vendor) and frees it. Returns QDialog::Rejected however it closed: OK and Cancel
 // both close the form. Callers re-read their vendor lists afterwards.
 int ShowNewVendorDialog(QWidget* appWindow);
+// The "+" beside a vendor box: New Vendor over parent. Forms with a vendor box hand it in as
+// their field's addRow.
+void AddVendor(QWidget* parent);

@@ -27,7 +27,7 @@ const LookupDescriptor& destinationLookup()
 {
     static const LookupDescriptor machines{
         QStringLiteral("Computers"), QStringLiteral("ID"), QStringLiteral("Name"),
-        QStringLiteral("There is no machine '%1'. Choose a machine from the list"), &addComputer};
+        QStringLiteral("There is no machine '%1'. Choose a machine from the list")};
     return machines;
 }
 
@@ -47,7 +47,8 @@ RecordDialogSpec moveSpec(int fromComputerId)
                 "You must select a destination computer before you can move this component"),
             .lookup = &destinationLookup(),
             .button = QStringLiteral("btnNewComputer"),
-            .buttonHint = QStringLiteral("Add a new computer of peripheral to databases")},
+            .buttonHint = QStringLiteral("Add a new computer of peripheral to databases"),
+            .addRow = &addComputer},
         FieldDescriptor{.control = QStringLiteral("chkLogRemoval"),
                         .label = QStringLiteral(
                             "Automatically log service records detailing removal/installation?"),

@@ -4,6 +4,7 @@
 #include "RecordLibraries.h"
 #include "VX3_Constants.h"
 #include "VXCommon.h"
+#include "VX_Dlg_NewVendor.h"
 #include "VX_dlg_SelectComponentTemplate.h"
 
 #include <QApplication>
@@ -34,6 +35,7 @@ QList<FieldDescriptor> PartFields(const QString& requiredMessage)
     vendor.lookup = &VendorLookup();
     vendor.button = QStringLiteral("btnNewVendor");
     vendor.buttonHint = QStringLiteral("Add a new vendor to databases");
+    vendor.addRow = &AddVendor;
     return {
         description,
         field("ebMake", "Make", K::Suggest, "Make", member<TPart>(&TPart::Make)),

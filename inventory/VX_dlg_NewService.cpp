@@ -2,6 +2,7 @@
 
 #include "Options.h"
 #include "RecordLibraries.h"
+#include "VX_Dlg_NewVendor.h"
 #include "core/AppError.h"
 
 #include <QApplication>
@@ -32,7 +33,8 @@ QList<FieldDescriptor> ServiceFields(bool forNew)
          .options = forNew ? KeepAfterAdd : NoOption,
          .lookup = &VendorLookup(),
          .button = QStringLiteral("SpeedButton2"),
-         .buttonHint = QStringLiteral("Add a new vendor to databases")},
+         .buttonHint = QStringLiteral("Add a new vendor to databases"),
+         .addRow = &AddVendor},
         {.control = QStringLiteral("leTechnician"),
          .label = QStringLiteral("Technician"),
          .kind = K::Suggest,

@@ -2,6 +2,7 @@
 
 #include "DropDownWatch.h"
 #include "RecordLibraries.h"
+#include "VX_Dlg_NewVendor.h"
 #include "ui/FormStorage.h"
 #include "ui/LookupBox.h"
 
@@ -30,7 +31,8 @@ QList<FieldDescriptor> ComputerTemplateFields(bool forNew)
                                  .member = member<T>(&T::VendorID),
                                  .lookup = &VendorLookup(),
                                  .button = QStringLiteral("btnNewvendor"),
-                                 .buttonHint = QStringLiteral("Add a new vendor to databases")};
+                                 .buttonHint = QStringLiteral("Add a new vendor to databases"),
+                                 .addRow = &AddVendor};
     FieldDescriptor status =
         field("cboStatus", "Status", "Status", member<T>(&T::Status), K::Combo);
     status.items = {QStringLiteral("OK"), QStringLiteral("Needs Checking")};

@@ -2,6 +2,7 @@
 
 #include "RecordLibraries.h"
 #include "VX_Dlg_NewComputerTemplate.h"
+#include "VX_Dlg_NewVendor.h"
 #include "ui/FormStorage.h"
 
 QList<FieldDescriptor> PartTemplateFields(bool forNew)
@@ -28,7 +29,8 @@ QList<FieldDescriptor> PartTemplateFields(bool forNew)
                                  .member = member<T>(&T::VendorID),
                                  .lookup = &VendorLookup(),
                                  .button = QStringLiteral("btnNewVendor"),
-                                 .buttonHint = QStringLiteral("Add a new vendor to databases")};
+                                 .buttonHint = QStringLiteral("Add a new vendor to databases"),
+                                 .addRow = &AddVendor};
     return {
         description,
         field("ebMake", "Make", "Make", member<T>(&T::Make)),
