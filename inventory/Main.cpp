@@ -845,6 +845,25 @@ void TfrmMain::showFoundPage(Page page, const QString& detailTab)
     setPageCommands(page);
 }
 
+void TfrmMain::showFoundHit(Place place)
+{
+    struct Shown
+    {
+        Page page;
+        const char* tab;
+    };
+    // By Place.
+    static constexpr Shown Hits[] = {{Machines, "tabComputerDetails"},
+                                     {Machines, "tabComponents"},
+                                     {SpareParts, ""},
+                                     {Machines, "tabSoftwareDetails"},
+                                     {Software, "tabMediaDetails"},
+                                     {Software, "tabProductDetails"},
+                                     {Vendors, ""}};
+    const Shown& shown = Hits[int(place)];
+    showFoundPage(shown.page, QString::fromLatin1(shown.tab));
+}
+
 void TfrmMain::showDetailTab(const QString& name)
 {
     if (name.isEmpty())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FoundHitView.h"
+
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
@@ -34,7 +36,7 @@ class TmodMain;
 // drop-down "mnuNew"; commands as actions (see the names in Main.cpp's command table).
 //
 // Handlers run inside the error guard: an error is shown and the window stays as it was.
-class TfrmMain : public QMainWindow
+class TfrmMain : public QMainWindow, public FoundHitView
 {
     Q_OBJECT
 
@@ -146,6 +148,8 @@ public:
     // found record, and sets the commands and navigator as the page change does, without its
     // re-read: the caller has located the row already.
     void showFoundPage(Page page, const QString& detailTab);
+    // Find's hit: the page and detail tab of the list that holds it, as showFoundPage.
+    void showFoundHit(Place place) override;
     // Tools, in MainTools.cpp.
     // Export: asks first; Cancel ends the command, anything else runs the Excel export.
     void ExportToExcel();

@@ -1,7 +1,6 @@
 #include "Search.h"
 
 #include "Data.h"
-#include "Main.h"
 #include "TableDefinitions.h"
 #include "VXCommon.h"
 #include "core/AppError.h"
@@ -385,12 +384,13 @@ int TfrmSearch::fieldIndexOf(int tableIndex, const QString& entry)
     return int(fieldEntries(tableIndex).indexOf(entry));
 }
 
-void TfrmSearch::SetTargetPages(TfrmMain* target)
+void TfrmSearch::SetTargetPages(FoundHitView* target)
 {
     m_target = target;
+    m_targetAlive = dynamic_cast<QObject*>(target);
 }
 
-void TfrmSearch::ShowFor(int tableIndex, int fieldIndex, TfrmMain* target)
+void TfrmSearch::ShowFor(int tableIndex, int fieldIndex, FoundHitView* target)
 {
     SetTargetPages(target);
     m_cboDatabase->setCurrentIndex(tableIndex);
@@ -529,42 +529,39 @@ void TfrmSearch::showHit()
     const auto hit = [this](const char* field) {
         return m_qrySearch->value(QString::fromLatin1(field));
     };
-    TfrmMain::Page page = TfrmMain::Machines;
-    const char* tab = "";
+    using Place = FoundHitView::Place;
+    Place place = Place::Machine;
     bool found = false;
     switch (m_searchedTable) {
     case ComponentsAndSpareParts:
         if (hit("ComputerID").toInt() < 0) {
-            page = TfrmMain::SpareParts;
+            place = Place::SparePart;
             found = locateHit(d.qryParts, "ID", hit("ID"), true);
         } else {
-            tab = "tabComponents";
+            place = Place::MachinePart;
             found = locateHit(d.tblComputers, "ID", hit("ComputerID"), false) &&
                     locateHit(d.tblComponents, "ID", hit("ID"), false);
         }
         break;
     case Computers:
-        tab = "tabComputerDetails";
         found = locateHit(d.tblComputers, "ID", hit("ID"), false);
         break;
     case InstalledSoftware:
-        tab = "tabSoftwareDetails";
+        place = Place::Installation;
         found = locateHit(d.tblComputers, "ID", hit("ComputerID"), false) &&
                 locateHit(d.tblInstallations, "ID", hit("ID"), false);
         break;
     case SoftwareMedia:
-        page = TfrmMain::Software;
-        tab = "tabMediaDetails";
+        place = Place::Medium;
         found = locateHit(d.tblProducts, "ProductID", hit("ProductID"), false) &&
                 locateHit(d.tblMedia, "MediaID", hit("MediaID"), false);
         break;
     case SoftwareProducts:
-        page = TfrmMain::Software;
-        tab = "tabProductDetails";
+        place = Place::Product;
         found = locateHit(d.tblProducts, "ProductID", hit("ProductID"), false);
         break;
     case Vendors:
-        page = TfrmMain::Vendors;
+        place = Place::Vendor;
         found = locateHit(d.tblVendors, "ID", hit("ID"), false);
         break;
     default:
@@ -574,8 +571,8 @@ void TfrmSearch::showHit()
         ShowMsg(HitGoneMessage, false);
         return;
     }
-    if (m_target)
-        m_target->showFoundPage(page, QString::fromLatin1(tab));
+    if (m_target && m_targetAlive)
+        m_target->showFoundHit(place);
 }
 
 void TfrmSearch::showEvent(QShowEvent* event)

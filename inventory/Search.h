@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FoundHitView.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <QString>
@@ -11,12 +13,11 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QueryDataset;
-class TfrmMain;
 class TmodMain;
 
 // Quillmoor's find window: searches one table for the rows whose chosen field matches a text,
-// then steps through the hits, locating each in the data module's datasets and bringing the
-// main window's page, detail tab and row to the front.
+// then steps through the hits, locating each in the data module's datasets and reporting it to
+// the window that shows it (FoundHitView: the main window brings its page and tab to the front).
 //
 // Created once at start-up, hidden; Cancel, Esc and the title bar's close only hide it, and the
 // last search stays open, so Find Next continues it after the window is shown again. Form
@@ -62,13 +63,13 @@ public:
     // The position of an entry of "In field" ("Name"); -1 when the table has none.
     static int fieldIndexOf(int tableIndex, const QString& entry);
 
-    // Opens the window for a preset: remembers the main window to show hits in, selects the
+    // Opens the window for a preset: remembers the window to show hits in, selects the
     // table, refills the field list, selects the field and shows the window without waiting.
     // The partial-match box keeps its state; an open search stays open.
-    void ShowFor(int tableIndex, int fieldIndex, TfrmMain* target);
-    // The main window hits are shown in (not owned; null: hits are located but no page is
-    // brought to the front).
-    void SetTargetPages(TfrmMain* target);
+    void ShowFor(int tableIndex, int fieldIndex, FoundHitView* target);
+    // The window hits are shown in (not owned; null, or a window since gone: hits are located
+    // but nothing is brought to the front).
+    void SetTargetPages(FoundHitView* target);
 
     // "Find": closes the last search, runs a new one over the chosen table and field and shows
     // its first hit. An empty text finds nothing. Throws AppError (a date or number that cannot
@@ -84,10 +85,10 @@ public:
     // The user chose a field: "Notes" ticks and disables "Partial match OK"; any other field
     // enables it, keeping its tick.
     void FieldChange();
-    // Shows the current hit: locates it in the data module's datasets and brings its page, tab
-    // and row to the front; past the last hit, says there is none (more). A hit no list holds
-    // yet re-reads that list and looks again; one gone meanwhile is reported and nothing
-    // moves to another row in its place. Does nothing while no search is open.
+    // Shows the current hit: locates it in the data module's datasets (which brings its row to
+    // the front) and reports its list to the target window; past the last hit, says there is none
+    // (more). A hit no list holds yet re-reads that list and looks again; one gone meanwhile is
+    // reported and nothing moves to another row in its place. Does nothing while no search is open.
     void GotoFoundRecord();
 
     // Closes the search query and lets go of the connection (Repair Databases calls it before
@@ -114,7 +115,8 @@ private:
     bool locateHit(Dataset* dataset, const char* field, const QVariant& key, bool reopen);
 
     TmodMain* m_data;
-    QPointer<TfrmMain> m_target;
+    FoundHitView* m_target = nullptr;
+    QPointer<QObject> m_targetAlive; // the target as a QObject, so a closed window is not called
     QueryDataset* m_qrySearch = nullptr;
     int m_searchedTable = -1;
     bool m_pastEnd = false; // Find Next went beyond the last hit
