@@ -7,7 +7,6 @@
 #include "PageLayout.h"
 #include "RecordLibraries.h"
 #include "RowCommands.h"
-#include "Templates.h"
 #include "VXCommon.h"
 #include "VX_dlg_EditPartTemplate.h"
 #include "VX_dlg_NewPartTemplate.h"
@@ -34,8 +33,8 @@ const RowCommands::DeleteRule DeletePartTemplate{
 using D = DetailPanel::Editor;
 } // namespace
 
-TfrmTemplateComponents::TfrmTemplateComponents(TfrmTemplates& window, QWidget* parent)
-    : QWidget(parent), m_window(window)
+TfrmTemplateComponents::TfrmTemplateComponents(TemplatePartsSources sources, QWidget* parent)
+    : QWidget(parent), m_sources(std::move(sources))
 {
     setObjectName(QStringLiteral("frmDetails_Components"));
     auto* layout = new QVBoxLayout(this);
@@ -64,33 +63,33 @@ TfrmTemplateComponents::TfrmTemplateComponents(TfrmTemplates& window, QWidget* p
                                   &TfrmTemplateComponents::dxBarButtonNewClick));
     // Without a spare-part-template picker there is nothing to choose from.
     command(QStringLiteral("dxBarButtonChooseTemplate"))
-        ->setEnabled(TfrmTemplates::spareTemplatePicker() != nullptr);
+        ->setEnabled(static_cast<bool>(m_sources.addFromSpare));
     newButton->setMenu(newMenu);
     m_navigator = RowCommands::paneToolBar(
-        this, QStringLiteral("Components"), {newButton}, window.tblDefComponents,
+        this, QStringLiteral("Components"), {newButton}, m_sources.parts,
         [this] { dxBarBDBNavDeleteClick(); }, m_deleteFollows);
     if (auto* bar = findChild<QToolBar*>(QStringLiteral("Components"))) {
         if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(newButton)))
             button->setPopupMode(QToolButton::MenuButtonPopup);
     }
 
-    auto* grid = new FittedGrid(QStringLiteral("grdComponents"), window.tblDefComponents,
+    auto* grid = new FittedGrid(QStringLiteral("grdComponents"), m_sources.parts,
                                 {{QStringLiteral("Description"), QStringLiteral("Description")}});
     // Named as the tab it shows on.
     AccessibleName::set(grid, QStringLiteral("Hardware Components"));
     connect(grid, &QAbstractItemView::doubleClicked, this,
             guarded([this] { grdComponentsDblClick(); }));
-    auto* details = new DetailPanel(QStringLiteral("pnlComponentDetails"), window.tblDefComponents,
+    auto* details = new DetailPanel(QStringLiteral("pnlComponentDetails"), m_sources.parts,
                                     {{"Description", "Description", D::Text},
                                      {"Make", "Make", D::Text},
                                      {"Model", "Model", D::Text},
                                      {"Warranty Details", "Warranty Details", D::Text},
                                      {"Vendor", "VendorID", D::Vendor},
                                      {"Notes:", "Notes", D::Notes}},
-                                    186, window.vendorList());
+                                    186, m_sources.vendors);
     HelpService::setContext(details, 19);
     for (auto* box : details->findChildren<LookupBox*>())
-        DropDownWatch::install(box, [this] { m_window.ReopenVendors(); });
+        DropDownWatch::install(box, [this] { m_sources.reopenVendors(); });
     QSplitter* split = PageLayout::splitter(Qt::Horizontal, {grid, details});
     split->setStretchFactor(1, 1);
     split->setSizes({160, 400});
@@ -106,34 +105,33 @@ QAction* TfrmTemplateComponents::command(const QString& name) const
 
 void TfrmTemplateComponents::dxBarButtonNewClick()
 {
-    if (!m_window.tblDefComputers->isEmpty()) {
+    if (!m_sources.machines->isEmpty()) {
         TPartTemplate partTemplate; // vendor 0: no vendor shows
-        partTemplate.ComputerID = m_window.tblDefComputers->value(QStringLiteral("ID")).toInt();
-        ShowNewPartTemplateDialog(&m_window, partTemplate);
+        partTemplate.ComputerID = m_sources.machines->value(QStringLiteral("ID")).toInt();
+        ShowNewPartTemplateDialog(m_sources.window, partTemplate);
     } else {
         ShowMsg(QStringLiteral("You must select a computer template to attach the part template "
                                "to. If you want to make a spare part template, click on the "
                                "'Make New Spare' button."),
                 false);
     }
-    m_window.tblDefComponents->refresh();
-    m_window.ReopenVendors();
+    m_sources.parts->refresh();
+    m_sources.reopenVendors();
 }
 
 void TfrmTemplateComponents::dxBarButtonChooseTemplateClick()
 {
-    if (!m_window.tblDefComputers->isEmpty())
-        m_window.AddPartFromSpareTemplate(
-            m_window.tblDefComputers->value(QStringLiteral("ID")).toInt());
-    m_window.tblDefComputers->refresh();
+    if (!m_sources.machines->isEmpty() && m_sources.addFromSpare)
+        m_sources.addFromSpare(m_sources.machines->value(QStringLiteral("ID")).toInt());
+    m_sources.machines->refresh();
 }
 
 void TfrmTemplateComponents::dxBarBDBNavDeleteClick()
 {
-    RowCommands::deleteCurrent(*m_window.tblDefComponents, DeletePartTemplate);
+    RowCommands::deleteCurrent(*m_sources.parts, DeletePartTemplate);
 }
 
 void TfrmTemplateComponents::grdComponentsDblClick()
 {
-    RowCommands::editCurrent(*m_window.tblDefComponents, &m_window, &ShowEditPartTemplateDialog);
+    RowCommands::editCurrent(*m_sources.parts, m_sources.window, &ShowEditPartTemplateDialog);
 }

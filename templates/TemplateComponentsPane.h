@@ -3,22 +3,38 @@
 #include <QList>
 #include <QWidget>
 
+#include <functional>
+
+class DatasetModel;
 class DatasetNavigator;
-class FittedGrid;
 class QAction;
-class TfrmTemplates;
+class TableDataset;
+
+// What the parts pane works on, all of it the template window's, handed in by the window so the
+// pane knows no window.
+struct TemplatePartsSources
+{
+    QWidget* window = nullptr;           // the parent of the dialogs the pane opens
+    TableDataset* machines = nullptr;    // the machine templates; the current one takes new parts
+    TableDataset* parts = nullptr;       // the current machine template's part templates
+    DatasetModel* vendors = nullptr;     // the vendor rows the vendor box chooses from
+    std::function<void()> reopenVendors; // re-reads that vendor list
+    // "Choose Template...": a copy of a chosen spare part template for the machine template
+    // with this key, not re-read; empty: the command is disabled.
+    std::function<void(int machineTemplateId)> addFromSpare;
+};
 
 // The "Hardware Components" pane of the template window: the part templates of the current
-// machine template (the window's tblDefComponents), edited in place or in the Edit Part
-// Template dialog, with a toolbar "Components" of its own: "New" (its drop-down offers
-// "Choose Template..." and "New Component"), "Delete", "Post", "Cancel" and "Refresh". It owns
-// no dataset; the window must outlive it (the window's tab sheet owns it).
+// machine template (the window's tblDefComponents, sources.parts), edited in place or in the Edit
+// Part Template dialog, with a toolbar "Components" of its own: "New" (its drop-down offers "Choose
+// Template..." and "New Component"), "Delete", "Post", "Cancel" and "Refresh". It owns no dataset;
+// the window and its sources must outlive it (the window's tab sheet owns it).
 class TfrmTemplateComponents : public QWidget
 {
     Q_OBJECT
 
 public:
-    TfrmTemplateComponents(TfrmTemplates& window, QWidget* parent);
+    TfrmTemplateComponents(TemplatePartsSources sources, QWidget* parent);
 
     QAction* command(const QString& name) const;
 
@@ -34,7 +50,7 @@ public:
     void grdComponentsDblClick();
 
 private:
-    TfrmTemplates& m_window;
+    const TemplatePartsSources m_sources;
     DatasetNavigator* m_navigator;
     QList<QAction*> m_commands;
     QList<QMetaObject::Connection> m_deleteFollows;

@@ -7,7 +7,6 @@
 #include "PageLayout.h"
 #include "RecordLibraries.h"
 #include "RowCommands.h"
-#include "Templates.h"
 #include "VX_dlg_SelectID.h"
 #include "data/TableDataset.h"
 #include "ui/AccessibleName.h"
@@ -42,8 +41,9 @@ QList<int> pickProducts(QWidget* appWindow)
 using D = DetailPanel::Editor;
 } // namespace
 
-TfrmTemplateInstalls::TfrmTemplateInstalls(TfrmTemplates& window, QWidget* parent)
-    : QWidget(parent), m_window(window)
+TfrmTemplateInstalls::TfrmTemplateInstalls(QWidget* window, TableDataset* machines,
+                                           TableDataset* installs, QWidget* parent)
+    : QWidget(parent), m_window(window), m_machines(machines), m_installs(installs)
 {
     setObjectName(QStringLiteral("frmDetails_Installs"));
     auto* layout = new QVBoxLayout(this);
@@ -55,24 +55,23 @@ TfrmTemplateInstalls::TfrmTemplateInstalls(TfrmTemplates& window, QWidget* paren
     newButton->setObjectName(QStringLiteral("dxBarButtonNew"));
     connect(newButton, &QAction::triggered, this, guarded([this] { dxBarButtonNewClick(); }));
     m_navigator = RowCommands::paneToolBar(
-        this, QStringLiteral("Installs"), {newButton}, window.tblDefInstalledSoftware,
+        this, QStringLiteral("Installs"), {newButton}, m_installs,
         [this] { dxBarBDBNavDeleteClick(); }, m_deleteFollows);
 
-    auto* grid = new FittedGrid(QStringLiteral("grdSoftware"), window.tblDefInstalledSoftware,
+    auto* grid = new FittedGrid(QStringLiteral("grdSoftware"), m_installs,
                                 {{QStringLiteral("ProductName"), QStringLiteral("Product")},
                                  {QStringLiteral("Version"), QStringLiteral("Version")}});
     // Named as the tab it shows on.
     AccessibleName::set(grid, QStringLiteral("Installed Software"));
     grid->setColumnShares({2.0, 1.0});
     // The product's own fields are lookups, shown read-only; only the notes are edited here.
-    auto* details =
-        new DetailPanel(QStringLiteral("pnlInstallDetails"), window.tblDefInstalledSoftware,
-                        {{"Product", "ProductName", D::Text},
-                         {"Publisher", "Publisher", D::Text},
-                         {"Version", "Version", D::Text},
-                         {"Platforms", "Platform", D::Text},
-                         {"Notes", "Notes", D::Notes}},
-                        165, nullptr);
+    auto* details = new DetailPanel(QStringLiteral("pnlInstallDetails"), m_installs,
+                                    {{"Product", "ProductName", D::Text},
+                                     {"Publisher", "Publisher", D::Text},
+                                     {"Version", "Version", D::Text},
+                                     {"Platforms", "Platform", D::Text},
+                                     {"Notes", "Notes", D::Notes}},
+                                    165, nullptr);
     HelpService::setContext(details, 19);
     QSplitter* split = PageLayout::splitter(Qt::Horizontal, {grid, details});
     split->setStretchFactor(1, 1);
@@ -89,17 +88,17 @@ QAction* TfrmTemplateInstalls::command(const QString& name) const
 
 void TfrmTemplateInstalls::dxBarButtonNewClick()
 {
-    if (m_window.tblDefComputers->isEmpty())
+    if (m_machines->isEmpty())
         return;
     TSoftwareInstallation installation;
-    installation.ComputerID = m_window.tblDefComputers->value(QStringLiteral("ID")).toInt();
-    const QList<int> products = pickProducts(&m_window);
-    InstallProgress::run(&m_window, &RecordLibraries::NewInstallationTemplates, installation,
+    installation.ComputerID = m_machines->value(QStringLiteral("ID")).toInt();
+    const QList<int> products = pickProducts(m_window);
+    InstallProgress::run(m_window, &RecordLibraries::NewInstallationTemplates, installation,
                          products);
-    m_window.tblDefInstalledSoftware->refresh();
+    m_installs->refresh();
 }
 
 void TfrmTemplateInstalls::dxBarBDBNavDeleteClick()
 {
-    RowCommands::deleteCurrent(*m_window.tblDefInstalledSoftware, DeleteInstallationTemplate);
+    RowCommands::deleteCurrent(*m_installs, DeleteInstallationTemplate);
 }

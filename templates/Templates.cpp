@@ -371,13 +371,28 @@ void TfrmTemplates::pgComputerDetailsChange(int index)
         return;
     QWidget* pane = nullptr;
     if (tab->objectName() == QLatin1String("tabComponents") && !m_frmComponents)
-        m_frmComponents = pane = new TfrmTemplateComponents(*this, tab);
+        m_frmComponents = pane = new TfrmTemplateComponents(componentSources(), tab);
     else if (tab->objectName() == QLatin1String("tabInstallations") && !m_frmInstalls)
-        m_frmInstalls = pane = new TfrmTemplateInstalls(*this, tab);
+        m_frmInstalls = pane =
+            new TfrmTemplateInstalls(this, tblDefComputers, tblDefInstalledSoftware, tab);
     if (pane) {
         tab->layout()->addWidget(pane);
         pane->show();
     }
+}
+
+TemplatePartsSources TfrmTemplates::componentSources()
+{
+    // Without a spare-part-template picker there is nothing to choose from.
+    std::function<void(int)> addFromSpare;
+    if (spareTemplatePicker())
+        addFromSpare = [this](int id) { AddPartFromSpareTemplate(id); };
+    return {.window = this,
+            .machines = tblDefComputers,
+            .parts = tblDefComponents,
+            .vendors = m_vendorList,
+            .reopenVendors = [this] { ReopenVendors(); },
+            .addFromSpare = std::move(addFromSpare)};
 }
 
 void TfrmTemplates::ReopenVendors()

@@ -19,6 +19,7 @@ class QTimer;
 class QToolBar;
 class QueryDataset;
 class TableDataset;
+struct TemplatePartsSources;
 
 // Mossgrove's one window: machine templates on the "Machines" page (with their default parts
 // and default software on two tabs whose panes are made on their first visit) and spare part
@@ -138,6 +139,7 @@ private:
     QWidget* createMachinesPage();
     QWidget* createPartsPage();
     void watchVendorBox(QWidget* panel);
+    TemplatePartsSources componentSources();
     bool refreshIsDue() const;
     void refreshPass();
     bool tablesInBrowse() const;
