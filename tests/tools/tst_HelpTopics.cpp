@@ -28,8 +28,8 @@ QSet<int> contextsInSources()
         R"((?:[Cc]ontext\w*\s*=\s*|setContext\([^;]*?,\s*|showContext\(\s*|HelpContext\(\s*)(\d+))"));
     QSet<int> numbers;
     const QString root = QStringLiteral(CORVANTIS_SOURCE_DIR);
-    for (const char* folder :
-         {"inventory", "common", "platform", "reports", "templates", "servicefinder"}) {
+    for (const char* folder : {"forms", "dialogs", "sheets", "inventory", "common", "platform",
+                               "reports", "templates", "servicefinder"}) {
         QDirIterator files(root + QLatin1Char('/') + QLatin1String(folder),
                            {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
                            QDirIterator::Subdirectories);

@@ -3,8 +3,9 @@
 #include <QIcon>
 #include <QString>
 
-// The pictures of Quillmoor's main window. The files come from a freely licensed icon theme
-// (resources/icons/LICENSE); the New button's badge is drawn here.
+// The pictures of Quillmoor's main window, which Mossgrove's and Fennickel's windows share. The
+// files come from a freely licensed icon theme (resources/icons/LICENSE); the New button's badge
+// is drawn here.
 namespace MainArtwork {
 
 // A 20x20 toolbar and menu picture by its file's theme name ("document-print"); a null icon
