@@ -317,46 +317,94 @@ Dataset::Block TableDataset::readBefore(const QVariantList& place, int limit)
 
 // Counted in parts that each read one range of the order's index (the rows below the place's
 // first value, those without one, and those sharing it before the place), rather than by one
-// condition SQLite can only test on every entry.
+// condition SQLite can only test on every entry. In a table read whole, the rows after a place
+// near its end are fewer: both sides are counted up to a bound first, and the table's own
+// count (which SQLite keeps cheap) less the rows from the place on serves when they are fewer.
 int TableDataset::countBefore(const QVariantList& place)
 {
     if (noRows())
         return 0;
     const Sql sql = rowsOfDataset();
+    const QString table = SchemaBuilder::quoted(m_table.name());
+    const QString what = QStringLiteral("Counting %1").arg(m_table.name());
     QStringList parts;
     QVariantList binds;
-    const auto count = [&](const Sql& part) {
-        parts << QStringLiteral("(SELECT count(*) FROM %1%2)")
-                     .arg(SchemaBuilder::quoted(m_table.name()), part.where());
+    const auto count = [&](const Sql& part, int bound = -1) {
+        parts << (bound < 0 ? QStringLiteral("(SELECT count(*) FROM %1%2)").arg(table, part.where())
+                            : QStringLiteral("(SELECT count(*) FROM (SELECT 1 FROM %1%2 LIMIT %3))")
+                                  .arg(table, part.where())
+                                  .arg(bound));
         binds << part.binds;
+    };
+    const auto counted = [&] {
+        const QList<QVariantList> rows =
+            selectRows(QLatin1String("SELECT ") + parts.join(QLatin1String(", ")), binds, what);
+        parts.clear();
+        binds.clear();
+        QList<qint64> counts;
+        for (const QVariant& value : rows.value(0))
+            counts << value.toLongLong();
+        return counts;
     };
     if (place.isEmpty() || place.first().isNull()) {
         Sql all = sql;
         if (!place.isEmpty())
             addPosition(all, place, Direction::Before);
         count(all);
+        return int(counted().value(0));
+    }
+    const QString first = m_order.terms().first();
+    const bool several = m_order.terms().size() > 1;
+    const KeysetOrder rest(m_order.terms().mid(1));
+    Sql below = sql;
+    below.add(first + QLatin1String(" < ?"), {place.first()});
+    Sql nulls = sql;
+    nulls.add(first + QLatin1String(" IS NULL"));
+    Sql same = sql;
+    if (several) {
+        same.add(first + QLatin1String(" = ?"), {place.first()});
+        QVariantList restBinds;
+        same.add(rest.position(place.mid(1), Direction::Before, restBinds), restBinds);
     } else {
-        const QString first = m_order.terms().first();
-        Sql below = sql;
-        below.add(first + QLatin1String(" < ?"), {place.first()});
-        count(below);
-        Sql nulls = sql;
-        nulls.add(first + QLatin1String(" IS NULL"));
+        same.add(QStringLiteral("0")); // the key alone: no other row shares its value
+    }
+    if (sql.conditions.isEmpty()) {
+        const int bound = 4 * blockSize();
+        Sql above = sql;
+        above.add(first + QLatin1String(" > ?"), {place.first()});
+        Sql sameAfter = sql;
+        sameAfter.add(first + QLatin1String(" = ?"), {place.first()});
+        if (several) {
+            QVariantList restBinds;
+            sameAfter.add(rest.position(place.mid(1), Direction::After, restBinds), restBinds);
+        } else {
+            sameAfter.add(QStringLiteral("0"));
+        }
+        Sql at = sql;
+        for (qsizetype i = 0; i < m_order.terms().size(); ++i)
+            at.add(m_order.terms().at(i) + QLatin1String(" IS ?"), {place.at(i)});
         count(nulls);
-        if (m_order.terms().size() > 1) {
-            Sql same = sql;
-            same.add(first + QLatin1String(" = ?"), {place.first()});
-            QVariantList rest;
-            same.add(
-                KeysetOrder(m_order.terms().mid(1)).position(place.mid(1), Direction::Before, rest),
-                rest);
-            count(same);
+        count(below, bound);
+        count(same);
+        count(above, bound);
+        count(sameAfter);
+        count(at);
+        count(Sql());
+        const QList<qint64> c = counted();
+        if (c.size() == 7) {
+            if (c.at(1) < bound)
+                return int(c.at(0) + c.at(1) + c.at(2));
+            if (c.at(3) < bound)
+                return int(c.at(6) - c.at(3) - c.at(4) - c.at(5));
         }
     }
-    const QList<QVariantList> rows =
-        selectRows(QLatin1String("SELECT ") + parts.join(QLatin1String(" + ")), binds,
-                   QStringLiteral("Counting %1").arg(m_table.name()));
-    return rows.isEmpty() ? 0 : rows.first().first().toInt();
+    count(below);
+    count(nulls);
+    count(same);
+    qint64 total = 0;
+    for (qint64 part : counted())
+        total += part;
+    return int(total);
 }
 
 QVariantList TableDataset::placeOf(const QVariantList& stored)

@@ -154,6 +154,50 @@ private Q_SLOTS:
         QVERIFY(query.readsByKey());
     }
 
+    // A row found far from the window takes its true place in the order, near the start, in
+    // the middle and near the end, by an index with ties and empty values and by the key alone,
+    // and keeps it when read again.
+    void foundRowTakesItsPlace_data()
+    {
+        QTest::addColumn<QString>("index");
+        QTest::addColumn<int>("blockSize");
+        for (const char* index : {"Computer", ""}) {
+            for (int blockSize : {1, 16}) {
+                QTest::addRow("%s, %d a block", *index ? index : "key", blockSize)
+                    << QString::fromLatin1(index) << blockSize;
+            }
+        }
+    }
+    void foundRowTakesItsPlace()
+    {
+        QFETCH(QString, index);
+        QFETCH(int, blockSize);
+        DataFixture fx;
+        fx.exec(QStringLiteral("BEGIN"));
+        for (int i = 0; i < 300; ++i)
+            fx.exec(QStringLiteral("INSERT INTO Components (ComputerID, Description) "
+                                   "VALUES (?, 'part')"),
+                    {i % 7 == 0 ? QVariant() : QVariant((i * 37) % 11)});
+        fx.exec(QStringLiteral("COMMIT"));
+        QStringList expected;
+        QSqlQuery all(fx.other);
+        all.exec(index.isEmpty() ? QStringLiteral("SELECT ID FROM Components ORDER BY ID")
+                                 : QStringLiteral("SELECT ID FROM Components ORDER BY "
+                                                  "ComputerID, ID"));
+        while (all.next())
+            expected << all.value(0).toString();
+        auto parts = table(fx, DataFixture::components(), index, blockSize);
+        parts->open();
+        for (int row : {0, 3, 40, 41, 42, 150, 280, 296, 299, 2}) {
+            QVERIFY(parts->locate(QStringLiteral("ID"), expected.at(row).toInt()));
+            QCOMPARE(parts->currentRow(), row);
+            parts->refresh();
+            QCOMPARE(parts->currentRow(), row);
+            QCOMPARE(parts->value(QStringLiteral("ID")).toString(), expected.at(row));
+            parts->first();
+        }
+    }
+
     // Far down a large table, a re-read places the window afresh around the current row:
     // the row keeps its key and its true place, and the rows before it follow.
     void deepRefreshKeepsRowAndPlace()
