@@ -50,13 +50,28 @@ QString productDescription(const QString& publisher, const QString& productName,
     return text.left(DescriptionLength);
 }
 
-QString selectOrderedBy(const QString& table, const QString& field, const QString& where)
+QString selectOrderedBy(const QString& table, const QString& field, const QString& where,
+                        const QStringList& fields)
 {
     const TableDef& def = InventoryTable(table);
-    return QStringLiteral("SELECT * FROM %1%2 ORDER BY %3")
-        .arg(SchemaBuilder::quoted(def.name()),
+    QStringList read;
+    for (const QString& name : fields)
+        read << SchemaBuilder::quoted(name);
+    return QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4")
+        .arg(read.isEmpty() ? QStringLiteral("*") : read.join(QLatin1String(", ")),
+             SchemaBuilder::quoted(def.name()),
              where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where,
              SchemaBuilder::orderBy(def, field));
+}
+
+QStringList printedFields(const QList<Column>& columns)
+{
+    QStringList fields;
+    for (const Column& column : columns) {
+        if (!fields.contains(column.field))
+            fields << column.field;
+    }
+    return fields;
 }
 
 CalculatedField productDescriptionField()

@@ -26,10 +26,14 @@ struct Column
 ReportDefinition list(const QString& title, const QString& dataset, const QList<Column>& columns,
                       bool ruleUnderTitles);
 
-// The statement of a list report: every column of the table's rows (those of `where`, a
-// condition with bound parameters, when given) in the order of one field, text without regard
-// to letter case as the indexes order it, ties by the key.
-QString selectOrderedBy(const QString& table, const QString& field, const QString& where = {});
+// The statement of a list report: the table's rows (those of `where`, a condition with bound
+// parameters, when given) in the order of one field, text without regard to letter case as the
+// indexes order it, ties by the key. Every column, or only `fields` when given.
+QString selectOrderedBy(const QString& table, const QString& field, const QString& where = {},
+                        const QStringList& fields = {});
+
+// The fields the columns print, for a statement that reads no more than the report shows.
+QStringList printedFields(const QList<Column>& columns);
 
 // "Publisher ProductName", then " version Version" when there is a version; at most 255
 // characters. Blank parts stay as blanks, so an empty publisher leaves a leading blank.
