@@ -46,8 +46,10 @@ std::optional<ReportData> BatchReader::next()
     }
     ReportData batch = std::move(m_ready.front());
     m_ready.pop_front();
-    // Room for one more: the thread may be waiting for it.
-    m_wake.notify_all();
+    // Room made: the thread may be waiting for it. Woken once half the batches are taken, it
+    // reads several in a row instead of being woken for each.
+    if (m_ready.size() <= m_ahead / 2)
+        m_wake.notify_all();
     return batch;
 }
 

@@ -141,6 +141,9 @@ qsizetype sizeOf(const ReportFont& font)
     return PageWriter::sizeOf(font.family) + PageWriter::sizeOf(font.pointSize) + 3;
 }
 
+// Pages that wait before the compressor is woken for them.
+constexpr qsizetype WakeAfterPages = 16;
+
 // One compressor kept for every page: setting one up costs more than compressing a small page.
 class Deflater
 {
@@ -362,8 +365,13 @@ void PageStore::append(const ReportPage& page)
     m_shared->roomMade.wait(
         guard, [this] { return m_shared->slots.size() - m_shared->packedCount < MaxWaitingPages; });
     m_shared->slots.append({std::move(bytes), false});
+    // Waking the compressor costs about as much as compressing a small page: it is woken once
+    // a few pages wait, and compresses them in one go. The last few pages of a report may stay
+    // as they are, which costs a little memory only.
+    const bool wake = m_shared->slots.size() - m_shared->packedCount >= WakeAfterPages;
     guard.unlock();
-    m_shared->pagesWaiting.notify_one();
+    if (wake)
+        m_shared->pagesWaiting.notify_one();
 }
 
 int PageStore::count() const

@@ -241,9 +241,12 @@ Strip Layouter::element(const ReportElement& element, double left, const RowCont
         break;
     case ElementKind::Field: {
         QString text = displayText(value(element, rows));
-        text.replace(QLatin1String("\r\n"), QLatin1String(" "));
-        text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+        // Most values have no line break: looking costs less than three replacements.
+        if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'))) {
+            text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+            text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+            text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+        }
         if (!element.text.isEmpty())
             text = QString(element.text).replace(QLatin1String("%1"), text);
         // A value wider than its element wraps onto further lines rather than losing its end.
