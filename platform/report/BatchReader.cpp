@@ -53,6 +53,12 @@ std::optional<ReportData> BatchReader::next()
     return batch;
 }
 
+void BatchReader::discard(ReportData&& spent)
+{
+    const std::lock_guard guard(m_lock);
+    m_spent.push_back(std::move(spent));
+}
+
 void BatchReader::read()
 {
     std::unique_lock guard(m_lock);
@@ -63,7 +69,9 @@ void BatchReader::read()
         if (m_stop)
             return;
         m_reading = true;
+        std::vector<ReportData> spent = std::exchange(m_spent, {});
         guard.unlock();
+        spent.clear();
         std::optional<ReportData> batch;
         std::exception_ptr error;
         try {

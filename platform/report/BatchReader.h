@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 // Reads a fetcher's batches on a thread of its own, a few batches ahead of the caller, so the
 // rows of the next batches are read while the caller lays out the ones before.
@@ -39,6 +40,9 @@ public:
     // reading if paused). Throws, once, what the fetcher threw; after that and after the last
     // batch it answers nothing.
     std::optional<ReportData> next();
+    // Hands back a batch the caller is done with: the thread frees it before it reads on, so
+    // the caller does not spend its time on it.
+    void discard(ReportData&& spent);
 
 private:
     void read();
@@ -51,6 +55,7 @@ private:
     std::condition_variable m_wake;    // the thread waits here for room or leave to read
     std::condition_variable m_changed; // the caller waits here for a batch or a pause
     std::deque<ReportData> m_ready;
+    std::vector<ReportData> m_spent; // for the thread to free
     std::exception_ptr m_error;
     bool m_allowed = false; // the caller lets the thread read
     bool m_reading = false; // the thread is inside the fetcher

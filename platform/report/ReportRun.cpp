@@ -49,6 +49,8 @@ void ReportRun::step()
     std::optional<ReportData> batch = m_reader->next();
     if (batch) {
         m_pager.place(*batch);
+        if (m_last)
+            m_reader->discard(std::move(*m_last));
         m_last = std::move(batch);
     } else {
         m_pager.finish(m_last ? *m_last : ReportData());
