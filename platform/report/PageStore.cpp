@@ -298,10 +298,8 @@ private:
 // What the layout's thread and the compressing thread share, under `lock`.
 struct PageStore::Shared
 {
-    // A page as laid out until the compressor takes it; then its bytes, compressed or not.
     struct Slot
     {
-        ReportPage page;
         QByteArray bytes;
         bool packed = false;
     };
@@ -316,9 +314,8 @@ struct PageStore::Shared
             pagesWaiting.wait(guard, [this] { return stopping || packedCount < slots.size(); });
             if (stopping)
                 return;
-            const ReportPage page = slots.at(packedCount).page; // shared, not copied
+            const QByteArray bytes = slots.at(packedCount).bytes; // shared, not copied
             guard.unlock();
-            const QByteArray bytes = packedPage(page);
             std::optional<QByteArray> packed;
             try {
                 packed = deflater.compress(bytes);
@@ -327,10 +324,9 @@ struct PageStore::Shared
             guard.lock();
             if (packed) {
                 compressedBytes += packed->size();
-                slots[packedCount] = {ReportPage(), std::move(*packed), true};
+                slots[packedCount] = {std::move(*packed), true};
             } else {
                 compressedBytes += bytes.size();
-                slots[packedCount] = {ReportPage(), bytes, false};
             }
             ++packedCount;
             roomMade.notify_all();
@@ -361,14 +357,14 @@ PageStore::~PageStore()
     m_worker.join();
 }
 
-// The page is written out and compressed on the compressor's thread, not the layout's.
 void PageStore::append(const ReportPage& page)
 {
+    QByteArray bytes = packedPage(page);
     std::unique_lock guard(m_shared->lock);
     // A layout faster than the compression waits rather than piling up whole pages.
     m_shared->roomMade.wait(
         guard, [this] { return m_shared->slots.size() - m_shared->packedCount < MaxWaitingPages; });
-    m_shared->slots.append({page, QByteArray(), false});
+    m_shared->slots.append({std::move(bytes), false});
     // Waking the compressor costs about as much as compressing a small page: it is woken once
     // a few pages wait, and compresses them in one go. The last few pages of a report may stay
     // as they are, which costs a little memory only.
@@ -399,9 +395,6 @@ ReportPage PageStore::page(int index) const
         const std::lock_guard guard(m_shared->lock);
         slot = m_shared->slots.at(index);
     }
-    // A page not taken yet is read back as a compressed one would be, so both read the same.
-    if (slot.bytes.isEmpty())
-        slot.bytes = packedPage(slot.page);
     m_last = unpackedPage(slot.packed ? m_inflater->expand(slot.bytes) : slot.bytes);
     m_lastIndex = index;
     return m_last;
