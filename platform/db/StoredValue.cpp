@@ -52,6 +52,16 @@ bool isWholeNumber(const QVariant& value, qint64* number)
 
 } // namespace
 
+QString StoredValue::rangeRefusal(const QString& fieldName, qint64 minimum, qint64 maximum,
+                                  const QString& what)
+{
+    return QStringLiteral("\"%1\" takes numbers from %2 to %3; %4.")
+        .arg(fieldName)
+        .arg(minimum)
+        .arg(maximum)
+        .arg(what);
+}
+
 QVariant StoredValue::toStored(const QVariant& value)
 {
     if (value.isNull())
@@ -111,9 +121,9 @@ QVariant StoredValue::toStored(const QVariant& value, const FieldDef& field)
                               .arg(value.toString()));
         if (number < std::numeric_limits<qint32>::min() ||
             number > std::numeric_limits<qint32>::max())
-            refuse(field, QStringLiteral("takes numbers from -2147483648 to 2147483647; %1 is "
-                                         "beyond them.")
-                              .arg(number));
+            throw AppError(rangeRefusal(field.name, std::numeric_limits<qint32>::min(),
+                                        std::numeric_limits<qint32>::max(),
+                                        QStringLiteral("%1 is beyond them").arg(number)));
         return QVariant(int(number));
     }
     case FieldType::Date: {

@@ -25,6 +25,11 @@ QVariant toStored(const QVariant& value);
 // the schema's). Raises AppError; otherwise as toStored(value).
 QVariant toStored(const QVariant& value, const FieldDef& field);
 
+// The refusal of a number outside a field's range, one sentence wherever it is checked:
+// "\"Licenses\" takes numbers from 1 to 2147483647; 0 is beyond them." `what` is the end of it
+// ("0 is beyond them", "the box is empty").
+QString rangeRefusal(const QString& fieldName, qint64 minimum, qint64 maximum, const QString& what);
+
 // Whether a value is "no value", the one blank the tables store as NULL: invalid, NULL, empty
 // text or an invalid date.
 bool isBlank(const QVariant& value);

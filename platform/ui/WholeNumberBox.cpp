@@ -1,5 +1,7 @@
 #include "WholeNumberBox.h"
 
+#include "db/StoredValue.h"
+
 #include <QLineEdit>
 #include <QStyle>
 #include <QStyleOptionSpinBox>
@@ -51,11 +53,7 @@ QString WholeNumberBox::rangeMessage(const QString& fieldName) const
 {
     const QString what = text().isEmpty() ? QStringLiteral("the box is empty")
                                           : text() + QStringLiteral(" is beyond them");
-    return QStringLiteral("\"%1\" takes numbers from %2 to %3; %4.")
-        .arg(fieldName)
-        .arg(m_minimum)
-        .arg(m_maximum)
-        .arg(what);
+    return StoredValue::rangeRefusal(fieldName, m_minimum, m_maximum, what);
 }
 
 QValidator::State WholeNumberBox::validate(QString& input, int& pos) const
