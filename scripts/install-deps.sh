@@ -7,6 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libqt6sql6-sqlite libsqlite3-dev zlib1g-dev qt6-image-formats-plugins
   libxlsxwriter-dev
+  postgresql libqt6sql6-psql
   qt6-tools-dev qt6-documentation-tools
   fonts-dejavu-core
   poppler-utils python3-openpyxl unzip libreoffice-calc-nogui xvfb xauth openbox xdotool

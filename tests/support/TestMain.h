@@ -1,11 +1,13 @@
 #pragma once
 
+#include "TestDatabaseServer.h"
 #include "TestEnvironment.h"
 #include "ui/Application.h"
 
 #include <QTest>
 
-// main() of a test suite: the test environment first, then the application, then the tests.
+// main() of a test suite: the test environment first, then the application, then the tests;
+// last the server databases the tests made, if any, are dropped.
 #define CORVANTIS_TEST_MAIN(TestClass)                                                             \
     int main(int argc, char** argv)                                                                \
     {                                                                                              \
@@ -13,5 +15,7 @@
         Application app(argc, argv);                                                               \
         environment.install();                                                                     \
         TestClass tc;                                                                              \
-        return QTest::qExec(&tc, argc, argv);                                                      \
+        const int failed = QTest::qExec(&tc, argc, argv);                                          \
+        TestDatabaseServer::dropServerDatabases();                                                 \
+        return failed;                                                                             \
     }
