@@ -87,7 +87,7 @@ options+=" -c full_page_writes=off -c max_connections=200 -c log_statement=none"
 port_in_use() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 
 # Two runs at once may pick the same free port; the loser sees the bind fail and tries another.
-for attempt in 1 2 3 4 5 6 7 8 9 10; do
+for _ in {1..10}; do
   port=$((20000 + RANDOM % 40000))
   port_in_use "$port" && continue
   : >"$log"
