@@ -222,7 +222,7 @@ void Dataset::startWindow(int base, const Block& block, bool atEnd)
     m_base = base;
     m_keys = block.keys;
     m_values = block.values.size() == block.keys.size() ? block.values
-                                                        : QList<QVariantList>(block.keys.size());
+                                                        : QList<StoredRow>(block.keys.size());
     if (!block.keys.isEmpty()) {
         m_firstPlace = block.places.first();
         m_lastPlace = block.places.last();
@@ -269,7 +269,7 @@ void Dataset::readBack(int limit)
     }
     const int read = int(block.keys.size());
     m_keys = block.keys + m_keys;
-    m_values = (block.values.size() == read ? block.values : QList<QVariantList>(read)) + m_values;
+    m_values = (block.values.size() == read ? block.values : QList<StoredRow>(read)) + m_values;
     if (read > 0)
         m_firstPlace = block.places.first();
     m_base -= read;
@@ -312,22 +312,22 @@ void Dataset::scheduleReread()
 // after it. Reads everything first, so a failure leaves the window as it was.
 bool Dataset::windowAround(const QVariantList& key, int after)
 {
-    const QList<QVariantList> found = readValues({key});
+    const QList<StoredRow> found = readValues({key});
     if (found.isEmpty() || found.first().size() != m_columnCount)
         return false;
-    const QVariantList place = placeOf(found.first());
+    const QVariantList place = placeOf(found.first().values());
     const int before = countBefore(place);
     const Block back = readBefore(place, qMin(m_blockSize, before));
     Block ahead = readAfter(back.keys.isEmpty() ? QVariantList() : back.places.last(), after + 1);
     const bool atEnd = ahead.atEnd || ahead.keys.size() < after + 1;
     Block window = back;
     if (window.values.size() != window.keys.size())
-        window.values = QList<QVariantList>(window.keys.size());
+        window.values = QList<StoredRow>(window.keys.size());
     window.keys += ahead.keys;
     window.places += ahead.places;
     window.values += ahead.values.size() == ahead.keys.size()
                          ? ahead.values
-                         : QList<QVariantList>(ahead.keys.size());
+                         : QList<StoredRow>(ahead.keys.size());
     if (!window.keys.contains(key))
         return false; // another program moved or removed the row meanwhile
     startWindow(before - int(back.keys.size()), window, atEnd);
@@ -407,7 +407,7 @@ void Dataset::setCurrent(int row)
     m_current = row;
     if (row < 0)
         return;
-    storedValues(row);
+    storedRow(row);
     // Knowing whether a following row exists keeps isLast() exact for navigators.
     if (row == rowCount() - 1 && !m_atEnd)
         readOn(m_blockSize);
@@ -457,9 +457,9 @@ QVariant Dataset::valueAt(int row, const QString& fieldName)
     // is converted straight from its stored value.
     if (f->kind == DatasetField::Kind::Data && row >= m_base &&
         (row != m_current || m_state != State::Edit)) {
-        const QVariantList& stored = m_values.at(row - m_base);
+        const StoredRow& stored = m_values.at(row - m_base);
         if (!stored.isEmpty())
-            return FieldValue::fromStorage(f->type, stored.at(f->column));
+            return FieldValue::fromStorage(f->type, stored.value(f->column));
     }
     try {
         return typedValue(row, *f);
@@ -485,7 +485,7 @@ QVariant Dataset::typedValue(int row, const DatasetField& f)
     case DatasetField::Kind::Data:
         if (row == m_current && m_state == State::Edit)
             return m_pending.at(f.column);
-        return FieldValue::fromStorage(f.type, storedValues(row).at(f.column));
+        return FieldValue::fromStorage(f.type, storedRow(row).value(f.column));
     case DatasetField::Kind::Lookup:
         return lookupFieldValue(row, f);
     case DatasetField::Kind::Calculated:
@@ -522,10 +522,10 @@ QVariant Dataset::calculatedValue(int row, const DatasetField& f)
     return {};
 }
 
-const QVariantList& Dataset::storedValues(int row)
+const Dataset::StoredRow& Dataset::storedRow(int row)
 {
-    if (m_blankRow.size() != m_columnCount)
-        m_blankRow = QVariantList(m_columnCount);
+    if (m_blankRow.isEmpty() || m_blankRow.size() != m_columnCount)
+        m_blankRow = StoredRow::fromValues(QVariantList(m_columnCount));
     // A failed read throws: a row that cannot be read must never pass for a blank one.
     if (!ensureRead(row))
         return m_blankRow;
@@ -542,11 +542,11 @@ const QVariantList& Dataset::storedValues(int row)
             keys.append(keyAt(r));
         }
     }
-    const QList<QVariantList> values = readValues(keys);
+    const QList<StoredRow> values = readValues(keys);
     for (int i = 0; i < rows.size(); ++i) {
         // A row another user deleted since its key was read shows blank until a re-read.
-        m_values[rows.at(i) - m_base] =
-            values.value(i).size() == m_columnCount ? values.at(i) : QVariantList(m_columnCount);
+        m_values[rows.at(i) - m_base] = values.value(i).size() == m_columnCount ? values.at(i)
+                                                                                 : m_blankRow;
     }
     return m_values.at(row - m_base);
 }
@@ -566,7 +566,7 @@ void Dataset::edit()
     if (!canModify())
         throw AppError(QStringLiteral("This list cannot be edited."));
     Q_EMIT beforeEdit();
-    const QVariantList stored = storedValues(m_current);
+    const StoredRow stored = storedRow(m_current);
     m_pending = QVariantList(m_columnCount);
     for (const DatasetField& f : std::as_const(m_layout.fields))
         m_pending[f.column] = FieldValue::fromStorage(f.type, stored.value(f.column));
@@ -590,7 +590,7 @@ bool Dataset::isModified()
 {
     if (m_state != State::Edit)
         return false;
-    const QVariantList stored = storedValues(m_current);
+    const StoredRow stored = storedRow(m_current);
     for (const DatasetField& f : std::as_const(m_layout.fields)) {
         if (m_pending.at(f.column) != FieldValue::fromStorage(f.type, stored.value(f.column)))
             return true;
@@ -628,7 +628,7 @@ void Dataset::post()
             updated[column] = FieldValue::toStorage(newValues.at(i));
             moves = moves || placementColumns().contains(column);
         }
-        m_values[m_current - m_base] = updated;
+        m_values[m_current - m_base] = StoredRow::fromValues(updated);
         m_lookupCache.clear();
     }
     m_pending.clear();
@@ -749,7 +749,7 @@ void Dataset::revert(const QString& fieldName)
     const DatasetField& f = fieldByName(fieldName);
     if (f.kind == DatasetField::Kind::Data)
         m_pending[f.column] =
-            FieldValue::fromStorage(f.type, storedValues(m_current).value(f.column));
+            FieldValue::fromStorage(f.type, storedRow(m_current).value(f.column));
     if (!isModified()) {
         cancel();
         return;
@@ -876,7 +876,7 @@ int Dataset::seekKey(const QVariantList& key)
     return row;
 }
 
-int Dataset::scanRows(const std::function<bool(const QVariantList& stored)>& matches)
+int Dataset::scanRows(const std::function<bool(const StoredRow& stored)>& matches)
 {
     int limit = m_blockSize;
     for (int row = 0;; ++row) {
@@ -888,14 +888,14 @@ int Dataset::scanRows(const std::function<bool(const QVariantList& stored)>& mat
             if (row >= rowCount())
                 return -1;
         }
-        if (matches(storedValues(row)))
+        if (matches(storedRow(row)))
             return row;
     }
 }
 
 int Dataset::findFirstRow(const DatasetField& f, const QVariant& bindable)
 {
-    return scanRows([&](const QVariantList& stored) {
+    return scanRows([&](const StoredRow& stored) {
         return FieldValue::fromStorage(f.type, stored.value(f.column)) == bindable;
     });
 }
@@ -927,7 +927,7 @@ QVariantList Dataset::placeOf(const QVariantList& stored)
     return {};
 }
 
-QList<QVariantList> Dataset::readValues(const QList<QVariantList>& keys)
+QList<Dataset::StoredRow> Dataset::readValues(const QList<QVariantList>& keys)
 {
     Q_UNUSED(keys)
     return {};
@@ -1050,6 +1050,16 @@ QList<QVariantList> Dataset::selectRows(const QString& sql, const QVariantMap& v
     RowStatement& prepared = statement(sql);
     prepared.bind(values);
     const QList<QVariantList> rows = prepared.rows(what);
+    m_rowsRead += rows.size();
+    return rows;
+}
+
+QList<Dataset::StoredRow> Dataset::selectStoredRows(const QString& sql, const QVariantList& values,
+                                                   const QString& what)
+{
+    RowStatement& prepared = statement(sql);
+    prepared.bind(values);
+    const QList<StoredRow> rows = prepared.storedRows(what);
     m_rowsRead += rows.size();
     return rows;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DatasetField.h"
+#include "db/RowStatement.h"
 
 #include <QHash>
 #include <QList>
@@ -41,7 +42,6 @@
 // (open, moving, locate, edit, post) throw it. Signals are emitted once the dataset is
 // consistent again; slots connected to them must not throw.
 class DatabaseConnection;
-class RowStatement;
 
 class Dataset : public QObject
 {
@@ -198,6 +198,9 @@ protected:
         QList<int> keyColumns; // a row's identity; empty: rows are known by position
         QString writeTable;    // table post() writes (quoted by the dataset); empty: read-only
     };
+    // A row's stored values as read, each made a QVariant only when asked for: a dataset keeps
+    // every row it has read.
+    using StoredRow = RowStatement::Row;
     // Rows in ascending order: their keys, their places in the order (opaque to the dataset,
     // which hands them back to readAfter and readBefore), and their stored values when the
     // read gave them (empty: read later through readValues()).
@@ -205,7 +208,7 @@ protected:
     {
         QList<QVariantList> keys;
         QList<QVariantList> places;
-        QList<QVariantList> values;
+        QList<StoredRow> values;
         bool atEnd = false; // readAfter: nothing follows the last row
     };
 
@@ -226,7 +229,7 @@ protected:
     virtual QVariantList placeOf(const QVariantList& stored);
     // Stored values of rows by key, in the order asked; an empty list for a row that is gone.
     // Only called for blocks that came without values. Throws AppError.
-    virtual QList<QVariantList> readValues(const QList<QVariantList>& keys);
+    virtual QList<StoredRow> readValues(const QList<QVariantList>& keys);
     // Whether the row with this key belongs to the dataset now. The default answers true, so
     // the search reads on until it finds the row or runs out.
     virtual bool holdsKey(const QVariantList& key);
@@ -258,6 +261,9 @@ protected:
                                    const QString& what);
     QList<QVariantList> selectRows(const QString& sql, const QVariantMap& values,
                                    const QString& what);
+    // As selectRows(), the rows kept as read, for rows the dataset keeps.
+    QList<StoredRow> selectStoredRows(const QString& sql, const QVariantList& values,
+                                      const QString& what);
     // Posts, then reads again from the first row (a definition or master row changed).
     void rereadFromStart();
     // Posts, then reads again keeping the current row, as refresh() does but without its signal.
@@ -266,9 +272,10 @@ protected:
     // May move the window, which leaves no current row until the caller sets one.
     int seekKey(const QVariantList& key);
     // The first row whose stored values match, reading on; -1 when none.
-    int scanRows(const std::function<bool(const QVariantList& stored)>& matches);
+    int scanRows(const std::function<bool(const StoredRow& stored)>& matches);
     // Stored values of a row below rowCount() (read now, with its block, when not read yet).
-    const QVariantList& storedValues(int row);
+    const StoredRow& storedRow(int row);
+    QVariantList storedValues(int row) { return storedRow(row).values(); }
     Dataset* master() const { return m_master; }
 
 private:
@@ -319,7 +326,7 @@ private:
     // The window: rows [m_base, rowCount()) with their keys and, once read, stored values.
     int m_base = 0;
     QList<QVariantList> m_keys;
-    QList<QVariantList> m_values; // per row; empty: not read yet
+    QList<StoredRow> m_values; // per row; empty: not read yet
     QVariantList m_firstPlace;    // places of the window's first and last rows
     QVariantList m_lastPlace;
     bool m_atEnd = true;
@@ -328,7 +335,7 @@ private:
     bool m_rereadScheduled = false;
     bool m_readFailureReported = false;
     bool m_replacing = false; // a re-read is rebuilding the window
-    QVariantList m_blankRow;  // shown for a row whose values cannot be read
+    StoredRow m_blankRow;     // shown for a row whose values cannot be read
     int m_current = -1;
     QVariantList m_pending; // typed values of the current row while editing
 

@@ -169,8 +169,9 @@ void QueryDataset::planKeysetReads(const QStringList& record)
 Dataset::Block QueryDataset::blockOf(const QList<QVariantList>& rows, int offset) const
 {
     Block block;
-    block.values = rows;
+    block.values.reserve(rows.size());
     for (int i = 0; i < rows.size(); ++i) {
+        block.values << StoredRow::fromValues(rows.at(i));
         block.keys << keyOf(rows.at(i));
         block.places << (readsByKey() ? QVariantList(placeOfRow(rows.at(i)))
                                       : QVariantList{offset + i});
@@ -258,9 +259,9 @@ QString QueryDataset::keyCondition(const QVariantList& key, QVariantList& binds)
     return terms.join(QLatin1String(" AND "));
 }
 
-QList<QVariantList> QueryDataset::readValues(const QList<QVariantList>& keys)
+QList<Dataset::StoredRow> QueryDataset::readValues(const QList<QVariantList>& keys)
 {
-    QList<QVariantList> values;
+    QList<StoredRow> values;
     if (!readsByKey())
         return values;
     for (const QVariantList& key : keys) {
@@ -268,7 +269,7 @@ QList<QVariantList> QueryDataset::readValues(const QList<QVariantList>& keys)
         const QString condition = keyCondition(key, binds);
         const QList<QVariantList> rows = runKeyed(
             QStringLiteral("SELECT * FROM (%1) WHERE %2").arg(m_unordered, condition), binds);
-        values << (rows.isEmpty() ? QVariantList() : rows.first());
+        values << (rows.isEmpty() ? StoredRow() : StoredRow::fromValues(rows.first()));
     }
     return values;
 }

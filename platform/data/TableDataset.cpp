@@ -237,17 +237,27 @@ Dataset::Block TableDataset::readKeys(const Sql& sql, Direction direction, int l
     Block block;
     QVariantList binds = sql.binds;
     binds << limit;
-    QList<QVariantList> rows = selectRows(
-        selectKeys(sql, direction, QStringLiteral("?"), withValues ? allColumns() : m_orderColumns),
-        binds, QStringLiteral("Reading %1").arg(m_table.name()));
-    if (direction == Direction::Before)
+    const QString select =
+        selectKeys(sql, direction, QStringLiteral("?"), withValues ? allColumns() : m_orderColumns);
+    const QString what = QStringLiteral("Reading %1").arg(m_table.name());
+    // Rows with their values are kept as read; rows of keys alone are their places.
+    QList<StoredRow> rows;
+    QList<QVariantList> places;
+    if (withValues)
+        rows = selectStoredRows(select, binds, what);
+    else
+        places = selectRows(select, binds, what);
+    if (direction == Direction::Before) {
         std::reverse(rows.begin(), rows.end());
+        std::reverse(places.begin(), places.end());
+    }
     // Every row of a block passes here: its key and place are built without regrowing lists.
+    const qsizetype count = withValues ? rows.size() : places.size();
     const qsizetype keyFrom = m_orderColumns.size() - m_keyColumns.size();
-    block.keys.reserve(rows.size());
-    block.places.reserve(rows.size());
-    for (const QVariantList& row : std::as_const(rows)) {
-        QVariantList place = withValues ? orderValuesOf(row) : row;
+    block.keys.reserve(count);
+    block.places.reserve(count);
+    for (qsizetype r = 0; r < count; ++r) {
+        QVariantList place = withValues ? orderValuesOf(rows.at(r)) : places.at(r);
         QVariantList key;
         key.reserve(m_keyColumns.size());
         for (qsizetype i = keyFrom; i < place.size(); ++i)
@@ -255,9 +265,8 @@ Dataset::Block TableDataset::readKeys(const Sql& sql, Direction direction, int l
         block.keys.append(std::move(key));
         block.places.append(std::move(place));
     }
-    if (withValues)
-        block.values = rows;
-    block.atEnd = limit < 0 || rows.size() < limit;
+    block.values = rows;
+    block.atEnd = limit < 0 || count < limit;
     return block;
 }
 
@@ -434,7 +443,7 @@ QString TableDataset::keyCondition(int keys, QVariantList& binds,
            QLatin1Char(')');
 }
 
-QList<QVariantList> TableDataset::readValues(const QList<QVariantList>& keys)
+QList<Dataset::StoredRow> TableDataset::readValues(const QList<QVariantList>& keys)
 {
     if (keys.isEmpty())
         return {};
@@ -446,28 +455,28 @@ QList<QVariantList> TableDataset::readValues(const QList<QVariantList>& keys)
     const FieldType keyType = m_table.fields.at(m_keyColumns.first()).type;
     const bool numericKey = m_keyColumns.size() == 1 && (keyType == FieldType::Autoincrement ||
                                                          keyType == FieldType::LongInteger);
-    QHash<qlonglong, QVariantList> byNumber;
-    QHash<QString, QVariantList> byText;
+    QHash<qlonglong, StoredRow> byNumber;
+    QHash<QString, StoredRow> byText;
     for (int start = 0; start < keys.size(); start += blockSize()) {
         const QList<QVariantList> part = keys.mid(start, blockSize());
         QVariantList binds;
         const QString condition = keyCondition(blockSize(), binds, part);
-        QList<QVariantList> rows =
-            selectRows(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+        QList<StoredRow> rows =
+            selectStoredRows(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
                            .arg(columnList(all), SchemaBuilder::quoted(m_table.name()), condition),
                        binds, QStringLiteral("Reading %1").arg(m_table.name()));
-        for (QVariantList& row : rows) {
+        for (StoredRow& row : rows) {
             if (numericKey) {
-                byNumber.insert(row.at(m_keyColumns.first()).toLongLong(), std::move(row));
+                byNumber.insert(row.value(m_keyColumns.first()).toLongLong(), std::move(row));
                 continue;
             }
             QVariantList key;
             for (int column : std::as_const(m_keyColumns))
-                key << row.at(column);
+                key << row.value(column);
             byText.insert(keyText(key), std::move(row));
         }
     }
-    QList<QVariantList> values;
+    QList<StoredRow> values;
     values.reserve(keys.size());
     for (const QVariantList& key : keys)
         values << (numericKey ? byNumber.value(key.first().toLongLong())
@@ -493,7 +502,8 @@ bool TableDataset::holdsKey(const QVariantList& key)
                 .isEmpty();
 }
 
-QVariantList TableDataset::orderValuesOf(const QVariantList& stored) const
+template<typename Row>
+QVariantList TableDataset::orderValuesOf(const Row& stored) const
 {
     QVariantList values;
     values.reserve(m_orderColumns.size());

@@ -50,7 +50,7 @@ protected:
     Block readBefore(const QVariantList& place, int limit) override;
     int countBefore(const QVariantList& place) override;
     QVariantList placeOf(const QVariantList& stored) override;
-    QList<QVariantList> readValues(const QList<QVariantList>& keys) override;
+    QList<StoredRow> readValues(const QList<QVariantList>& keys) override;
     bool holdsKey(const QVariantList& key) override;
     std::optional<QVariantList> neighbourKey(const QVariantList& goneValues) override;
     int findFirstRow(const DatasetField& field, const QVariant& bindable) override;
@@ -82,7 +82,9 @@ private:
     bool noRows() const { return m_linked && m_link.isNull(); }
     QString keyCondition(int keys, QVariantList& binds, const QList<QVariantList>& values) const;
     QVariant linkValue() const;
-    QVariantList orderValuesOf(const QVariantList& stored) const;
+    // Of a QVariantList or a StoredRow.
+    template<typename Row>
+    QVariantList orderValuesOf(const Row& stored) const;
     std::optional<QVariantList> firstKey(const Sql& sql, Direction direction);
 
     TableDef m_table;

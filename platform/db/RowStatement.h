@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -24,6 +25,40 @@ struct sqlite3_stmt;
 class RowStatement
 {
 public:
+    // One row as SQLite gave it, kept in one buffer (its bytes, and each value's type and place),
+    // for readers that keep many rows: a value is made a QVariant only when asked for, read as
+    // next(QVariantList&) reads it. Copies share the buffer.
+    class Row
+    {
+    public:
+        // A row not read (isEmpty()); distinct from a row of no columns.
+        Row() = default;
+        // The row of these values in their stored form: whole numbers and bools as INTEGER,
+        // double and float as REAL, bytes as BLOB, null or invalid as NULL, anything else as its
+        // text.
+        static Row fromValues(const QVariantList& values);
+
+        bool isEmpty() const { return m_data.isEmpty(); }
+        int size() const;
+        // An invalid QVariant for a column out of range, as QList::value() gives.
+        QVariant value(int column) const;
+        QVariantList values() const;
+
+    private:
+        friend class RowStatement;
+        struct Cell
+        {
+            int type;
+            qsizetype size;
+            const void* bytes;
+        };
+        static Row fromCells(const Cell* cells, int count);
+
+        // The column count, the payload's offsets (one more than the columns), the types, then
+        // the payload: integers and doubles as 8 bytes, text as UTF-8, blobs as they are.
+        QByteArray m_data;
+    };
+
     RowStatement(DatabaseConnection& connection, const QString& sql, const QString& what);
     // On a SQLite handle of the caller's (DatabaseConnection::handleOf()), which must not be null.
     RowStatement(sqlite3* database, const QString& sql, const QString& what);
@@ -41,6 +76,9 @@ public:
     // Runs the statement on the first call after binding, then reads one row into `row` each
     // call; false (and the statement reset) after the last.
     bool next(QVariantList& row, const QString& what);
+    // As rows() and next(), a row kept as SQLite gave it.
+    QList<Row> storedRows(const QString& what);
+    bool next(Row& row, const QString& what);
     // Runs a statement that returns no rows; the number of rows it changed.
     int execute(const QString& what);
 
@@ -49,6 +87,7 @@ public:
 
 private:
     void bindOne(int index, const QVariant& value);
+    bool step(const QString& what);
     [[noreturn]] void fail(const QString& what);
 
     sqlite3* m_db = nullptr;
