@@ -325,9 +325,8 @@ bool Dataset::windowAround(const QVariantList& key, int after)
         window.values = QList<StoredRow>(window.keys.size());
     window.keys += ahead.keys;
     window.places += ahead.places;
-    window.values += ahead.values.size() == ahead.keys.size()
-                         ? ahead.values
-                         : QList<StoredRow>(ahead.keys.size());
+    window.values += ahead.values.size() == ahead.keys.size() ? ahead.values
+                                                              : QList<StoredRow>(ahead.keys.size());
     if (!window.keys.contains(key))
         return false; // another program moved or removed the row meanwhile
     startWindow(before - int(back.keys.size()), window, atEnd);
@@ -545,8 +544,8 @@ const Dataset::StoredRow& Dataset::storedRow(int row)
     const QList<StoredRow> values = readValues(keys);
     for (int i = 0; i < rows.size(); ++i) {
         // A row another user deleted since its key was read shows blank until a re-read.
-        m_values[rows.at(i) - m_base] = values.value(i).size() == m_columnCount ? values.at(i)
-                                                                                 : m_blankRow;
+        m_values[rows.at(i) - m_base] =
+            values.value(i).size() == m_columnCount ? values.at(i) : m_blankRow;
     }
     return m_values.at(row - m_base);
 }
@@ -748,8 +747,7 @@ void Dataset::revert(const QString& fieldName)
         return;
     const DatasetField& f = fieldByName(fieldName);
     if (f.kind == DatasetField::Kind::Data)
-        m_pending[f.column] =
-            FieldValue::fromStorage(f.type, storedRow(m_current).value(f.column));
+        m_pending[f.column] = FieldValue::fromStorage(f.type, storedRow(m_current).value(f.column));
     if (!isModified()) {
         cancel();
         return;
@@ -1055,7 +1053,7 @@ QList<QVariantList> Dataset::selectRows(const QString& sql, const QVariantMap& v
 }
 
 QList<Dataset::StoredRow> Dataset::selectStoredRows(const QString& sql, const QVariantList& values,
-                                                   const QString& what)
+                                                    const QString& what)
 {
     RowStatement& prepared = statement(sql);
     prepared.bind(values);

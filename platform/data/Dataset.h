@@ -327,7 +327,7 @@ private:
     int m_base = 0;
     QList<QVariantList> m_keys;
     QList<StoredRow> m_values; // per row; empty: not read yet
-    QVariantList m_firstPlace;    // places of the window's first and last rows
+    QVariantList m_firstPlace; // places of the window's first and last rows
     QVariantList m_lastPlace;
     bool m_atEnd = true;
     bool m_gapBefore = false;   // the rows before the window no longer match their count

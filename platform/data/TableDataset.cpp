@@ -461,10 +461,10 @@ QList<Dataset::StoredRow> TableDataset::readValues(const QList<QVariantList>& ke
         const QList<QVariantList> part = keys.mid(start, blockSize());
         QVariantList binds;
         const QString condition = keyCondition(blockSize(), binds, part);
-        QList<StoredRow> rows =
-            selectStoredRows(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                           .arg(columnList(all), SchemaBuilder::quoted(m_table.name()), condition),
-                       binds, QStringLiteral("Reading %1").arg(m_table.name()));
+        QList<StoredRow> rows = selectStoredRows(
+            QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                .arg(columnList(all), SchemaBuilder::quoted(m_table.name()), condition),
+            binds, QStringLiteral("Reading %1").arg(m_table.name()));
         for (StoredRow& row : rows) {
             if (numericKey) {
                 byNumber.insert(row.value(m_keyColumns.first()).toLongLong(), std::move(row));
@@ -502,8 +502,7 @@ bool TableDataset::holdsKey(const QVariantList& key)
                 .isEmpty();
 }
 
-template<typename Row>
-QVariantList TableDataset::orderValuesOf(const Row& stored) const
+template <typename Row> QVariantList TableDataset::orderValuesOf(const Row& stored) const
 {
     QVariantList values;
     values.reserve(m_orderColumns.size());

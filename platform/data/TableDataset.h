@@ -83,8 +83,7 @@ private:
     QString keyCondition(int keys, QVariantList& binds, const QList<QVariantList>& values) const;
     QVariant linkValue() const;
     // Of a QVariantList or a StoredRow.
-    template<typename Row>
-    QVariantList orderValuesOf(const Row& stored) const;
+    template <typename Row> QVariantList orderValuesOf(const Row& stored) const;
     std::optional<QVariantList> firstKey(const Sql& sql, Direction direction);
 
     TableDef m_table;

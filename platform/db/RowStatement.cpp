@@ -289,9 +289,10 @@ QVariant RowStatement::Row::value(int column) const
     const char* data = m_data.constData();
     const char* offsets = data + WordSize;
     const char type = (offsets + WordSize * (count + 1))[column];
-    const char* bytes = data + WordSize * (count + 2) + count + readWord(offsets + WordSize * column);
-    const qsizetype size = readWord(offsets + WordSize * (column + 1)) -
-                           readWord(offsets + WordSize * column);
+    const char* bytes =
+        data + WordSize * (count + 2) + count + readWord(offsets + WordSize * column);
+    const qsizetype size =
+        readWord(offsets + WordSize * (column + 1)) - readWord(offsets + WordSize * column);
     switch (type) {
     case SQLITE_INTEGER: {
         qint64 number;
@@ -306,7 +307,8 @@ QVariant RowStatement::Row::value(int column) const
     case SQLITE_TEXT:
         return QString::fromUtf8(bytes, size);
     case SQLITE_BLOB:
-        return QByteArray(bytes, size);
+        // SQLite gives no bytes for an empty blob, which the statement reads as a null array.
+        return size == 0 ? QByteArray() : QByteArray(bytes, size);
     default:
         return {};
     }

@@ -6,6 +6,7 @@
 #include "data/FieldValue.h"
 #include "data/QueryDataset.h"
 #include "data/TableDataset.h"
+#include "db/RowStatement.h"
 #include "db/StoredValue.h"
 
 #include <QDate>
@@ -566,6 +567,52 @@ private Q_SLOTS:
         if (read.isValid()) {
             QCOMPARE(read.typeId(), general.typeId());
             QCOMPARE(read, general);
+        }
+    }
+
+    // Datasets keep the rows they read as SQLite gave them: each value must read back as the
+    // statement reads it into a list (types, null or empty, bytes that are not UTF-8), and a
+    // row made from those values must read back the same.
+    void storedRowsReadAsTheStatementDoes_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::newRow("integer") << QStringLiteral("-9223372036854775807");
+        QTest::newRow("real") << QStringLiteral("2.5");
+        QTest::newRow("text") << QStringLiteral("'Lab 2'");
+        QTest::newRow("empty text") << QStringLiteral("''");
+        QTest::newRow("not UTF-8") << QStringLiteral("CAST(x'41ff42' AS TEXT)");
+        QTest::newRow("cut-off sequence") << QStringLiteral("CAST(x'41e282' AS TEXT)");
+        QTest::newRow("emoji") << QStringLiteral("CAST(x'f09f96a5' AS TEXT)");
+        QTest::newRow("blob") << QStringLiteral("x'00ff'");
+        QTest::newRow("empty blob") << QStringLiteral("x''");
+        QTest::newRow("null") << QStringLiteral("NULL");
+    }
+    void storedRowsReadAsTheStatementDoes()
+    {
+        QFETCH(QString, expression);
+        DataFixture fx;
+        const QString what = QStringLiteral("Reading");
+        RowStatement statement(*fx.db, QStringLiteral("SELECT 7, %1, 'after'").arg(expression),
+                               what);
+        QVariantList listed;
+        QVERIFY(statement.next(listed, what));
+        QVERIFY(!statement.next(listed, what));
+        RowStatement::Row row;
+        QVERIFY(row.isEmpty());
+        QVERIFY(statement.next(row, what));
+        QVERIFY(!row.isEmpty());
+        const RowStatement::Row rebuilt = RowStatement::Row::fromValues(listed);
+        for (const RowStatement::Row& r : {row, rebuilt}) {
+            QCOMPARE(r.size(), 3);
+            for (int c = 0; c < 3; ++c) {
+                const QVariant value = r.value(c);
+                QCOMPARE(value.typeId(), listed.at(c).typeId());
+                QCOMPARE(value, listed.at(c));
+                QCOMPARE(value.toString().isNull(), listed.at(c).toString().isNull());
+                QCOMPARE(value.toByteArray().isNull(), listed.at(c).toByteArray().isNull());
+            }
+            QCOMPARE(r.values(), listed);
+            QVERIFY(!r.value(3).isValid());
         }
     }
 
