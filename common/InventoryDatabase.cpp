@@ -7,6 +7,7 @@
 #include "data/TableDataset.h"
 #include "db/SchemaBuilder.h"
 #include "db/SchemaCheck.h"
+#include "db/ServerAddress.h"
 #include "db/WriteTransaction.h"
 #include "ui/ErrorGuard.h"
 
@@ -97,9 +98,10 @@ QStringList extrasNotice(const SchemaCheck::Verdict& verdict)
 // their own connections, still fail on it.
 void standInForMissingTables(DatabaseConnection& connection, const SchemaCheck::Verdict& verdict)
 {
-    const QString what = QStringLiteral("Opening the database \"%1\"").arg(connection.filePath());
+    const QString what = QStringLiteral("Opening the database %1").arg(connection.description());
     for (const SchemaCheck::Finding& f : verdict.of(SchemaCheck::Kind::Refusal)) {
-        const QString sql = SchemaBuilder::createTable(InventoryTable(f.table));
+        const QString sql =
+            SchemaBuilder::createTable(InventoryTable(f.table), connection.engine());
         connection.execute(QStringLiteral("CREATE TEMP TABLE ") +
                                sql.mid(int(qstrlen("CREATE TABLE "))),
                            {}, what);
@@ -272,6 +274,62 @@ bool buildAndPublish(const QString& directory, const QString& file)
     return published;
 }
 
+QString programName()
+{
+    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+}
+
+std::unique_ptr<DatabaseConnection> connectServer(const QString& directory)
+{
+    const ServerAddress address =
+        ServerAddress::fromFile(InventoryDatabase::serverFilePath(directory));
+    return std::make_unique<DatabaseConnection>(address, programName());
+}
+
+// Whether the server database holds no relation of any kind: made empty for the programs.
+bool holdsNothing(DatabaseConnection& connection)
+{
+    return connection
+        .selectValue(QStringLiteral("SELECT NOT EXISTS (SELECT 1 FROM pg_class WHERE relnamespace "
+                                    "= current_schema()::regnamespace AND relkind IN ('r', 'v', "
+                                    "'m', 'p', 'f', 'S'))"),
+                     {}, QStringLiteral("Reading the tables of %1").arg(connection.description()))
+        .toBool();
+}
+
+// Gives an empty server database the tables; another program doing the same at once finishes
+// first (the writers' lock) and this one then finds them made.
+void createTablesOnServer(DatabaseConnection& connection)
+{
+    try {
+        SchemaBuilder::create(connection, InventoryTables());
+    } catch (const AppError&) {
+        if (holdsNothing(connection))
+            throw;
+    }
+}
+
+std::unique_ptr<DatabaseConnection> openServer(const QString& directory, bool missingTablesOpen,
+                                               bool createWhenEmpty)
+{
+    auto connection = connectServer(directory);
+    if (createWhenEmpty && holdsNothing(*connection))
+        createTablesOnServer(*connection);
+    const SchemaCheck::Verdict verdict = SchemaCheck::judge(*connection, expected());
+    if (verdict.refused() && !(missingTablesOpen && onlyTablesMissing(verdict)))
+        throw AppError(QStringLiteral("The server database %1 cannot be opened. %2")
+                           .arg(connection->description(),
+                                verdict.first(SchemaCheck::Kind::Refusal)));
+    QStringList notice;
+    if (verdict.needsRepair() || verdict.refused())
+        notice << repairNotice(verdict);
+    notice << extrasNotice(verdict);
+    connection->setNotice(notice.join(QLatin1Char(' ')));
+    if (verdict.refused())
+        standInForMissingTables(*connection, verdict);
+    return connection;
+}
+
 } // namespace
 
 QString InventoryDatabase::filePath(const QString& directory)
@@ -279,9 +337,21 @@ QString InventoryDatabase::filePath(const QString& directory)
     return QDir(directory).filePath(QLatin1String(FileName));
 }
 
+QString InventoryDatabase::serverFilePath(const QString& directory)
+{
+    return QDir(directory).filePath(QLatin1String(ServerFileName));
+}
+
+bool InventoryDatabase::onServer(const QString& directory)
+{
+    return QFileInfo::exists(serverFilePath(directory));
+}
+
 std::unique_ptr<DatabaseConnection> InventoryDatabase::open(const QString& directory)
 {
     requireReadableDirectory(directory);
+    if (onServer(directory))
+        return openServer(directory, true, true);
     const QString file = filePath(directory);
     if (!QFileInfo::exists(file)) {
         if (!isProgramFolder(directory))
@@ -296,6 +366,8 @@ std::unique_ptr<DatabaseConnection> InventoryDatabase::open(const QString& direc
 std::unique_ptr<DatabaseConnection> InventoryDatabase::openExisting(const QString& directory)
 {
     requireReadableDirectory(directory);
+    if (onServer(directory))
+        return openServer(directory, false, false);
     const QString file = filePath(directory);
     if (!QFileInfo::exists(file))
         throw AppError(QStringLiteral("No inventory database was found: the file \"%1\" "
@@ -307,6 +379,16 @@ std::unique_ptr<DatabaseConnection> InventoryDatabase::openExisting(const QStrin
 std::unique_ptr<DatabaseConnection> InventoryDatabase::create(const QString& directory)
 {
     requireReadableDirectory(directory);
+    if (onServer(directory)) {
+        {
+            auto connection = connectServer(directory);
+            if (!holdsNothing(*connection))
+                throw AppError(QStringLiteral("The server database %1 already holds tables.")
+                                   .arg(connection->description()));
+            SchemaBuilder::create(*connection, InventoryTables());
+        }
+        return openServer(directory, false, false);
+    }
     const QString file = filePath(directory);
     if (QFileInfo::exists(file) || !buildAndPublish(directory, file))
         throw AppError(
@@ -320,22 +402,29 @@ void InventoryDatabase::dropStandIns(DatabaseConnection& connection)
     QStringList found;
     {
         QSqlQuery query = connection.select(
-            QStringLiteral("SELECT name FROM temp.sqlite_schema WHERE type = 'table' AND name NOT "
-                           "LIKE 'sqlite\\_%' ESCAPE '\\' AND name IN (SELECT name FROM "
-                           "main.sqlite_schema WHERE type = 'table')"),
+            connection.onServer()
+                ? QStringLiteral("SELECT t.relname FROM pg_class t WHERE t.relnamespace = "
+                                 "pg_my_temp_schema() AND t.relkind = 'r' AND t.relname IN (SELECT "
+                                 "relname FROM pg_class WHERE relnamespace = "
+                                 "current_schema()::regnamespace AND relkind = 'r')")
+                : QStringLiteral("SELECT name FROM temp.sqlite_schema WHERE type = 'table' AND name "
+                                 "NOT LIKE 'sqlite\\_%' ESCAPE '\\' AND name IN (SELECT name FROM "
+                                 "main.sqlite_schema WHERE type = 'table')"),
             {}, what);
         while (DatabaseConnection::next(query, what))
             found << query.value(0).toString();
     }
     for (const QString& name : std::as_const(found))
-        connection.execute(QStringLiteral("DROP TABLE temp.%1").arg(SchemaBuilder::quoted(name)),
+        connection.execute(QStringLiteral("DROP TABLE %1.%2")
+                               .arg(connection.onServer() ? QLatin1String("pg_temp")
+                                                          : QLatin1String("temp"),
+                                    SchemaBuilder::quoted(name)),
                            {}, what);
 }
 
 std::unique_ptr<DatabaseUsers> InventoryDatabase::registerUser(const QString& directory)
 {
-    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-    return std::make_unique<DatabaseUsers>(directory, program);
+    return std::make_unique<DatabaseUsers>(directory, programName());
 }
 
 void InventoryDatabase::releaseDatasets(const QList<Dataset*>& datasets)

@@ -11,14 +11,21 @@
 class Dataset;
 class TableDataset;
 
-// The inventory database: one file, "Corvantis.sqlite", in the database directory. Programs,
-// datasets and record libraries open it only through here.
+// The inventory database: one file, "Corvantis.sqlite", in the database directory; or, when the
+// directory holds a connection file, "Corvantis.server", the server database it names (the
+// connection file wins over a database file beside it). Programs, datasets and record libraries
+// open it only through here.
 namespace InventoryDatabase {
 
 inline constexpr char FileName[] = "Corvantis.sqlite";
+inline constexpr char ServerFileName[] = "Corvantis.server";
 
 // The database file of a directory (the directory may end with a separator).
 QString filePath(const QString& directory);
+// The connection file of a directory, and whether the directory has one (its database is then
+// on a server).
+QString serverFilePath(const QString& directory);
+bool onServer(const QString& directory);
 
 // A connection to the database in `directory`, judged against the twelve table definitions by
 // the rule the table check uses too (SchemaCheck), and in write-ahead-log mode:
@@ -40,6 +47,10 @@ QString filePath(const QString& directory);
 // - the file is not a database, is empty (0 bytes), has a version no program made, or has a
 //   table that differs from its definition: the message names the file and says
 //   which; the file is left as it was.
+// On a server the same judgement reads the server's catalogue (ServerSchema). A server database
+// that holds nothing yet (the administrator made it empty for the programs) is given the twelve
+// empty tables; one that holds other tables is refused as a foreign file is. Throws AppError
+// when the connection file cannot be used or the server refuses the connection.
 std::unique_ptr<DatabaseConnection> open(const QString& directory);
 
 // As open(), but never creates a database, not even in the program folder, and refuses one with
@@ -50,7 +61,8 @@ std::unique_ptr<DatabaseConnection> openExisting(const QString& directory);
 // Creates a database with the twelve empty tables in `directory`, which must exist, and
 // returns a connection to it. Throws AppError when the directory already holds a database
 // (it is left alone) or the file cannot be made. For the program folder's default database and
-// for tools that build a database (the data generator, tests).
+// for tools that build a database (the data generator, tests). When the directory has a
+// connection file, the tables are made in that server database, which must hold nothing.
 std::unique_ptr<DatabaseConnection> create(const QString& directory);
 
 // Lets go of the connection's stand-ins (see open()) for the tables the file holds again, once

@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libqt6sql6-sqlite libsqlite3-dev zlib1g-dev qt6-image-formats-plugins
+  libqt6sql6-psql libpq-dev postgresql
   libxlsxwriter-dev
   postgresql libqt6sql6-psql
   qt6-tools-dev qt6-documentation-tools

@@ -9,6 +9,7 @@
 #include <QSqlError>
 #include <QUrl>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 namespace {
@@ -19,10 +20,27 @@ QString nextConnectionName()
     return QStringLiteral("corvantis-db-%1").arg(counter.fetchAndAddRelaxed(1));
 }
 
+// The engine's own text of a failure. A server's comes as "ERROR:  <text>", perhaps with
+// DETAIL lines quoting the row, which a message has no need to show.
 QString sqliteText(const QSqlError& error)
 {
-    return error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    for (const QLatin1String prefix : {QLatin1String("ERROR:"), QLatin1String("FATAL:")}) {
+        if (text.startsWith(prefix))
+            text = text.mid(prefix.size());
+    }
+    const qsizetype end = text.indexOf(QLatin1Char('\n'), 1);
+    return (end > 0 ? text.left(end) : text).trimmed();
 }
+
+// SQLite's result code of a failure; 0 on a server, whose codes (SQLSTATE) mean other things.
+int sqliteCode(const QSqlError& error, const QSqlDriver* driver)
+{
+    if (driver && driver->dbmsType() == QSqlDriver::PostgreSQL)
+        return 0;
+    return error.nativeErrorCode().toInt();
+}
+
 
 // The file of the SQLite database a query runs on, or "" when it is not known.
 QString fileOf(const QSqlQuery& query)
@@ -70,6 +88,34 @@ DatabaseConnection::DatabaseConnection(const QString& filePath, OpenMode mode)
     configureHandle();
 }
 
+DatabaseConnection::DatabaseConnection(const ServerAddress& server,
+                                       const QString& applicationName)
+    : m_filePath(server.source()), m_connectionName(nextConnectionName()),
+      m_engine(SqlEngine::PostgreSQL), m_serverDescription(server.description())
+{
+    m_db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connectionName);
+    if (!m_db.isValid()) {
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connectionName);
+        throw AppError(QStringLiteral("Could not open the database %1: the PostgreSQL driver of "
+                                      "Qt (package libqt6sql6-psql) is not installed.")
+                           .arg(m_serverDescription));
+    }
+    // Qt appends the options to its own connection string; later keywords win in libpq, so
+    // the program's name is the one the server lists. A server that does not answer is given
+    // up on rather than waited for without end.
+    m_db.setConnectOptions(server.connectionString() + QStringLiteral(" application_name=") +
+                           ServerAddress::quoted(applicationName) + QStringLiteral(" connect_timeout=10"));
+    if (!m_db.open()) {
+        const QString text = sqliteText(m_db.lastError());
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connectionName);
+        throw AppError(QStringLiteral("Could not open the database %1 (connection file \"%2\"): %3")
+                           .arg(m_serverDescription, server.source(), text));
+    }
+    configureServer();
+}
+
 DatabaseConnection::~DatabaseConnection()
 {
     m_db.close();
@@ -102,8 +148,39 @@ void DatabaseConnection::configureHandle()
     m_handle = db;
 }
 
+void DatabaseConnection::configureServer()
+{
+    const QVariant handle = m_db.driver()->handle();
+    // Qt names the type by libpq's struct (pg_conn*) or its typedef, as its build declared it.
+    if (!handle.isValid() || (qstrcmp(handle.typeName(), "PGconn*") != 0 &&
+                              qstrcmp(handle.typeName(), "pg_conn*") != 0))
+        fail(QStringLiteral("Opening the database %1").arg(m_serverDescription),
+             QStringLiteral("no PostgreSQL handle"));
+    m_handle = *static_cast<PGconn* const*>(handle.constData());
+    const QString what = QStringLiteral("Opening the database %1").arg(m_serverDescription);
+    // The same wait for another writer as SQLite's busy timeout; notices would only fill logs.
+    execute(QStringLiteral("SET lock_timeout = %1").arg(BusyTimeoutMs), {}, what);
+    execute(QStringLiteral("SET client_min_messages = warning"), {}, what);
+    execute(QStringLiteral("LISTEN %1").arg(QLatin1String(ChangeChannel)), {}, what);
+}
+
+QString DatabaseConnection::description() const
+{
+    return onServer() ? m_serverDescription : QDir::toNativeSeparators(m_filePath);
+}
+
+pg_conn* DatabaseConnection::serverHandle()
+{
+    if (!onServer())
+        fail(QStringLiteral("Reading the database \"%1\"").arg(m_filePath),
+             QStringLiteral("no server connection"));
+    return static_cast<PGconn*>(m_handle);
+}
+
 void DatabaseConnection::useWriteAheadLog()
 {
+    if (onServer())
+        return;
     const QVariant mode = selectValue(QStringLiteral("PRAGMA journal_mode = WAL"), {},
                                       QStringLiteral("Switching the database to its log"));
     if (mode.toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
@@ -128,10 +205,22 @@ void DatabaseConnection::run(QSqlQuery& query, const QVariantList& values, const
         fail(what, query.lastError());
 }
 
+QSqlQuery DatabaseConnection::unprepared(const QString& sql, const QString& what)
+{
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (!query.exec(sql))
+        fail(what, query.lastError());
+    return query;
+}
+
 int DatabaseConnection::execute(const QString& sql, const QVariantList& values, const QString& what)
 {
-    QSqlQuery query = prepare(sql, what);
-    run(query, values, what);
+    // A server prepares only queries and changes of rows; the rest (BEGIN, SET, CREATE) runs as
+    // it stands, which is safe as it has no values.
+    QSqlQuery query = onServer() && values.isEmpty() ? unprepared(sql, what) : prepare(sql, what);
+    if (!(onServer() && values.isEmpty()))
+        run(query, values, what);
     const int changed = query.numRowsAffected();
     query.finish();
     return changed;
@@ -140,6 +229,8 @@ int DatabaseConnection::execute(const QString& sql, const QVariantList& values, 
 QSqlQuery DatabaseConnection::select(const QString& sql, const QVariantList& values,
                                      const QString& what)
 {
+    if (onServer() && values.isEmpty())
+        return unprepared(sql, what);
     QSqlQuery query = prepare(sql, what);
     run(query, values, what);
     return query;
@@ -154,6 +245,20 @@ QVariant DatabaseConnection::selectValue(const QString& sql, const QVariantList&
 
 int DatabaseConnection::dataVersion()
 {
+    if (onServer()) {
+        // Notices arrive on the connection's socket; reading what is there costs no round trip.
+        PGconn* connection = serverHandle();
+        if (PQconsumeInput(connection) == 0)
+            fail(QStringLiteral("Checking the database for changes"),
+                 QString::fromUtf8(PQerrorMessage(connection)).trimmed());
+        const int self = PQbackendPID(connection);
+        while (PGnotify* notice = PQnotifies(connection)) {
+            if (notice->be_pid != self)
+                ++m_changes;
+            PQfreemem(notice);
+        }
+        return m_changes;
+    }
     return selectValue(QStringLiteral("PRAGMA data_version"), {},
                        QStringLiteral("Checking the database for changes"))
         .toInt();
@@ -161,6 +266,10 @@ int DatabaseConnection::dataVersion()
 
 qint64 DatabaseConnection::lastInsertId()
 {
+    if (onServer())
+        return selectValue(QStringLiteral("SELECT lastval()"), {},
+                           QStringLiteral("Reading the key of the new row"))
+            .toLongLong();
     return sqlite3_last_insert_rowid(static_cast<sqlite3*>(m_handle));
 }
 
@@ -176,7 +285,7 @@ bool DatabaseConnection::next(QSqlQuery& query, const QString& what)
     // next() is false both at the end and on a failed step; only the latter is an error.
     const QSqlError error = query.lastError();
     if (error.isValid())
-        raise(what, sqliteText(error), error.nativeErrorCode().toInt(), fileOf(query));
+        raise(what, sqliteText(error), sqliteCode(error, query.driver()), fileOf(query));
     return false;
 }
 
@@ -187,7 +296,7 @@ void DatabaseConnection::fail(const QString& what, const QString& sqliteText) co
 
 void DatabaseConnection::fail(const QString& what, const QSqlError& error) const
 {
-    raise(what, sqliteText(error), error.nativeErrorCode().toInt(), m_filePath);
+    raise(what, sqliteText(error), sqliteCode(error, m_db.driver()), m_filePath);
 }
 
 void DatabaseConnection::raise(const QString& what, const QString& sqliteText, int code,
@@ -213,6 +322,9 @@ QString DatabaseConnection::damageText(const QString& what, const QString& sqlit
 
 sqlite3* DatabaseConnection::handle()
 {
+    if (onServer())
+        fail(QStringLiteral("Reading the database %1").arg(m_serverDescription),
+             QStringLiteral("no SQLite handle on a server"));
     const QVariant handle = m_db.driver()->handle();
     if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
         return *static_cast<sqlite3* const*>(handle.constData());

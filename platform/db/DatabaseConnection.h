@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ServerAddress.h"
+#include "SqlEngine.h"
 #include "core/AppError.h"
 
 #include <QSqlDatabase>
@@ -9,6 +11,7 @@
 #include <QVariantList>
 
 struct sqlite3;
+struct pg_conn;
 
 // A failure where SQLite found the database file damaged. Its message names what was being
 // done, SQLite's text and what to do about it (DatabaseConnection::damageText()).
@@ -24,7 +27,7 @@ private:
     int m_code;
 };
 
-// The one owner of a handle on a SQLite database file.
+// The one owner of a handle on a database: a SQLite file, or a database on a PostgreSQL server.
 //
 // Contract:
 // - The constructor opens the file under a connection name of its own and sets, on the handle,
@@ -45,6 +48,11 @@ private:
 //   SQL text must come from constant tables (table definitions), never from input.
 // - Writes go inside a WriteTransaction (BEGIN IMMEDIATE), so two programs writing at once wait
 //   for each other within the busy timeout instead of failing with "database is locked".
+// On a server (engine() PostgreSQL) the same holds with the server's means: a lock wait ends
+// after the same timeout (lock_timeout), a WriteTransaction holds one lock shared by every
+// program of the database, failures give the server's text (never DamagedDatabase, which is a
+// file's), and filePath() is the connection file the address came from. There is no SQLite
+// handle (handle() throws); serverHandle() gives libpq's.
 class DatabaseConnection
 {
 public:
@@ -61,18 +69,29 @@ public:
 
     // Throws AppError naming the file when it cannot be opened.
     explicit DatabaseConnection(const QString& filePath, OpenMode mode = OpenMode::ExistingFile);
+    // Connects to the server database at `server`, telling the server the program's name
+    // (`applicationName`, which lists the programs connected). Throws AppError with the server's
+    // reason (it is down, the login is refused, the database does not exist).
+    DatabaseConnection(const ServerAddress& server, const QString& applicationName);
     ~DatabaseConnection();
 
     DatabaseConnection(const DatabaseConnection&) = delete;
     DatabaseConnection& operator=(const DatabaseConnection&) = delete;
 
     const QString& filePath() const { return m_filePath; }
+    SqlEngine engine() const { return m_engine; }
+    bool onServer() const { return m_engine == SqlEngine::PostgreSQL; }
+    // Which database this is, for the user: the file's path, or "inventory on host:port".
+    QString description() const;
     QSqlDatabase& database() { return m_db; }
 
-    // Switches the file to the write-ahead log (persistent in the file). Throws AppError.
+    // Switches the file to the write-ahead log (persistent in the file); nothing on a server.
+    // Throws AppError.
     void useWriteAheadLog();
 
-    // A prepared statement, to be run (often) with run(). Throws AppError.
+    // A prepared statement, to be run (often) with run(). On a server only a query or a change
+    // of rows can be prepared; execute() and select() without values run any statement.
+    // Throws AppError.
     QSqlQuery prepare(const QString& sql, const QString& what);
     // Binds `values` positionally (after StoredValue::toStored) and executes. Throws AppError.
     void run(QSqlQuery& query, const QVariantList& values, const QString& what);
@@ -85,19 +104,26 @@ public:
     // The first column of the first row, or a null QVariant when there is no row.
     QVariant selectValue(const QString& sql, const QVariantList& values, const QString& what);
 
-    // SQLite's PRAGMA data_version: changes whenever another connection has committed a change
-    // to the file since the last call. Compare successive values; the number itself means
-    // nothing.
+    // Changes whenever another connection has committed a change to the database since the
+    // last call (SQLite's PRAGMA data_version; on a server, the change notices its tables send,
+    // read from the connection without a round trip). Compare successive values; the number
+    // itself means nothing.
     int dataVersion();
 
-    // The rowid of the last row this connection inserted (the new key of an Autoincrement
-    // table). Asks SQLite's handle directly: no statement runs.
+    // The key of the last row this connection inserted (the new key of an Autoincrement
+    // table). On SQLite asks the handle directly: no statement runs.
     qint64 lastInsertId();
 
     // SQLite's own handle beneath the Qt connection, for RowStatement; owned by the connection.
     sqlite3* handle();
     // The same for any open Qt SQLite connection; null when it is not one.
     static sqlite3* handleOf(const QSqlDatabase& database);
+    // libpq's handle beneath the Qt connection on a server; owned by the connection. Throws
+    // AppError on SQLite.
+    pg_conn* serverHandle();
+
+    // The name of the notice channel a server database's tables send on every committed change.
+    static constexpr char ChangeChannel[] = "corvantis_changes";
 
     // Whether the connection was opened ReadOnly or ReadOnlyUnshared.
     bool isReadOnly() const { return m_readOnly; }
@@ -131,11 +157,16 @@ private:
     [[noreturn]] void fail(const QString& what, const QString& sqliteText) const;
     [[noreturn]] void fail(const QString& what, const QSqlError& error) const;
     void configureHandle();
+    void configureServer();
+    QSqlQuery unprepared(const QString& sql, const QString& what);
 
     QString m_filePath;
     QString m_connectionName;
     QSqlDatabase m_db;
     QString m_notice;
     bool m_readOnly = false;
-    void* m_handle = nullptr; // SQLite's own handle beneath the driver
+    void* m_handle = nullptr; // SQLite's own handle beneath the driver, or libpq's
+    SqlEngine m_engine = SqlEngine::SQLite;
+    QString m_serverDescription;
+    int m_changes = 0; // change notices from other connections (server)
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SqlEngine.h"
 #include "TableDef.h"
 
 #include <QList>
@@ -24,9 +25,16 @@ class DatabaseConnection;
 // Autoincrement as its SQLite key plus a unique index over the whole key.
 // Secondary indexes are named "<Table>.<Index>" (unique in the database); an index on an Alpha
 // field orders without regard to case; every index ends with the key, so orders are total.
+//
+// On a PostgreSQL server (SqlEngine::PostgreSQL) the same tables, rules (by the same names) and
+// indexes: Autoincrement -> bigint identity key, LongInteger and Logical -> bigint, the texts and
+// dates -> text; Alpha orders by lower(field COLLATE "C"), which is SQLite's NOCASE, and NULL
+// sorts first as in SQLite. The server schema's own objects (the version, the date rule's
+// function, the change notices) are ServerSchema's.
 namespace SchemaBuilder {
 
-// Version of the schema the definitions make, kept in PRAGMA user_version.
+// Version of the schema the definitions make, kept in PRAGMA user_version (on a server, in
+// ServerSchema's version table).
 // Version 2 refuses what no program can handle: keys below 1 (-1 means "none" everywhere),
 // binary data and NUL characters in text, dates before the year 1. A file of version 1 is
 // upgraded in place when opened (SchemaCheck::upgrade).
@@ -51,27 +59,38 @@ QString primaryKeyIndexName(const TableDef& table);
 
 // The term an ordering compares a field by: Alpha fields without regard to letter case, as
 // their indexes hold them ("\"Name\" COLLATE NOCASE"); other fields as they are.
-QString orderTerm(const FieldDef& field);
+// On a server: "lower(\"Name\" COLLATE \"C\")"; a value compared with it must be lowered the same
+// way (comparedValue()).
+QString orderTerm(const FieldDef& field, SqlEngine engine = SqlEngine::SQLite);
+// The SQL of a value compared with orderTerm(field): the placeholder itself on SQLite (the
+// term's collation applies to both sides), lowered as the term is on a server.
+QString comparedValue(const FieldDef& field, const QString& placeholder,
+                      SqlEngine engine = SqlEngine::SQLite);
+// The term as an ORDER BY item: on a server with NULLS FIRST, as SQLite sorts.
+QString orderedTerm(const FieldDef& field, SqlEngine engine = SqlEngine::SQLite);
 
 // The ORDER BY terms an index stands for, ending with the key: "\"Name\" COLLATE NOCASE,
 // \"ID\"". Queries ordered by these terms use the index.
-QString orderBy(const TableDef& table, const IndexDef& index);
+QString orderBy(const TableDef& table, const IndexDef& index,
+                SqlEngine engine = SqlEngine::SQLite);
 // The ORDER BY terms of a list the user reads in the order of one field, ties by the key, by
 // the same rule as the indexes: "\"Organisation\" COLLATE NOCASE, \"ID\"". Throws AppError
 // when the table has no such field.
-QString orderBy(const TableDef& table, const QString& fieldName);
+QString orderBy(const TableDef& table, const QString& fieldName,
+                SqlEngine engine = SqlEngine::SQLite);
 // The ORDER BY terms of the primary key.
 QString orderByKey(const TableDef& table);
 
 // The CREATE TABLE statement of one table (of the current version, or of an earlier one), and
 // its CREATE INDEX statements (the same in every version).
-QString createTable(const TableDef& table);
-QString createTable(const TableDef& table, int version);
+QString createTable(const TableDef& table, SqlEngine engine = SqlEngine::SQLite);
+QString createTable(const TableDef& table, int version, SqlEngine engine = SqlEngine::SQLite);
 // The named checks of a table's columns in that version, in field order.
-QList<Rule> rules(const TableDef& table, int version);
-QStringList createIndexes(const TableDef& table);
+QList<Rule> rules(const TableDef& table, int version, SqlEngine engine = SqlEngine::SQLite);
+QStringList createIndexes(const TableDef& table, SqlEngine engine = SqlEngine::SQLite);
 
-// Creates every table and index and sets the schema version, inside one write transaction.
+// Creates every table and index and sets the schema version, inside one write transaction, on
+// the connection's engine.
 // For a new, empty file. Throws AppError.
 void create(DatabaseConnection& connection, const QList<TableDef>& tables);
 

@@ -3,6 +3,7 @@
 #include "DatabaseConnection.h"
 #include "RowStatement.h"
 #include "SchemaBuilder.h"
+#include "ServerSchema.h"
 #include "core/AppError.h"
 
 #include <QFile>
@@ -654,6 +655,9 @@ QString emptyFileText()
 
 Verdict judge(DatabaseConnection& connection, const Expected& expected, Depth depth)
 {
+    // The server keeps its own pages; what there is to judge is its catalogue.
+    if (connection.onServer())
+        return ServerSchema::judge(connection, expected);
     Verdict verdict;
     if (depth == Depth::KeyCounters) {
         QSet<QString> all;

@@ -2,18 +2,34 @@
 
 #include "DatabaseConnection.h"
 
+namespace {
+
+// The lock every writer of a server database takes (an advisory lock, held until the
+// transaction ends): writers take turns as they do on a SQLite file, so a change that reads and
+// then writes (a licence count, a key floor) never works from a value another writer is changing.
+constexpr qint64 WriterLock = 0x436f7276616e7473; // "Corvants"
+
+} // namespace
+
 WriteTransaction::WriteTransaction(DatabaseConnection& connection) : m_connection(connection)
 {
-    m_connection.execute(QStringLiteral("BEGIN IMMEDIATE"), {},
-                         QStringLiteral("Starting a change of the database"));
+    const QString what = QStringLiteral("Starting a change of the database");
+    if (!m_connection.onServer()) {
+        m_connection.execute(QStringLiteral("BEGIN IMMEDIATE"), {}, what);
+        m_open = true;
+        return;
+    }
+    m_connection.execute(QStringLiteral("BEGIN"), {}, what);
     m_open = true;
+    m_connection.selectValue(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {WriterLock},
+                             what);
 }
 
 WriteTransaction::~WriteTransaction()
 {
     if (!m_open)
         return;
-    // A failed rollback leaves nothing to do: SQLite has then already rolled back itself.
+    // A failed rollback leaves nothing to do: the engine has then already rolled back itself.
     QSqlQuery rollback(m_connection.database());
     rollback.exec(QStringLiteral("ROLLBACK"));
 }
