@@ -77,8 +77,8 @@ QString autoKeyName(const TableDef& table)
 
 QString indexNameOf(const QString& createSql)
 {
-    return createSql.section(QLatin1Char('"'), 1, 1).replace(QLatin1String("\"\""),
-                                                              QLatin1String("\""));
+    return createSql.section(QLatin1Char('"'), 1, 1)
+        .replace(QLatin1String("\"\""), QLatin1String("\""));
 }
 
 // Key sequences behind their table's highest key would hand out a key in use.
@@ -92,9 +92,11 @@ void judgeSequences(DatabaseConnection& connection, const SchemaCheck::Expected&
         const QString key = SchemaBuilder::orderByKey(table);
         const QString name = SchemaBuilder::quoted(table.name());
         // Names from the definitions, as literals: pg_get_serial_sequence takes the quoted name.
-        parts << QStringLiteral("SELECT '%1', (SELECT max(%2) FROM %3), "
-                                "pg_sequence_last_value(pg_get_serial_sequence('%4', '%5')::regclass)")
-                     .arg(table.name(), key, name, QString(name).replace(QLatin1Char('\''), QLatin1String("''")),
+        parts << QStringLiteral(
+                     "SELECT '%1', (SELECT max(%2) FROM %3), "
+                     "pg_sequence_last_value(pg_get_serial_sequence('%4', '%5')::regclass)")
+                     .arg(table.name(), key, name,
+                          QString(name).replace(QLatin1Char('\''), QLatin1String("''")),
                           autoKeyName(table));
     }
     if (parts.isEmpty())
@@ -104,10 +106,10 @@ void judgeSequences(DatabaseConnection& connection, const SchemaCheck::Expected&
         const qint64 given = row.at(2).toLongLong(); // NULL (none given yet) reads as 0
         if (highest <= given)
             continue;
-        Finding repair = finding(
-            Kind::Repair, row.at(0),
-            QStringLiteral("The key counter of the table \"%1\" is behind its highest key.")
-                .arg(row.at(0)));
+        Finding repair =
+            finding(Kind::Repair, row.at(0),
+                    QStringLiteral("The key counter of the table \"%1\" is behind its highest key.")
+                        .arg(row.at(0)));
         repair.statements << SchemaCheck::Statement{
             QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), ?)"),
             {SchemaBuilder::quoted(row.at(0)), autoKeyName(*expected.table(row.at(0).toLower())),
@@ -146,8 +148,8 @@ QString ServerSchema::changeTrigger(const TableDef& table)
 {
     return QStringLiteral("CREATE TRIGGER %1 AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON %2 "
                           "FOR EACH STATEMENT EXECUTE FUNCTION %3()")
-        .arg(SchemaBuilder::quoted(changeTriggerName(table)),
-             SchemaBuilder::quoted(table.name()), QLatin1String(NoticeFunction));
+        .arg(SchemaBuilder::quoted(changeTriggerName(table)), SchemaBuilder::quoted(table.name()),
+             QLatin1String(NoticeFunction));
 }
 
 int ServerSchema::version(DatabaseConnection& connection)
@@ -183,8 +185,9 @@ Verdict ServerSchema::judge(DatabaseConnection& connection, const SchemaCheck::E
                                            "c.relnamespace = current_schema()::regnamespace AND "
                                            "c.relkind IN ('r', 'v', 'm', 'p', 'f')")))
         relations.insert(row.at(0), row.at(1));
-    const bool anyTable = std::any_of(expected.tables().cbegin(), expected.tables().cend(),
-                                      [&](const TableDef& t) { return relations.contains(t.name()); });
+    const bool anyTable =
+        std::any_of(expected.tables().cbegin(), expected.tables().cend(),
+                    [&](const TableDef& t) { return relations.contains(t.name()); });
     if (!anyTable) {
         verdict.findings << finding(Kind::Refusal, {},
                                     QStringLiteral("It holds none of the inventory tables: it is "
@@ -204,14 +207,14 @@ Verdict ServerSchema::judge(DatabaseConnection& connection, const SchemaCheck::E
         return verdict;
     }
     QSet<QString> indexes, triggers;
-    for (const QStringList& row : rowsOf(
-             connection, QStringLiteral("SELECT indexname, tablename FROM pg_indexes WHERE "
-                                        "schemaname = current_schema()")))
+    for (const QStringList& row :
+         rowsOf(connection, QStringLiteral("SELECT indexname, tablename FROM pg_indexes WHERE "
+                                           "schemaname = current_schema()")))
         indexes.insert(row.at(0));
-    for (const QStringList& row : rowsOf(
-             connection, QStringLiteral("SELECT t.tgname FROM pg_trigger t JOIN pg_class c ON "
-                                        "c.oid = t.tgrelid WHERE NOT t.tgisinternal AND "
-                                        "c.relnamespace = current_schema()::regnamespace")))
+    for (const QStringList& row :
+         rowsOf(connection, QStringLiteral("SELECT t.tgname FROM pg_trigger t JOIN pg_class c ON "
+                                           "c.oid = t.tgrelid WHERE NOT t.tgisinternal AND "
+                                           "c.relnamespace = current_schema()::regnamespace")))
         triggers.insert(row.at(0));
     QSet<QString> ours{QLatin1String(VersionTable)};
     QSet<QString> ourIndexes, ourTriggers;
@@ -220,9 +223,10 @@ Verdict ServerSchema::judge(DatabaseConnection& connection, const SchemaCheck::E
         ourIndexes.insert(table.name() + QLatin1String("_pkey"));
         const auto kind = relations.constFind(table.name());
         if (kind == relations.cend()) {
-            Finding missing = finding(
-                Kind::Refusal, table.name(),
-                QStringLiteral("The table \"%1\" is missing: its rows are lost.").arg(table.name()));
+            Finding missing =
+                finding(Kind::Refusal, table.name(),
+                        QStringLiteral("The table \"%1\" is missing: its rows are lost.")
+                            .arg(table.name()));
             missing.tableMissing = true;
             verdict.findings << missing;
             continue;
@@ -241,12 +245,13 @@ Verdict ServerSchema::judge(DatabaseConnection& connection, const SchemaCheck::E
                            "table_name = ? ORDER BY ordinal_position"),
             {table.name()});
         QSet<QString> rules;
-        for (const QStringList& row : rowsOf(
-                 connection,
-                 QStringLiteral("SELECT conname FROM pg_constraint WHERE contype = 'c' AND conrelid "
-                                "= to_regclass(quote_ident(current_schema()) || '.' || "
-                                "quote_ident(?))"),
-                 {table.name()}))
+        for (const QStringList& row :
+             rowsOf(connection,
+                    QStringLiteral(
+                        "SELECT conname FROM pg_constraint WHERE contype = 'c' AND conrelid "
+                        "= to_regclass(quote_ident(current_schema()) || '.' || "
+                        "quote_ident(?))"),
+                    {table.name()}))
             rules.insert(row.at(0));
         const QString difference = tableDifference(table, columns, rules);
         if (!difference.isEmpty()) {
@@ -286,7 +291,8 @@ Verdict ServerSchema::judge(DatabaseConnection& connection, const SchemaCheck::E
     };
     for (auto it = relations.cbegin(); it != relations.cend(); ++it) {
         if (!ours.contains(it.key()))
-            extra(it.value() == QLatin1String("v") ? QStringLiteral("view") : QStringLiteral("table"),
+            extra(it.value() == QLatin1String("v") ? QStringLiteral("view")
+                                                   : QStringLiteral("table"),
                   it.key());
     }
     for (const QString& name : std::as_const(indexes)) {
