@@ -317,9 +317,9 @@ std::unique_ptr<DatabaseConnection> openServer(const QString& directory, bool mi
         createTablesOnServer(*connection);
     const SchemaCheck::Verdict verdict = SchemaCheck::judge(*connection, expected());
     if (verdict.refused() && !(missingTablesOpen && onlyTablesMissing(verdict)))
-        throw AppError(QStringLiteral("The server database %1 cannot be opened. %2")
-                           .arg(connection->description(),
-                                verdict.first(SchemaCheck::Kind::Refusal)));
+        throw AppError(
+            QStringLiteral("The server database %1 cannot be opened. %2")
+                .arg(connection->description(), verdict.first(SchemaCheck::Kind::Refusal)));
     QStringList notice;
     if (verdict.needsRepair() || verdict.refused())
         notice << repairNotice(verdict);
@@ -407,19 +407,20 @@ void InventoryDatabase::dropStandIns(DatabaseConnection& connection)
                                  "pg_my_temp_schema() AND t.relkind = 'r' AND t.relname IN (SELECT "
                                  "relname FROM pg_class WHERE relnamespace = "
                                  "current_schema()::regnamespace AND relkind = 'r')")
-                : QStringLiteral("SELECT name FROM temp.sqlite_schema WHERE type = 'table' AND name "
-                                 "NOT LIKE 'sqlite\\_%' ESCAPE '\\' AND name IN (SELECT name FROM "
-                                 "main.sqlite_schema WHERE type = 'table')"),
+                : QStringLiteral(
+                      "SELECT name FROM temp.sqlite_schema WHERE type = 'table' AND name "
+                      "NOT LIKE 'sqlite\\_%' ESCAPE '\\' AND name IN (SELECT name FROM "
+                      "main.sqlite_schema WHERE type = 'table')"),
             {}, what);
         while (DatabaseConnection::next(query, what))
             found << query.value(0).toString();
     }
     for (const QString& name : std::as_const(found))
-        connection.execute(QStringLiteral("DROP TABLE %1.%2")
-                               .arg(connection.onServer() ? QLatin1String("pg_temp")
-                                                          : QLatin1String("temp"),
-                                    SchemaBuilder::quoted(name)),
-                           {}, what);
+        connection.execute(
+            QStringLiteral("DROP TABLE %1.%2")
+                .arg(connection.onServer() ? QLatin1String("pg_temp") : QLatin1String("temp"),
+                     SchemaBuilder::quoted(name)),
+            {}, what);
 }
 
 std::unique_ptr<DatabaseUsers> InventoryDatabase::registerUser(const QString& directory)

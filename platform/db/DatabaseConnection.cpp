@@ -41,7 +41,6 @@ int sqliteCode(const QSqlError& error, const QSqlDriver* driver)
     return error.nativeErrorCode().toInt();
 }
 
-
 // The file of the SQLite database a query runs on, or "" when it is not known.
 QString fileOf(const QSqlQuery& query)
 {
@@ -88,8 +87,7 @@ DatabaseConnection::DatabaseConnection(const QString& filePath, OpenMode mode)
     configureHandle();
 }
 
-DatabaseConnection::DatabaseConnection(const ServerAddress& server,
-                                       const QString& applicationName)
+DatabaseConnection::DatabaseConnection(const ServerAddress& server, const QString& applicationName)
     : m_filePath(server.source()), m_connectionName(nextConnectionName()),
       m_engine(SqlEngine::PostgreSQL), m_serverDescription(server.description())
 {
@@ -105,7 +103,8 @@ DatabaseConnection::DatabaseConnection(const ServerAddress& server,
     // the program's name is the one the server lists. A server that does not answer is given
     // up on rather than waited for without end.
     m_db.setConnectOptions(server.connectionString() + QStringLiteral(" application_name=") +
-                           ServerAddress::quoted(applicationName) + QStringLiteral(" connect_timeout=10"));
+                           ServerAddress::quoted(applicationName) +
+                           QStringLiteral(" connect_timeout=10"));
     if (!m_db.open()) {
         const QString text = sqliteText(m_db.lastError());
         m_db = QSqlDatabase();
@@ -152,8 +151,8 @@ void DatabaseConnection::configureServer()
 {
     const QVariant handle = m_db.driver()->handle();
     // Qt names the type by libpq's struct (pg_conn*) or its typedef, as its build declared it.
-    if (!handle.isValid() || (qstrcmp(handle.typeName(), "PGconn*") != 0 &&
-                              qstrcmp(handle.typeName(), "pg_conn*") != 0))
+    if (!handle.isValid() ||
+        (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
         fail(QStringLiteral("Opening the database %1").arg(m_serverDescription),
              QStringLiteral("no PostgreSQL handle"));
     m_handle = *static_cast<PGconn* const*>(handle.constData());

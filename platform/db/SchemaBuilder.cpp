@@ -165,7 +165,7 @@ const FieldDef& autoincrementField(const TableDef& table)
 } // namespace
 
 QList<SchemaBuilder::Rule> SchemaBuilder::rules(const TableDef& table, int version,
-                                                 SqlEngine engine)
+                                                SqlEngine engine)
 {
     QList<Rule> all;
     for (const FieldDef& field : table.fields)
@@ -208,7 +208,7 @@ QString SchemaBuilder::orderBy(const TableDef& table, const QString& fieldName, 
 }
 
 QString SchemaBuilder::comparedValue(const FieldDef& field, const QString& placeholder,
-                                    SqlEngine engine)
+                                     SqlEngine engine)
 {
     if (engine != SqlEngine::PostgreSQL || field.type != FieldType::Alpha)
         return placeholder;
@@ -218,8 +218,9 @@ QString SchemaBuilder::comparedValue(const FieldDef& field, const QString& place
 QString SchemaBuilder::orderedTerm(const FieldDef& field, SqlEngine engine)
 {
     // SQLite puts NULL (a blank) first; the server would put it last.
-    return engine == SqlEngine::PostgreSQL ? orderTerm(field, engine) + QLatin1String(" NULLS FIRST")
-                                           : orderTerm(field, engine);
+    return engine == SqlEngine::PostgreSQL
+               ? orderTerm(field, engine) + QLatin1String(" NULLS FIRST")
+               : orderTerm(field, engine);
 }
 
 QString SchemaBuilder::orderByKey(const TableDef& table)
@@ -281,8 +282,7 @@ void SchemaBuilder::create(DatabaseConnection& connection, const QList<TableDef>
         ServerSchema::setVersion(connection, SchemaVersion, what);
     } else {
         // PRAGMA takes no bound parameter; the version is a constant of the program.
-        connection.execute(QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion), {},
-                           what);
+        connection.execute(QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion), {}, what);
     }
     transaction.commit();
 }
@@ -292,9 +292,9 @@ void SchemaBuilder::verify(DatabaseConnection& connection, const QList<TableDef>
     const SchemaCheck::Verdict verdict =
         SchemaCheck::judge(connection, SchemaCheck::Expected(tables));
     if (verdict.refused())
-        throw AppError(QStringLiteral("\"%1\" cannot be used: %2")
-                           .arg(connection.description(),
-                                verdict.first(SchemaCheck::Kind::Refusal)));
+        throw AppError(
+            QStringLiteral("\"%1\" cannot be used: %2")
+                .arg(connection.description(), verdict.first(SchemaCheck::Kind::Refusal)));
 }
 
 QString SchemaBuilder::orderTerm(const FieldDef& field, SqlEngine engine)

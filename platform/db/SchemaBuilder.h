@@ -71,8 +71,7 @@ QString orderedTerm(const FieldDef& field, SqlEngine engine = SqlEngine::SQLite)
 
 // The ORDER BY terms an index stands for, ending with the key: "\"Name\" COLLATE NOCASE,
 // \"ID\"". Queries ordered by these terms use the index.
-QString orderBy(const TableDef& table, const IndexDef& index,
-                SqlEngine engine = SqlEngine::SQLite);
+QString orderBy(const TableDef& table, const IndexDef& index, SqlEngine engine = SqlEngine::SQLite);
 // The ORDER BY terms of a list the user reads in the order of one field, ties by the key, by
 // the same rule as the indexes: "\"Organisation\" COLLATE NOCASE, \"ID\"". Throws AppError
 // when the table has no such field.

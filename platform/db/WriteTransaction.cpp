@@ -21,8 +21,7 @@ WriteTransaction::WriteTransaction(DatabaseConnection& connection) : m_connectio
     }
     m_connection.execute(QStringLiteral("BEGIN"), {}, what);
     m_open = true;
-    m_connection.selectValue(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {WriterLock},
-                             what);
+    m_connection.selectValue(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {WriterLock}, what);
 }
 
 WriteTransaction::~WriteTransaction()
