@@ -6,8 +6,9 @@
 // 2. The same with a range on the repair date (the jobs of one year).
 // 3. The current servicing report and the machine history of 1,000 chosen machines.
 //
-//   QT_QPA_PLATFORM=offscreen build/bench/ServiceReportBench <inventory directory>
+//   QT_QPA_PLATFORM=offscreen build/bench/ServiceReportBench <inventory directory> [text]
 //
+// With a text, only the timings whose caption holds it run (e.g. "Detailed, every job").
 // The settings go to a temporary folder, so the run leaves the user's own alone.
 
 #include "BenchSupport.h"
@@ -27,10 +28,20 @@
 #include <cstdio>
 
 namespace {
+// The caption part asked for on the command line; empty for every timing.
+QString only;
+
+bool wanted(const char* what)
+{
+    return only.isEmpty() || QString::fromUtf8(what).contains(only);
+}
+
 // From the statement to every page laid out, as the preview and the printer hold them.
 void timeDocument(const char* what, const ReportForm& form,
                   const std::shared_ptr<const TextMeasurer>& measurer, const QString& directory)
 {
+    if (!wanted(what))
+        return;
     QElapsedTimer timer;
     timer.start();
     std::shared_ptr<DatabaseConnection> connection = InventoryDatabase::open(directory);
@@ -57,6 +68,8 @@ void timeDocument(const char* what, const ReportForm& form,
 void timeFirstPage(const char* what, const ServiceActivityReport& form,
                    const std::shared_ptr<const TextMeasurer>& measurer, const QString& directory)
 {
+    if (!wanted(what))
+        return;
     QElapsedTimer timer;
     timer.start();
     std::shared_ptr<DatabaseConnection> connection = InventoryDatabase::open(directory);
@@ -68,6 +81,8 @@ void timeFirstPage(const char* what, const ServiceActivityReport& form,
 // Only the fetch stage: every batch of rows with its lookups and calculated fields.
 void timeFetch(const char* what, const ReportForm& form, const QString& directory)
 {
+    if (!wanted(what))
+        return;
     QElapsedTimer timer;
     timer.start();
     const std::unique_ptr<DatabaseConnection> connection = InventoryDatabase::open(directory);
@@ -86,9 +101,11 @@ int main(int argc, char** argv)
     BenchSupport::useOwnSettings(settingsHome);
     QApplication app(argc, argv);
     if (app.arguments().size() < 2) {
-        std::fprintf(stderr, "usage: ServiceReportBench <inventory directory>\n");
+        std::fprintf(stderr, "usage: ServiceReportBench <inventory directory> [text]\n");
         return 2;
     }
+    if (app.arguments().size() > 2)
+        only = app.arguments().at(2);
     const QString directory = QDir(app.arguments().at(1)).absolutePath() + QLatin1Char('/');
     BenchSupport::useInventory(directory);
     const auto measurer = std::make_shared<FontTextMeasurer>();

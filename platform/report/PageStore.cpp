@@ -2,76 +2,90 @@
 
 #include "core/AppError.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <new>
 #include <optional>
 #include <type_traits>
+#include <vector>
 #include <zlib.h>
 
 namespace {
 // Pages are stored as plain bytes for this process alone, values copied as they lie in memory
 // (a stream device would cost more than the compression). A page uses a handful of fonts and
-// styles: each is written once and the items name it by number, so what is compressed is
-// mostly positions and text.
+// styles and a few dozen distinct lengths: each is written once and the items name them by
+// number, so an item is a few bytes besides its text, and the compressor, which costs by the
+// byte, has a third of what the items would take written out whole.
+//
+// A page: the width of its numbers (1, 2 or 4 bytes), its fonts, its styles, its lengths, then
+// its items, each its style, the numbers of its rectangle's four lengths and its text.
 
-// Everything of an item but its place and text.
+// Everything of an item but its place and text. Compared byte by byte: it is cleared before
+// its fields are set, so equal styles compare equal (a style that differs only in a colour's
+// unused bytes is written twice, which costs a few bytes only).
 struct ItemStyle
 {
-    quint8 kind = 0;
-    quint16 font = 0;
-    quint8 align = 0;
+    quint8 kind;
+    quint16 font;
+    quint8 align;
     QColor color;
     QColor fill;
-    double lineWidth = 0;
-    bool checked = false;
-    qint8 variable = -1;
-
-    bool operator==(const ItemStyle&) const = default;
+    double lineWidth;
+    bool checked;
+    qint8 variable;
 };
+static_assert(std::is_trivially_copyable_v<ItemStyle>);
 
 ItemStyle styleOf(const PlacedItem& item, quint16 font)
 {
-    return {quint8(item.kind),  font,
-            quint8(item.align), item.color,
-            item.fill,          item.lineWidth,
-            item.checked,       qint8(item.variable ? int(*item.variable) : -1)};
+    ItemStyle style;
+    std::memset(static_cast<void*>(&style), 0, sizeof style);
+    style.kind = quint8(item.kind);
+    style.font = font;
+    style.align = quint8(item.align);
+    style.color = item.color;
+    style.fill = item.fill;
+    style.lineWidth = item.lineWidth;
+    style.checked = item.checked;
+    style.variable = qint8(item.variable ? int(*item.variable) : -1);
+    return style;
 }
 
-template <typename T> qsizetype indexIn(QList<T>& list, const T& value)
+bool sameStyle(const ItemStyle& a, const ItemStyle& b)
 {
-    const qsizetype found = list.indexOf(value);
-    if (found >= 0)
-        return found;
-    list.append(value);
-    return list.size() - 1;
+    return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-bool isLatin1(const QString& text)
+// Fonts are shared with the elements they come from: where the family's text lives mostly
+// settles it.
+bool sameFont(const ReportFont& a, const ReportFont& b)
 {
+    return a.pointSize == b.pointSize && a.bold == b.bold && a.italic == b.italic &&
+           a.underline == b.underline &&
+           (a.family.constData() == b.family.constData() || a.family == b.family);
+}
+
+// A text's bytes: Latin-1 takes a byte a character, anything else two.
+qsizetype textBytes(const QString& text, bool& latin1)
+{
+    latin1 = true;
     for (const QChar c : text) {
-        if (c.unicode() > 0xFF)
-            return false;
+        if (c.unicode() > 0xFF) {
+            latin1 = false;
+            return text.size() * qsizetype(sizeof(QChar));
+        }
     }
-    return true;
+    return text.size();
 }
 
-// Writes into a buffer sized beforehand: sizeOf() gives what put() will write.
+constexpr qsizetype MaxCountBytes = 5;
+
+// Writes into a buffer sized beforehand.
 class PageWriter
 {
 public:
-    template <typename T> static qsizetype sizeOf(const T&)
-    {
-        static_assert(std::is_trivially_copyable_v<T>);
-        return qsizetype(sizeof(T));
-    }
-    // Latin-1 text takes a byte a character.
-    static qsizetype sizeOf(const QString& text)
-    {
-        return sizeOf(qint32()) + text.size() * (isLatin1(text) ? 1 : qsizetype(sizeof(QChar)));
-    }
-
     explicit PageWriter(qsizetype size) : m_bytes(size, Qt::Uninitialized), m_at(m_bytes.data()) {}
 
     template <typename T> void put(const T& value)
@@ -80,15 +94,32 @@ public:
         std::memcpy(m_at, &value, sizeof value);
         m_at += sizeof value;
     }
-    // The length's sign tells the two forms apart: negative for UTF-16.
-    void put(const QString& text)
+    // Seven bits a byte, the lowest first: counts and text lengths are mostly below 128.
+    void putCount(quint32 value)
     {
-        if (isLatin1(text)) {
-            put(qint32(text.size()));
+        while (value >= 0x80) {
+            *m_at++ = char(quint8(value) | 0x80);
+            value >>= 7;
+        }
+        *m_at++ = char(value);
+    }
+    void putIndex(quint32 value, int width)
+    {
+        if (width == 1)
+            put(quint8(value));
+        else if (width == 2)
+            put(quint16(value));
+        else
+            put(value);
+    }
+    // The length's lowest bit tells the two forms apart: set for UTF-16.
+    void putText(const QString& text, bool latin1)
+    {
+        putCount(quint32(text.size()) << 1 | (latin1 ? 0 : 1));
+        if (latin1) {
             for (const QChar c : text)
                 *m_at++ = char(c.unicode());
         } else {
-            put(qint32(-text.size()));
             const qsizetype bytes = text.size() * qsizetype(sizeof(QChar));
             std::memcpy(m_at, text.constData(), size_t(bytes));
             m_at += bytes;
@@ -96,7 +127,8 @@ public:
     }
     QByteArray take()
     {
-        Q_ASSERT(m_at == m_bytes.data() + m_bytes.size());
+        Q_ASSERT(m_at <= m_bytes.data() + m_bytes.size());
+        m_bytes.truncate(m_at - m_bytes.data());
         return std::move(m_bytes);
     }
 
@@ -108,7 +140,7 @@ private:
 class PageReader
 {
 public:
-    explicit PageReader(const QByteArray& bytes) : m_at(bytes.constData()) {}
+    explicit PageReader(const char* bytes) : m_at(bytes) {}
 
     template <typename T> void get(T& value)
     {
@@ -116,16 +148,42 @@ public:
         std::memcpy(&value, m_at, sizeof value);
         m_at += sizeof value;
     }
-    void get(QString& text)
+    quint32 count()
     {
-        qint32 size = 0;
-        get(size);
-        if (size >= 0) {
+        quint32 value = 0;
+        for (int shift = 0;; shift += 7) {
+            const quint8 byte = quint8(*m_at++);
+            value |= quint32(byte & 0x7F) << shift;
+            if (byte < 0x80)
+                return value;
+        }
+    }
+    quint32 index(int width)
+    {
+        if (width == 1) {
+            quint8 value = 0;
+            get(value);
+            return value;
+        }
+        if (width == 2) {
+            quint16 value = 0;
+            get(value);
+            return value;
+        }
+        quint32 value = 0;
+        get(value);
+        return value;
+    }
+    void getText(QString& text)
+    {
+        const quint32 header = count();
+        const qsizetype size = qsizetype(header >> 1);
+        if (!(header & 1)) {
             text = QString::fromLatin1(m_at, size);
             m_at += size;
         } else {
-            text = QString(reinterpret_cast<const QChar*>(m_at), -size);
-            m_at += -size * qsizetype(sizeof(QChar));
+            text = QString(reinterpret_cast<const QChar*>(m_at), size);
+            m_at += size * qsizetype(sizeof(QChar));
         }
     }
 
@@ -133,18 +191,201 @@ private:
     const char* m_at;
 };
 
+// The distinct lengths of a page, each numbered by its first appearance. Looked up by their
+// bits, so -0 and 0 stay apart and every length reads back exactly as it was.
+class NumberTable
+{
+public:
+    NumberTable() { resize(1024); }
+
+    // Forgets the last page's lengths.
+    void clear()
+    {
+        m_values.clear();
+        if (++m_generation == 0) { // after four billion pages: start the marks afresh
+            std::fill(m_marks.begin(), m_marks.end(), 0);
+            m_generation = 1;
+        }
+    }
+    quint32 indexOf(double value)
+    {
+        quint64 bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        for (std::size_t slot = slotOf(bits);; slot = (slot + 1) & m_mask) {
+            if (m_marks[slot] != m_generation) {
+                m_marks[slot] = m_generation;
+                m_bits[slot] = bits;
+                m_indexes[slot] = quint32(m_values.size());
+                m_values.push_back(value);
+                if (m_values.size() * 2 > m_marks.size())
+                    grow();
+                return quint32(m_values.size() - 1);
+            }
+            if (m_bits[slot] == bits)
+                return m_indexes[slot];
+        }
+    }
+    const std::vector<double>& values() const { return m_values; }
+
+private:
+    std::size_t slotOf(quint64 bits) const
+    {
+        return std::size_t((bits * 0x9E3779B97F4A7C15ull) >> 32) & m_mask;
+    }
+    void resize(std::size_t slots)
+    {
+        m_marks.assign(slots, 0);
+        m_bits.assign(slots, 0);
+        m_indexes.assign(slots, 0);
+        m_mask = slots - 1;
+        m_generation = 1;
+    }
+    // Twice the slots, the page's lengths so far put in again.
+    void grow()
+    {
+        const std::vector<double> values = std::move(m_values);
+        resize(m_marks.size() * 2);
+        m_values.clear();
+        for (const double value : values)
+            indexOf(value);
+    }
+
+    std::vector<quint32> m_marks; // m_generation: the slot holds a length of this page
+    std::vector<quint64> m_bits;
+    std::vector<quint32> m_indexes;
+    std::vector<double> m_values;
+    std::size_t m_mask = 0;
+    quint32 m_generation = 1;
+};
+
+int indexWidth(std::size_t count)
+{
+    return count <= 0x100 ? 1 : count <= 0x10000 ? 2 : 4;
+}
+
+// Writes pages out for storage, keeping what it needs between pages so that a page costs no
+// allocation beyond its bytes.
+class PagePacker
+{
+public:
+    QByteArray pack(const ReportPage& page);
+
+private:
+    quint16 fontIndex(const ReportFont& font);
+    quint32 styleIndex(const ItemStyle& style);
+
+    NumberTable m_numbers;
+    std::vector<ReportFont> m_fonts;
+    std::vector<ItemStyle> m_styles;
+    std::size_t m_lastStyle = 0;
+    // Per item: its style, its rectangle's four lengths and whether its text is Latin-1.
+    struct Packed
+    {
+        quint32 style;
+        quint32 rect[4];
+        bool latin1;
+    };
+    std::vector<Packed> m_items;
+};
+
+quint16 PagePacker::fontIndex(const ReportFont& font)
+{
+    for (std::size_t i = 0; i < m_fonts.size(); ++i) {
+        if (sameFont(m_fonts[i], font))
+            return quint16(i);
+    }
+    m_fonts.push_back(font);
+    return quint16(m_fonts.size() - 1);
+}
+
+// Items mostly come in runs of one style, or by turns of a few: the last one is tried first.
+quint32 PagePacker::styleIndex(const ItemStyle& style)
+{
+    if (m_lastStyle < m_styles.size() && sameStyle(m_styles[m_lastStyle], style))
+        return quint32(m_lastStyle);
+    for (std::size_t i = 0; i < m_styles.size(); ++i) {
+        if (sameStyle(m_styles[i], style)) {
+            m_lastStyle = i;
+            return quint32(i);
+        }
+    }
+    m_styles.push_back(style);
+    m_lastStyle = m_styles.size() - 1;
+    return quint32(m_lastStyle);
+}
+
+QByteArray PagePacker::pack(const ReportPage& page)
+{
+    m_numbers.clear();
+    m_fonts.clear();
+    m_styles.clear();
+    m_items.clear();
+    m_items.reserve(std::size_t(page.items.size()));
+    qsizetype textSize = 0;
+    for (const PlacedItem& item : page.items) {
+        Packed packed;
+        packed.style = styleIndex(styleOf(item, fontIndex(item.font)));
+        packed.rect[0] = m_numbers.indexOf(item.rect.x());
+        packed.rect[1] = m_numbers.indexOf(item.rect.y());
+        packed.rect[2] = m_numbers.indexOf(item.rect.width());
+        packed.rect[3] = m_numbers.indexOf(item.rect.height());
+        textSize += MaxCountBytes + textBytes(item.text, packed.latin1);
+        m_items.push_back(packed);
+    }
+    const std::vector<double>& numbers = m_numbers.values();
+    const int width = indexWidth(std::max(m_styles.size(), numbers.size()));
+    qsizetype size = 1 + 4 * MaxCountBytes + qsizetype(numbers.size() * sizeof(double)) +
+                     qsizetype(m_styles.size() * sizeof(ItemStyle)) + textSize +
+                     page.items.size() * 5 * width;
+    for (const ReportFont& font : m_fonts)
+        size += MaxCountBytes + font.family.size() * qsizetype(sizeof(QChar)) +
+                qsizetype(sizeof font.pointSize) + 3;
+
+    PageWriter out(size);
+    out.put(quint8(width));
+    out.putCount(quint32(m_fonts.size()));
+    for (const ReportFont& font : m_fonts) {
+        bool latin1 = true;
+        textBytes(font.family, latin1);
+        out.putText(font.family, latin1);
+        out.put(font.pointSize);
+        out.put(font.bold);
+        out.put(font.italic);
+        out.put(font.underline);
+    }
+    out.putCount(quint32(m_styles.size()));
+    for (const ItemStyle& style : m_styles)
+        out.put(style);
+    out.putCount(quint32(numbers.size()));
+    for (const double number : numbers)
+        out.put(number);
+    out.putCount(quint32(page.items.size()));
+    for (qsizetype i = 0; i < page.items.size(); ++i) {
+        const Packed& packed = m_items[std::size_t(i)];
+        out.putIndex(packed.style, width);
+        for (const quint32 number : packed.rect)
+            out.putIndex(number, width);
+        out.putText(page.items.at(i).text, packed.latin1);
+    }
+    return out.take();
+}
+
 // The fastest compression: pages repeat labels and positions, which it catches well enough.
 constexpr int CompressionLevel = 1;
 
-qsizetype sizeOf(const ReportFont& font)
+// Pages compressed together: setting up a compression and ending it cost about as much as a
+// small page, and consecutive pages repeat each other's labels and values. A page is read back
+// by expanding its chunk, which a preview paging through does once for all of them.
+constexpr qsizetype PagesPerChunk = 16;
+
+// Pages compressed together, and the size of all of them as written.
+struct Chunk
 {
-    return PageWriter::sizeOf(font.family) + PageWriter::sizeOf(font.pointSize) + 3;
-}
+    QByteArray packed;
+    qsizetype size = 0;
+};
 
-// Pages that wait before the compressor is woken for them.
-constexpr qsizetype WakeAfterPages = 16;
-
-// One compressor kept for every page: setting one up costs more than compressing a small page.
+// One compressor kept for every chunk: setting one up costs more than compressing a page.
 class Deflater
 {
 public:
@@ -157,96 +398,67 @@ public:
     Deflater(const Deflater&) = delete;
     Deflater& operator=(const Deflater&) = delete;
 
-    // The page's size, then its bytes compressed. Throws AppError if zlib fails.
-    QByteArray compress(const QByteArray& bytes)
+    // The pages' bytes one after the other, compressed. Throws AppError if zlib fails.
+    Chunk compress(const std::vector<QByteArray>& pages)
     {
         deflateReset(&m_stream);
-        const qint32 size = qint32(bytes.size());
-        QByteArray packed(qsizetype(sizeof size + deflateBound(&m_stream, uLong(size))),
-                          Qt::Uninitialized);
-        std::memcpy(packed.data(), &size, sizeof size);
-        m_stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
-        m_stream.avail_in = uInt(size);
-        m_stream.next_out = reinterpret_cast<Bytef*>(packed.data() + sizeof size);
-        m_stream.avail_out = uInt(packed.size() - qsizetype(sizeof size));
-        // With room for the bound, one call always finishes.
+        qsizetype size = 0;
+        for (const QByteArray& page : pages)
+            size += page.size();
+        QByteArray packed(qsizetype(deflateBound(&m_stream, uLong(size))), Qt::Uninitialized);
+        m_stream.next_out = reinterpret_cast<Bytef*>(packed.data());
+        m_stream.avail_out = uInt(packed.size());
+        for (const QByteArray& page : pages) {
+            m_stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(page.constData()));
+            m_stream.avail_in = uInt(page.size());
+            while (m_stream.avail_in > 0) {
+                if (deflate(&m_stream, Z_NO_FLUSH) != Z_OK)
+                    throw AppError(QStringLiteral("A report page could not be compressed."));
+            }
+        }
+        // With room for the bound, this finishes.
         if (deflate(&m_stream, Z_FINISH) != Z_STREAM_END)
             throw AppError(QStringLiteral("A report page could not be compressed."));
-        packed.truncate(qsizetype(sizeof size + m_stream.total_out));
+        packed.truncate(qsizetype(m_stream.total_out));
         packed.squeeze();
-        return packed;
+        return {std::move(packed), size};
     }
 
 private:
     z_stream m_stream{};
 };
 
-QByteArray packedPage(const ReportPage& page)
-{
-    QList<ReportFont> fonts;
-    QList<ItemStyle> styles;
-    QList<quint16> styleOf;
-    styleOf.reserve(page.items.size());
-    qsizetype size = 3 * PageWriter::sizeOf(qint32());
-    for (const PlacedItem& item : page.items) {
-        const quint16 font = quint16(indexIn(fonts, item.font));
-        styleOf.append(quint16(indexIn(styles, ::styleOf(item, font))));
-        size += PageWriter::sizeOf(quint16()) + PageWriter::sizeOf(item.rect) +
-                PageWriter::sizeOf(item.text);
-    }
-    for (const ReportFont& font : fonts)
-        size += sizeOf(font);
-    size += styles.size() * PageWriter::sizeOf(ItemStyle());
-
-    PageWriter out(size);
-    out.put(qint32(fonts.size()));
-    for (const ReportFont& font : fonts) {
-        out.put(font.family);
-        out.put(font.pointSize);
-        out.put(font.bold);
-        out.put(font.italic);
-        out.put(font.underline);
-    }
-    out.put(qint32(styles.size()));
-    for (const ItemStyle& style : styles)
-        out.put(style);
-    out.put(qint32(page.items.size()));
-    for (qsizetype i = 0; i < page.items.size(); ++i) {
-        const PlacedItem& item = page.items.at(i);
-        out.put(styleOf.at(i));
-        out.put(item.rect);
-        out.put(item.text);
-    }
-    return out.take();
-}
-
-ReportPage unpackedPage(const QByteArray& bytes)
+ReportPage unpackedPage(const char* bytes)
 {
     PageReader in(bytes);
-    qint32 count = 0;
-    in.get(count);
-    QList<ReportFont> fonts(count);
+    quint8 width = 0;
+    in.get(width);
+    QList<ReportFont> fonts(in.count());
     for (ReportFont& font : fonts) {
-        in.get(font.family);
+        in.getText(font.family);
         in.get(font.pointSize);
         in.get(font.bold);
         in.get(font.italic);
         in.get(font.underline);
     }
-    in.get(count);
-    QList<ItemStyle> styles(count);
+    QList<ItemStyle> styles(in.count());
     for (ItemStyle& style : styles)
         in.get(style);
-    in.get(count);
+    QList<double> numbers(in.count());
+    for (double& number : numbers)
+        in.get(number);
+    const quint32 count = in.count();
     ReportPage page;
     page.items.reserve(count);
-    for (qint32 i = 0; i < count; ++i) {
-        quint16 styleIndex = 0;
-        in.get(styleIndex);
-        const ItemStyle& style = styles.at(styleIndex);
+    for (quint32 i = 0; i < count; ++i) {
+        const ItemStyle& style = styles.at(in.index(width));
         PlacedItem item;
-        in.get(item.rect);
-        in.get(item.text);
+        const double x = numbers.at(in.index(width));
+        const double y = numbers.at(in.index(width));
+        const double w = numbers.at(in.index(width));
+        const double h = numbers.at(in.index(width));
+        item.rect = QRectF(x, y, w, h);
+        in.getText(item.text);
         item.kind = PlacedItem::Kind(style.kind);
         item.font = fonts.at(style.font);
         item.align = ReportAlign(style.align);
@@ -262,6 +474,9 @@ ReportPage unpackedPage(const QByteArray& bytes)
 }
 } // namespace
 
+class PageStore::Packer : public PagePacker
+{};
+
 class PageStore::Inflater
 {
 public:
@@ -274,61 +489,77 @@ public:
     Inflater(const Inflater&) = delete;
     Inflater& operator=(const Inflater&) = delete;
 
-    // What Deflater::compress() was given. Throws AppError for bytes it did not write.
-    QByteArray expand(const QByteArray& packed)
+    // The chunk's pages as written, expanded once for as long as its pages are asked for.
+    // Throws AppError for bytes that Deflater did not write.
+    const char* expand(const std::shared_ptr<const Chunk>& chunk)
     {
-        qint32 size = 0;
-        std::memcpy(&size, packed.constData(), sizeof size);
-        QByteArray bytes(size, Qt::Uninitialized);
+        if (chunk == m_chunk)
+            return m_bytes.constData();
+        m_chunk.reset();
+        m_bytes.resize(chunk->size);
         inflateReset(&m_stream);
-        m_stream.next_in =
-            reinterpret_cast<Bytef*>(const_cast<char*>(packed.constData())) + sizeof size;
-        m_stream.avail_in = uInt(packed.size() - qsizetype(sizeof size));
-        m_stream.next_out = reinterpret_cast<Bytef*>(bytes.data());
-        m_stream.avail_out = uInt(size);
-        if (inflate(&m_stream, Z_FINISH) != Z_STREAM_END || m_stream.total_out != uLong(size))
+        m_stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(chunk->packed.constData()));
+        m_stream.avail_in = uInt(chunk->packed.size());
+        m_stream.next_out = reinterpret_cast<Bytef*>(m_bytes.data());
+        m_stream.avail_out = uInt(m_bytes.size());
+        if (inflate(&m_stream, Z_FINISH) != Z_STREAM_END ||
+            m_stream.total_out != uLong(chunk->size))
             throw AppError(QStringLiteral("A report page could not be read back."));
-        return bytes;
+        m_chunk = chunk;
+        return m_bytes.constData();
     }
 
 private:
     z_stream m_stream{};
+    std::shared_ptr<const Chunk> m_chunk;
+    QByteArray m_bytes;
 };
 
 // What the layout's thread and the compressing thread share, under `lock`.
 struct PageStore::Shared
 {
+    // A page as written until its chunk is compressed, then its place in the chunk.
     struct Slot
     {
         QByteArray bytes;
-        bool packed = false;
+        std::shared_ptr<const Chunk> chunk;
+        qsizetype offset = 0;
     };
 
-    // Compresses the pages in order until told to stop. A page that cannot be compressed is
-    // kept as it is: it costs memory, not correctness.
+    // Compresses the pages in order, a chunk at a time, until told to stop. Pages that cannot
+    // be compressed are kept as they are: they cost memory, not correctness.
     void compressPages()
     {
         Deflater deflater;
+        std::vector<QByteArray> pages;
         std::unique_lock guard(lock);
         for (;;) {
-            pagesWaiting.wait(guard, [this] { return stopping || packedCount < slots.size(); });
+            pagesWaiting.wait(
+                guard, [this] { return stopping || slots.size() - packedCount >= PagesPerChunk; });
             if (stopping)
                 return;
-            const QByteArray bytes = slots.at(packedCount).bytes; // shared, not copied
+            pages.clear();
+            for (qsizetype i = packedCount; i < packedCount + PagesPerChunk; ++i)
+                pages.push_back(slots.at(i).bytes); // shared, not copied
             guard.unlock();
-            std::optional<QByteArray> packed;
+            std::shared_ptr<const Chunk> chunk;
             try {
-                packed = deflater.compress(bytes);
+                chunk = std::make_shared<const Chunk>(deflater.compress(pages));
             } catch (const std::exception&) {
             }
             guard.lock();
-            if (packed) {
-                compressedBytes += packed->size();
-                slots[packedCount] = {std::move(*packed), true};
-            } else {
-                compressedBytes += bytes.size();
+            qsizetype offset = 0;
+            for (const QByteArray& page : pages) {
+                Slot& slot = slots[packedCount++];
+                if (chunk) {
+                    slot = {QByteArray(), chunk, offset};
+                    offset += page.size();
+                } else {
+                    compressedBytes += page.size();
+                }
             }
-            ++packedCount;
+            if (chunk)
+                compressedBytes += chunk->packed.size();
             roomMade.notify_all();
         }
     }
@@ -343,7 +574,8 @@ struct PageStore::Shared
 };
 
 PageStore::PageStore()
-    : m_shared(std::make_unique<Shared>()), m_inflater(std::make_unique<Inflater>()),
+    : m_shared(std::make_unique<Shared>()), m_packer(std::make_unique<Packer>()),
+      m_inflater(std::make_unique<Inflater>()),
       m_worker([shared = m_shared.get()] { shared->compressPages(); })
 {}
 
@@ -359,16 +591,15 @@ PageStore::~PageStore()
 
 void PageStore::append(const ReportPage& page)
 {
-    QByteArray bytes = packedPage(page);
+    QByteArray bytes = m_packer->pack(page);
     std::unique_lock guard(m_shared->lock);
     // A layout faster than the compression waits rather than piling up whole pages.
     m_shared->roomMade.wait(
         guard, [this] { return m_shared->slots.size() - m_shared->packedCount < MaxWaitingPages; });
-    m_shared->slots.append({std::move(bytes), false});
-    // Waking the compressor costs about as much as compressing a small page: it is woken once
-    // a few pages wait, and compresses them in one go. The last few pages of a report may stay
-    // as they are, which costs a little memory only.
-    const bool wake = m_shared->slots.size() - m_shared->packedCount >= WakeAfterPages;
+    m_shared->slots.append({std::move(bytes), {}, 0});
+    // The compressor is woken once a chunk's pages wait. The last few pages of a report may
+    // stay as they are, which costs a little memory only.
+    const bool wake = m_shared->slots.size() - m_shared->packedCount >= PagesPerChunk;
     guard.unlock();
     if (wake)
         m_shared->pagesWaiting.notify_one();
@@ -395,7 +626,8 @@ ReportPage PageStore::page(int index) const
         const std::lock_guard guard(m_shared->lock);
         slot = m_shared->slots.at(index);
     }
-    m_last = unpackedPage(slot.packed ? m_inflater->expand(slot.bytes) : slot.bytes);
+    m_last = unpackedPage(slot.chunk ? m_inflater->expand(slot.chunk) + slot.offset
+                                     : slot.bytes.constData());
     m_lastIndex = index;
     return m_last;
 }

@@ -9,8 +9,9 @@
 
 // Laid-out pages kept compressed: a report of tens of thousands of pages stays in a few dozen
 // megabytes. Pages are compressed on a thread of the store's own, so the layout goes on
-// meanwhile; a page not compressed yet is read as it is. The page handed out last is kept
-// whole, as a preview asks for it again and again. Its functions are for one thread: the
+// meanwhile, a few consecutive pages together; a page not compressed yet is read as it is.
+// The page handed out last is kept whole, as a preview asks for it again and again, and so
+// are the pages compressed with it, as it pages on. Its functions are for one thread: the
 // layout's.
 class PageStore
 {
@@ -33,8 +34,10 @@ public:
 
 private:
     struct Shared;
+    class Packer;
     class Inflater;
     std::unique_ptr<Shared> m_shared;
+    std::unique_ptr<Packer> m_packer;
     std::unique_ptr<Inflater> m_inflater;
     std::thread m_worker;
     mutable int m_lastIndex = -1;

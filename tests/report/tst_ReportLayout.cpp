@@ -608,18 +608,27 @@ private Q_SLOTS:
         first.items += {rule, frame, box, pages};
         ReportPage second;
         second.items = {text("only", plain.withItalic().withUnderline(), 50)};
+        // More distinct lengths than a byte can number.
+        ReportPage crowded;
+        for (int i = 0; i < 300; ++i)
+            crowded.items.append(text(QString::number(i), plain, 10 + i * 0.125));
 
         PageStore store;
         store.append(first);
         store.append(second);
-        // Enough pages behind them that the first two are surely compressed by now; the last
+        store.append(crowded);
+        // Enough pages behind them that the first ones are surely compressed by now; the last
         // may still be waiting, and reads back all the same.
         const int last = int(PageStore::MaxWaitingPages) + 10;
-        for (int i = 2; i <= last; ++i)
+        for (int i = 3; i <= last; ++i)
             store.append(second);
         QCOMPARE(store.count(), last + 1);
-        for (const auto& [index, expected] :
-             {std::pair{0, first}, {1, second}, {0, first}, {last, second}}) {
+        for (const auto& [index, expected] : {std::pair{0, first},
+                                              {1, second},
+                                              {2, crowded},
+                                              {0, first},
+                                              {21, second},
+                                              {last, second}}) {
             const ReportPage read = store.page(index);
             QCOMPARE(read.items.size(), expected.items.size());
             for (qsizetype i = 0; i < read.items.size(); ++i) {
