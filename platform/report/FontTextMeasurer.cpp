@@ -15,6 +15,7 @@ struct FontEntry
     }
 
     QFontMetricsF metrics;
+    double lineHeight = -1; // in millimetres; asked for by every line, measured once
     // Reports print the same texts (dates, names, labels) over and over, and shaping a text is
     // what measuring costs; the widths are forgotten once there are too many.
     QHash<QString, double> widths;
@@ -112,7 +113,10 @@ double FontTextMeasurer::width(const QString& text, const ReportFont& font) cons
 
 double FontTextMeasurer::lineHeight(const ReportFont& font) const
 {
-    return entry(font).metrics.lineSpacing() * MillimetresPerPixel;
+    FontEntry& measured = entry(font);
+    if (measured.lineHeight < 0)
+        measured.lineHeight = measured.metrics.lineSpacing() * MillimetresPerPixel;
+    return measured.lineHeight;
 }
 
 bool FontTextMeasurer::surelyFits(const QString& text, double width, const ReportFont& font) const

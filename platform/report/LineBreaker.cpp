@@ -2,7 +2,6 @@
 
 #include <QList>
 #include <QRegularExpression>
-#include <optional>
 
 namespace {
 bool fits(const QString& text, double width, const ReportFont& font, const TextMeasurer& measurer)
@@ -87,29 +86,31 @@ void wrapParagraph(const QString& paragraph, double width, const ReportFont& fon
         start = end;
     }
 }
-// The lines of a text without line breaks or tabs that fits whole once its trailing blanks
-// are dropped; nothing when the text needs the full treatment.
-std::optional<QStringList> singleLine(const QString& text, double width, const ReportFont& font,
-                                      const TextMeasurer& measurer)
+// Appends the line of a text without line breaks or tabs that fits whole once its trailing
+// blanks are dropped (nothing for empty text); false, with nothing appended, when the text
+// needs the full treatment.
+bool singleLine(const QString& text, double width, const ReportFont& font,
+                const TextMeasurer& measurer, QStringList& lines)
 {
     qsizetype end = text.size();
     while (end > 0 && text.at(end - 1) == QLatin1Char(' '))
         --end;
     if (end == 0)
-        return text.isEmpty() ? std::optional<QStringList>(QStringList()) : std::nullopt;
+        return text.isEmpty();
     bool printable = false;
     for (qsizetype i = 0; i < end; ++i) {
         const QChar c = text.at(i);
         if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t'))
-            return std::nullopt;
+            return false;
         printable = printable || !c.isSpace();
     }
     if (!printable) // white space of other kinds: the full treatment drops it
-        return std::nullopt;
+        return false;
     const QString line = end == text.size() ? text : text.left(end);
     if (!fits(line, width, font, measurer))
-        return std::nullopt;
-    return QStringList{line};
+        return false;
+    lines.append(line);
+    return true;
 }
 } // namespace
 
@@ -118,10 +119,18 @@ namespace LineBreaker {
 QStringList wrap(const QString& text, double width, const ReportFont& font,
                  const TextMeasurer& measurer)
 {
+    QStringList lines;
+    wrap(text, width, font, measurer, lines);
+    return lines;
+}
+
+void wrap(const QString& text, double width, const ReportFont& font, const TextMeasurer& measurer,
+          QStringList& lines)
+{
     // Most values are one short line: measured once whole, they need no breaking (the slow
     // path would find the same line after measuring several of its starts).
-    if (const std::optional<QStringList> single = singleLine(text, width, font, measurer))
-        return *single;
+    if (singleLine(text, width, font, measurer, lines))
+        return;
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
     QString normalised = text;
     normalised.replace(QLatin1Char('\t'), QLatin1Char(' '));
@@ -129,14 +138,12 @@ QStringList wrap(const QString& text, double width, const ReportFont& font,
     while (!paragraphs.isEmpty() && paragraphs.last().trimmed().isEmpty())
         paragraphs.removeLast();
 
-    QStringList lines;
     for (const QString& paragraph : paragraphs) {
         if (paragraph.trimmed().isEmpty())
             lines.append(QString());
         else
             wrapParagraph(paragraph, width, font, measurer, lines);
     }
-    return lines;
 }
 
 QString fit(const QString& text, double width, const ReportFont& font, const TextMeasurer& measurer)

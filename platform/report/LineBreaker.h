@@ -15,6 +15,9 @@ namespace LineBreaker {
 // Empty text gives no lines.
 QStringList wrap(const QString& text, double width, const ReportFont& font,
                  const TextMeasurer& measurer);
+// The same, appended to `lines`.
+void wrap(const QString& text, double width, const ReportFont& font, const TextMeasurer& measurer,
+          QStringList& lines);
 
 // The longest start of one line of text that fits the width (at least one character of a
 // non-empty text, so something always shows).

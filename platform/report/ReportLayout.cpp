@@ -5,12 +5,14 @@
 #include "ui/DateBox.h"
 
 #include <QHash>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <functional>
 #include <memory>
 #include <numeric>
 #include <optional>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -101,6 +103,44 @@ void keepCleanCuts(Strip& strip)
     strip.cuts = clean;
 }
 
+// What the layout keeps of a band from one row to the next, so that each row costs only
+// what differs from the last.
+struct BandPlan
+{
+    // Where an element's field lies in the data, found once per batch rather than by name for
+    // every row: `dataset` is the text of the dataset it was found for (the row context's
+    // dataset shares its text with the section's, so the address tells it apart).
+    struct FieldPlace
+    {
+        bool checked = false;
+        const QChar* dataset = nullptr;
+        const DataTable* table = nullptr;
+        int column = -1;
+    };
+    struct ElementPlan
+    {
+        // The element's item as every row places it, but for its left edge, top and text; a
+        // label's text fitted to its width, as it never changes.
+        std::optional<PlacedItem> prototype;
+        double lineHeight = -1; // measured when first needed
+        FieldPlace place;
+    };
+
+    // For each element, the index of the element it shifts relative to (-1 for none).
+    QVector<int> references;
+    QVector<ElementPlan> elements;
+    qsizetype items = 0; // placed the last time, to reserve as many the next
+};
+
+// One element's share of its band: its items, cuts and headings, from its own top.
+struct ElementSpan
+{
+    qsizetype items = 0;
+    qsizetype cuts = 0;
+    qsizetype headings = 0;
+    double height = 0;
+};
+
 class Layouter
 {
 public:
@@ -113,7 +153,10 @@ public:
     void setData(const ReportData& data)
     {
         m_data = &data;
-        m_places.clear();
+        for (auto& [band, plan] : m_plans) {
+            for (BandPlan::ElementPlan& element : plan.elements)
+                element.place = {};
+        }
     }
 
     Strip band(const ReportBand& band, double left, const RowContext* rows);
@@ -122,65 +165,87 @@ public:
     QList<int> bodyRows(const ReportSection& body) const { return m_data->rows(body.dataset, -1); }
 
 private:
-    Strip element(const ReportElement& element, double left, const RowContext* rows);
-    QVariant value(const ReportElement& element, const RowContext* rows);
-    QString displayText(const QVariant& value);
-    const QVector<int>& shiftReferences(const ReportBand& band);
-    StripItem item(PlacedItem::Kind kind, const ReportElement& element, double left) const;
+    // Appends the element's items to `strip`, their tops from the element's top, and its cuts
+    // and headings the same; returns its height.
+    double element(const ReportElement& element, BandPlan::ElementPlan& plan, double left,
+                   const RowContext* rows, Strip& strip);
+    // The field's value in the current row; null when there is none here.
+    const QVariant* value(const ReportElement& element, BandPlan::FieldPlace& place,
+                          const RowContext* rows);
+    QString displayText(const QVariant* value);
+    BandPlan& planOf(const ReportBand& band);
+    PlacedItem& item(PlacedItem::Kind kind, const ReportElement& element,
+                     BandPlan::ElementPlan& plan, double left, Strip& strip);
+    double lineHeight(const ReportElement& element, BandPlan::ElementPlan& plan);
 
     const ReportDefinition& m_report;
     const ReportData* m_data = nullptr;
     const TextMeasurer& m_measurer;
     const LayoutContext& m_context;
-    QHash<const ReportBand*, QVector<int>> m_references;
+    // By band; a plan stays where it is while others are added (a sub-report's band is
+    // planned inside its parent's).
+    std::unordered_map<const ReportBand*, BandPlan> m_plans;
     // Dates as printed, by Julian day: long reports print the same few thousand dates over and
     // over, and the locale is slow to format them.
     QHash<qint64, QString> m_dateTexts;
-    // Where each element's field lies in the data, found once per batch rather than by name
-    // for every row: `dataset` is the text of the dataset it was found for (the row context's
-    // dataset shares its text with the section's, so the address tells it apart).
-    struct FieldPlace
-    {
-        bool checked = false;
-        const QChar* dataset = nullptr;
-        const DataTable* table = nullptr;
-        int column = -1;
-    };
-    QHash<const ReportElement*, FieldPlace> m_places;
+    QStringList m_lines; // a value's lines, kept for its room
 };
 
-QString Layouter::displayText(const QVariant& value)
+QString Layouter::displayText(const QVariant* value)
 {
-    if (value.typeId() != QMetaType::QDate)
-        return ReportLayout::displayText(value, m_context.locale);
-    const QDate date = value.toDate();
+    if (!value)
+        return {};
+    if (value->typeId() == QMetaType::QString)
+        return *static_cast<const QString*>(value->constData());
+    if (value->typeId() != QMetaType::QDate)
+        return ReportLayout::displayText(*value, m_context.locale);
+    const QDate date = value->toDate();
     const auto known = m_dateTexts.constFind(date.toJulianDay());
     if (known != m_dateTexts.constEnd())
         return *known;
     if (m_dateTexts.size() >= 100000)
         m_dateTexts.clear();
-    const QString text = ReportLayout::displayText(value, m_context.locale);
+    const QString text = ReportLayout::displayText(*value, m_context.locale);
     m_dateTexts.insert(date.toJulianDay(), text);
     return text;
 }
 
-StripItem Layouter::item(PlacedItem::Kind kind, const ReportElement& element, double left) const
+// A new item of the element at the end of the strip, at the element's top.
+PlacedItem& Layouter::item(PlacedItem::Kind kind, const ReportElement& element,
+                           BandPlan::ElementPlan& plan, double left, Strip& strip)
 {
-    PlacedItem placed;
-    placed.kind = kind;
-    placed.rect =
-        QRectF(left + element.rect.left(), 0, element.rect.width(), element.rect.height());
-    placed.font = element.font;
-    placed.align = element.align;
-    placed.color = element.color;
-    placed.fill = element.fill;
-    placed.lineWidth = element.lineWidth;
-    return {placed};
+    if (!plan.prototype) {
+        PlacedItem& placed = plan.prototype.emplace();
+        placed.kind = kind;
+        placed.rect = QRectF(0, 0, element.rect.width(), element.rect.height());
+        placed.font = element.font;
+        placed.align = element.align;
+        placed.color = element.color;
+        placed.fill = element.fill;
+        placed.lineWidth = element.lineWidth;
+        if (element.kind == ElementKind::Label)
+            placed.text =
+                LineBreaker::fit(element.text, element.rect.width(), element.font, m_measurer);
+        else if (element.kind == ElementKind::Image)
+            placed.text = element.text;
+        else if (element.kind == ElementKind::SystemVariable)
+            placed.variable = element.variable;
+    }
+    PlacedItem& placed = strip.items.emplaceBack(StripItem{*plan.prototype}).item;
+    placed.rect.moveLeft(left + element.rect.left());
+    return placed;
 }
 
-QVariant Layouter::value(const ReportElement& element, const RowContext* rows)
+double Layouter::lineHeight(const ReportElement& element, BandPlan::ElementPlan& plan)
 {
-    FieldPlace& place = m_places[&element];
+    if (plan.lineHeight < 0)
+        plan.lineHeight = m_measurer.lineHeight(element.font);
+    return plan.lineHeight;
+}
+
+const QVariant* Layouter::value(const ReportElement& element, BandPlan::FieldPlace& place,
+                                const RowContext* rows)
+{
     if (!place.checked) {
         if (!element.dataset.isEmpty() && !m_data->contains(element.dataset))
             throw AppError(
@@ -193,7 +258,7 @@ QVariant Layouter::value(const ReportElement& element, const RowContext* rows)
             current = current->outer;
     }
     if (!current) // no current row here (a page header, or a band outside its dataset)
-        return {};
+        return nullptr;
     if (place.dataset != current->dataset.constData() || !place.table) {
         const DataTable& table = m_data->table(current->dataset);
         const int column = table.column(element.field);
@@ -204,43 +269,36 @@ QVariant Layouter::value(const ReportElement& element, const RowContext* rows)
         place.table = &table;
         place.column = column;
     }
-    return place.table->row(current->row).at(place.column);
+    return &place.table->row(current->row).at(place.column);
 }
 
-Strip Layouter::element(const ReportElement& element, double left, const RowContext* rows)
+double Layouter::element(const ReportElement& element, BandPlan::ElementPlan& plan, double left,
+                         const RowContext* rows, Strip& strip)
 {
-    Strip strip;
-    strip.height = element.rect.height();
+    double height = element.rect.height();
     const double width = element.rect.width();
-    auto textLine = [&](const QString& text) {
-        if (text.isEmpty()) // nothing to print; the element keeps its space all the same
-            return;
-        StripItem line = item(PlacedItem::Kind::Text, element, left);
-        line.item.text = LineBreaker::fit(text, width, element.font, m_measurer);
-        strip.items.append(std::move(line));
-    };
     // Lines one under the other; growing ones let the band grow and break between them.
-    auto textLines = [&](const QStringList& lines, bool grow) {
-        const double lineHeight = m_measurer.lineHeight(element.font);
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            StripItem line = item(PlacedItem::Kind::Text, element, left);
-            line.item.rect.setTop(double(i) * lineHeight);
-            line.item.rect.setHeight(lineHeight);
-            line.item.text = lines.at(i);
-            strip.items.append(std::move(line));
+    auto textLines = [&](const QStringList& lines, qsizetype count, bool grow) {
+        const double lineHeight = this->lineHeight(element, plan);
+        for (qsizetype i = 0; i < count; ++i) {
+            PlacedItem& line = item(PlacedItem::Kind::Text, element, plan, left, strip);
+            line.rect.setTop(double(i) * lineHeight);
+            line.rect.setHeight(lineHeight);
+            line.text = lines.at(i);
             if (i > 0 && grow)
                 strip.cuts.append(double(i) * lineHeight);
         }
         if (grow)
-            strip.height = std::max(element.rect.height(), double(lines.size()) * lineHeight);
+            height = std::max(element.rect.height(), double(count) * lineHeight);
     };
 
     switch (element.kind) {
     case ElementKind::Label:
-        textLine(element.text);
+        if (!element.text.isEmpty()) // else nothing to print; the element keeps its space
+            item(PlacedItem::Kind::Text, element, plan, left, strip);
         break;
     case ElementKind::Field: {
-        QString text = displayText(value(element, rows));
+        QString text = displayText(value(element, plan.place, rows));
         // Most values have no line break: looking costs less than three replacements.
         if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'))) {
             text.replace(QLatin1String("\r\n"), QLatin1String(" "));
@@ -250,60 +308,59 @@ Strip Layouter::element(const ReportElement& element, double left, const RowCont
         if (!element.text.isEmpty())
             text = QString(element.text).replace(QLatin1String("%1"), text);
         // A value wider than its element wraps onto further lines rather than losing its end.
-        textLines(LineBreaker::wrap(text, width, element.font, m_measurer), true);
+        m_lines.clear();
+        LineBreaker::wrap(text, width, element.font, m_measurer, m_lines);
+        textLines(m_lines, m_lines.size(), true);
         break;
     }
     case ElementKind::Memo: {
         const QString text =
-            element.field.isEmpty() ? element.text : displayText(value(element, rows));
-        QStringList lines = LineBreaker::wrap(text, width, element.font, m_measurer);
+            element.field.isEmpty() ? element.text : displayText(value(element, plan.place, rows));
+        m_lines.clear();
+        LineBreaker::wrap(text, width, element.font, m_measurer, m_lines);
+        qsizetype count = m_lines.size();
         if (!element.stretch)
-            lines = lines.mid(0, qsizetype((element.rect.height() + Epsilon) /
-                                           m_measurer.lineHeight(element.font)));
-        textLines(lines, element.stretch);
+            count = std::min(
+                count, qsizetype((element.rect.height() + Epsilon) / lineHeight(element, plan)));
+        textLines(m_lines, count, element.stretch);
         break;
     }
     case ElementKind::CheckBox: {
-        StripItem box = item(PlacedItem::Kind::CheckBox, element, left);
-        box.item.checked = ReportLayout::isTrue(value(element, rows));
-        strip.items.append(std::move(box));
+        const QVariant* checked = value(element, plan.place, rows);
+        item(PlacedItem::Kind::CheckBox, element, plan, left, strip).checked =
+            checked && ReportLayout::isTrue(*checked);
         break;
     }
     case ElementKind::Rule:
-        strip.items.append(item(PlacedItem::Kind::Rule, element, left));
+        item(PlacedItem::Kind::Rule, element, plan, left, strip);
         break;
     case ElementKind::Shape:
-        strip.items.append(item(PlacedItem::Kind::Frame, element, left));
+        item(PlacedItem::Kind::Frame, element, plan, left, strip);
         break;
-    case ElementKind::Image: {
-        StripItem picture = item(PlacedItem::Kind::Image, element, left);
-        picture.item.text = element.text;
-        strip.items.append(std::move(picture));
+    case ElementKind::Image:
+        item(PlacedItem::Kind::Image, element, plan, left, strip);
         break;
-    }
-    case ElementKind::SystemVariable: {
-        StripItem variable = item(PlacedItem::Kind::Text, element, left);
-        variable.item.variable = element.variable;
-        strip.items.append(std::move(variable));
+    case ElementKind::SystemVariable:
+        item(PlacedItem::Kind::Text, element, plan, left, strip);
         break;
-    }
     case ElementKind::SubReport:
-        if (element.subReport)
-            strip = section(*element.subReport, left + element.rect.left(), rows);
-        else
-            strip.height = 0;
+        height = 0;
+        if (element.subReport) {
+            Strip part = section(*element.subReport, left + element.rect.left(), rows);
+            height = part.height;
+            strip.insert(std::move(part), 0);
+        }
         break;
     }
-    return strip;
+    return height;
 }
 
-// For each element, the index of the element it shifts relative to (-1 for none), checked
-// once per band.
-const QVector<int>& Layouter::shiftReferences(const ReportBand& band)
+// The band's plan, made the first time: its shift references are checked then.
+BandPlan& Layouter::planOf(const ReportBand& band)
 {
-    auto found = m_references.constFind(&band);
-    if (found != m_references.constEnd())
-        return *found;
+    const auto found = m_plans.find(&band);
+    if (found != m_plans.end())
+        return found->second;
 
     QHash<QString, int> byName;
     for (int i = 0; i < band.elements.size(); ++i) {
@@ -330,53 +387,67 @@ const QVector<int>& Layouter::shiftReferences(const ReportBand& band)
                                    .arg(band.elements.at(i).shiftRelativeTo));
         }
     }
-    return *m_references.insert(&band, references);
+    BandPlan& plan = m_plans[&band];
+    plan.references = std::move(references);
+    plan.elements.resize(band.elements.size());
+    return plan;
 }
 
 Strip Layouter::band(const ReportBand& band, double left, const RowContext* rows)
 {
-    const QVector<int>& references = shiftReferences(band);
+    BandPlan& plan = planOf(band);
     const qsizetype count = band.elements.size();
-    QList<Strip> contents;
-    contents.reserve(count);
-    for (const ReportElement& element : band.elements)
-        contents.append(this->element(element, left, rows));
+    // Each element's items go straight to the band's strip, their tops from the element's
+    // own; once every element's height is known, each is moved down to its place.
+    Strip strip;
+    strip.items.reserve(plan.items);
+    QVarLengthArray<ElementSpan, 32> spans(count + 1);
+    for (qsizetype i = 0; i < count; ++i) {
+        spans[i] = {strip.items.size(), strip.cuts.size(), strip.headings.size(), 0};
+        spans[i].height = element(band.elements.at(i), plan.elements[i], left, rows, strip);
+    }
+    spans[count] = {strip.items.size(), strip.cuts.size(), strip.headings.size(), 0};
 
     // An element moves down by as much as the one it names moved and grew (or up, when that
     // one shrank, like a sub-report with fewer rows than its placeholder).
-    QVector<double> shift(count, 0);
-    QVector<bool> known(count, false);
-    std::function<double(int)> shiftOf = [&](int i) -> double {
+    QVarLengthArray<double, 32> shift(count, 0);
+    QVarLengthArray<bool, 32> known(count, false);
+    const auto shiftOf = [&](const auto& self, qsizetype i) -> double {
         if (!known[i]) {
-            const int reference = references.at(i);
+            const int reference = plan.references.at(i);
             shift[i] = reference < 0 ? 0
-                                     : shiftOf(reference) + contents.at(reference).height -
+                                     : self(self, reference) + spans[reference].height -
                                            band.elements.at(reference).rect.height();
             known[i] = true;
         }
         return shift[i];
     };
 
-    Strip strip;
-    strip.items.reserve(std::accumulate(
-        contents.cbegin(), contents.cend(), qsizetype(0),
-        [](qsizetype sum, const Strip& content) { return sum + content.items.size(); }));
     double designedBottom = 0;
     double actualBottom = 0;
-    for (int i = 0; i < count; ++i) {
-        const double top = band.elements.at(i).rect.top() + shiftOf(i);
-        const double contentHeight = contents.at(i).height;
-        strip.insert(std::move(contents[i]), top);
+    for (qsizetype i = 0; i < count; ++i) {
+        const double top = band.elements.at(i).rect.top() + shiftOf(shiftOf, i);
+        if (top != 0) {
+            for (qsizetype at = spans[i].items; at < spans[i + 1].items; ++at)
+                strip.items[at].item.rect.translate(0, top);
+            for (qsizetype at = spans[i].cuts; at < spans[i + 1].cuts; ++at)
+                strip.cuts[at] += top;
+            for (qsizetype at = spans[i].headings; at < spans[i + 1].headings; ++at) {
+                strip.headings[at].from += top;
+                strip.headings[at].to += top;
+            }
+        }
         // A list may start on the next page, its heading with it.
         if (band.elements.at(i).kind == ElementKind::SubReport)
             strip.cuts.append(top);
         designedBottom = std::max(designedBottom, band.elements.at(i).rect.bottom());
-        actualBottom = std::max(actualBottom, top + contentHeight);
+        actualBottom = std::max(actualBottom, top + spans[i].height);
     }
     // The space designed under the lowest element stays under it when the band grows.
     const double padding = std::max(0.0, band.height - designedBottom);
     strip.height = std::max(band.height, actualBottom + padding);
     keepCleanCuts(strip);
+    plan.items = strip.items.size();
     return strip;
 }
 
