@@ -474,9 +474,6 @@ ReportPage unpackedPage(const char* bytes)
 }
 } // namespace
 
-class PageStore::Packer : public PagePacker
-{};
-
 class PageStore::Inflater
 {
 public:
@@ -518,20 +515,25 @@ private:
 // What the layout's thread and the compressing thread share, under `lock`.
 struct PageStore::Shared
 {
-    // A page as written until its chunk is compressed, then its place in the chunk.
+    // A page as laid out until its chunk is compressed, then its place in the chunk (or its
+    // bytes, when the chunk could not be compressed).
     struct Slot
     {
+        ReportPage page;
         QByteArray bytes;
         std::shared_ptr<const Chunk> chunk;
         qsizetype offset = 0;
     };
 
-    // Compresses the pages in order, a chunk at a time, until told to stop. Pages that cannot
-    // be compressed are kept as they are: they cost memory, not correctness.
+    // Writes out and compresses the pages in order, a chunk at a time, until told to stop.
+    // Pages that cannot be compressed are kept written out: they cost memory, not
+    // correctness.
     void compressPages()
     {
+        PagePacker packer;
         Deflater deflater;
-        std::vector<QByteArray> pages;
+        std::vector<ReportPage> pages;
+        std::vector<QByteArray> bytes;
         std::unique_lock guard(lock);
         for (;;) {
             pagesWaiting.wait(
@@ -540,26 +542,34 @@ struct PageStore::Shared
                 return;
             pages.clear();
             for (qsizetype i = packedCount; i < packedCount + PagesPerChunk; ++i)
-                pages.push_back(slots.at(i).bytes); // shared, not copied
+                pages.push_back(slots.at(i).page); // shared, not copied
             guard.unlock();
+            bytes.clear();
+            for (const ReportPage& page : pages)
+                bytes.push_back(packer.pack(page));
             std::shared_ptr<const Chunk> chunk;
             try {
-                chunk = std::make_shared<const Chunk>(deflater.compress(pages));
+                chunk = std::make_shared<const Chunk>(deflater.compress(bytes));
             } catch (const std::exception&) {
             }
             guard.lock();
             qsizetype offset = 0;
-            for (const QByteArray& page : pages) {
+            for (QByteArray& written : bytes) {
                 Slot& slot = slots[packedCount++];
                 if (chunk) {
-                    slot = {QByteArray(), chunk, offset};
-                    offset += page.size();
+                    slot = {ReportPage(), QByteArray(), chunk, offset};
+                    offset += written.size();
                 } else {
-                    compressedBytes += page.size();
+                    compressedBytes += written.size();
+                    slot = {ReportPage(), std::move(written), {}, 0};
                 }
             }
             if (chunk)
                 compressedBytes += chunk->packed.size();
+            // The layout's thread frees the pages: their memory is then there for its next
+            // ones, where freed here it would go back through the allocator's locks.
+            for (ReportPage& page : pages)
+                spent.push_back(std::move(page));
             roomMade.notify_all();
         }
     }
@@ -568,14 +578,14 @@ struct PageStore::Shared
     std::condition_variable pagesWaiting;
     std::condition_variable roomMade;
     QList<Slot> slots;
+    std::vector<ReportPage> spent; // written out, for the layout's thread to free
     qsizetype packedCount = 0;
     qint64 compressedBytes = 0;
     bool stopping = false;
 };
 
 PageStore::PageStore()
-    : m_shared(std::make_unique<Shared>()), m_packer(std::make_unique<Packer>()),
-      m_inflater(std::make_unique<Inflater>()),
+    : m_shared(std::make_unique<Shared>()), m_inflater(std::make_unique<Inflater>()),
       m_worker([shared = m_shared.get()] { shared->compressPages(); })
 {}
 
@@ -589,20 +599,22 @@ PageStore::~PageStore()
     m_worker.join();
 }
 
-void PageStore::append(const ReportPage& page)
+void PageStore::append(ReportPage page)
 {
-    QByteArray bytes = m_packer->pack(page);
+    std::vector<ReportPage> spent;
     std::unique_lock guard(m_shared->lock);
+    spent.swap(m_shared->spent);
     // A layout faster than the compression waits rather than piling up whole pages.
     m_shared->roomMade.wait(
         guard, [this] { return m_shared->slots.size() - m_shared->packedCount < MaxWaitingPages; });
-    m_shared->slots.append({std::move(bytes), {}, 0});
+    m_shared->slots.append({std::move(page), {}, {}, 0});
     // The compressor is woken once a chunk's pages wait. The last few pages of a report may
     // stay as they are, which costs a little memory only.
     const bool wake = m_shared->slots.size() - m_shared->packedCount >= PagesPerChunk;
     guard.unlock();
     if (wake)
         m_shared->pagesWaiting.notify_one();
+    spent.clear();
 }
 
 int PageStore::count() const
@@ -626,8 +638,12 @@ ReportPage PageStore::page(int index) const
         const std::lock_guard guard(m_shared->lock);
         slot = m_shared->slots.at(index);
     }
-    m_last = unpackedPage(slot.chunk ? m_inflater->expand(slot.chunk) + slot.offset
-                                     : slot.bytes.constData());
+    if (slot.chunk)
+        m_last = unpackedPage(m_inflater->expand(slot.chunk) + slot.offset);
+    else if (!slot.bytes.isEmpty())
+        m_last = unpackedPage(slot.bytes.constData());
+    else
+        m_last = slot.page;
     m_lastIndex = index;
     return m_last;
 }

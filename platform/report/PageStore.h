@@ -8,8 +8,9 @@
 #include <thread>
 
 // Laid-out pages kept compressed: a report of tens of thousands of pages stays in a few dozen
-// megabytes. Pages are compressed on a thread of the store's own, so the layout goes on
-// meanwhile, a few consecutive pages together; a page not compressed yet is read as it is.
+// megabytes. Pages are written out and compressed on a thread of the store's own, so the
+// layout goes on meanwhile, a few consecutive pages together; a page not compressed yet is
+// read as it is.
 // The page handed out last is kept whole, as a preview asks for it again and again, and so
 // are the pages compressed with it, as it pages on. Its functions are for one thread: the
 // layout's.
@@ -23,7 +24,7 @@ public:
     PageStore& operator=(const PageStore&) = delete;
 
     // Waits while MaxWaitingPages pages wait for the compressor.
-    void append(const ReportPage& page);
+    void append(ReportPage page);
     int count() const;
     // The size in bytes of the pages compressed so far.
     qint64 bytes() const;
@@ -34,10 +35,8 @@ public:
 
 private:
     struct Shared;
-    class Packer;
     class Inflater;
     std::unique_ptr<Shared> m_shared;
-    std::unique_ptr<Packer> m_packer;
     std::unique_ptr<Inflater> m_inflater;
     std::thread m_worker;
     mutable int m_lastIndex = -1;

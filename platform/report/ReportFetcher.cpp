@@ -148,7 +148,7 @@ std::optional<ReportData> ReportFetcher::next(int count)
     ReportData data = m_fixed;
     for (const DatasetDefinition& definition : m_datasets) {
         if (definition.name == m_body) {
-            addWithDetails(data, definition, rows);
+            addWithDetails(data, definition, std::move(rows));
             break;
         }
     }

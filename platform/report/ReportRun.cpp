@@ -56,8 +56,8 @@ void ReportRun::step()
         m_pager.finish(m_last ? *m_last : ReportData());
         end();
     }
-    for (const ReportPage& page : m_pager.takePages())
-        m_store.append(page);
+    for (ReportPage& page : m_pager.takePages())
+        m_store.append(std::move(page));
 }
 
 void ReportRun::end()

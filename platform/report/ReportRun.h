@@ -23,8 +23,9 @@ class ReportRun : public PageSource
 public:
     // Rows of the body read and laid out per step.
     static constexpr int BatchRows = 64;
-    // Batches read ahead of the layout at most.
-    static constexpr int BatchesAhead = 16;
+    // Batches read ahead of the layout at most: enough that the layout does not wait while
+    // the reading thread waits for a processor.
+    static constexpr int BatchesAhead = 64;
 
     // Prepares every statement and reads what is read in full, so a fault in a statement or the
     // description throws AppError here. The connection must stay open while the run lasts;
