@@ -317,9 +317,10 @@ std::unique_ptr<DatabaseConnection> openServer(const QString& directory, bool mi
         createTablesOnServer(*connection);
     const SchemaCheck::Verdict verdict = SchemaCheck::judge(*connection, expected());
     if (verdict.refused() && !(missingTablesOpen && onlyTablesMissing(verdict)))
-        throw AppError(
-            QStringLiteral("The server database %1 cannot be opened. %2")
-                .arg(connection->description(), verdict.first(SchemaCheck::Kind::Refusal)));
+        throw AppError(QStringLiteral("The server database %1 (connection file \"%2\") cannot be "
+                                      "opened. %3")
+                           .arg(connection->description(), shown(connection->filePath()),
+                                verdict.first(SchemaCheck::Kind::Refusal)));
     QStringList notice;
     if (verdict.needsRepair() || verdict.refused())
         notice << repairNotice(verdict);
@@ -345,6 +346,17 @@ QString InventoryDatabase::serverFilePath(const QString& directory)
 bool InventoryDatabase::onServer(const QString& directory)
 {
     return QFileInfo::exists(serverFilePath(directory));
+}
+
+QString InventoryDatabase::description(const QString& directory)
+{
+    if (!onServer(directory))
+        return shown(filePath(directory));
+    try {
+        return ServerAddress::fromFile(serverFilePath(directory)).description();
+    } catch (const AppError&) {
+        return shown(serverFilePath(directory));
+    }
 }
 
 std::unique_ptr<DatabaseConnection> InventoryDatabase::open(const QString& directory)

@@ -26,6 +26,10 @@ QString filePath(const QString& directory);
 // on a server).
 QString serverFilePath(const QString& directory);
 bool onServer(const QString& directory);
+// For the user, the database the programs open in `directory`: "inv on db.example.org:5432"
+// (DatabaseConnection::description()) when it has a connection file, else the database file's
+// path. A connection file that cannot be read is named by its own path. Throws nothing.
+QString description(const QString& directory);
 
 // A connection to the database in `directory`, judged against the twelve table definitions by
 // the rule the table check uses too (SchemaCheck), and in write-ahead-log mode:

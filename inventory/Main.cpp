@@ -23,7 +23,9 @@
 #include "WindowCommands.h"
 #include "core/AppError.h"
 #include "data/DatasetNavigator.h"
+#include "db/DatabaseConnection.h"
 #include "ui/AccessibleName.h"
+#include "ui/DatabaseLabel.h"
 #include "ui/ErrorGuard.h"
 #include "ui/FormStorage.h"
 #include "ui/HelpService.h"
@@ -700,6 +702,9 @@ void TfrmMain::createStatusBar()
     m_statusPanel = new QLabel(statusBar());
     m_statusPanel->setObjectName(QStringLiteral("StatusBarPanel"));
     statusBar()->addWidget(m_statusPanel, 1);
+    // Several machines may share one server: the user must see which database this is.
+    if (const DatabaseConnection* db = m_data->connection())
+        DatabaseLabel::add(*this, db->description());
 }
 
 QString TfrmMain::statusText() const

@@ -15,6 +15,7 @@
 #include "data/TableDataset.h"
 #include "db/DatabaseConnection.h"
 #include "db/DatabaseUsers.h"
+#include "ui/DatabaseLabel.h"
 #include "ui/DateBox.h"
 #include "ui/ErrorGuard.h"
 #include "ui/HelpService.h"
@@ -199,6 +200,7 @@ TfrmRummage::TfrmRummage(QWidget* parent)
         closeData();
         throw;
     }
+    DatabaseLabel::add(*this, m_connection->description());
 }
 
 TfrmRummage::~TfrmRummage()

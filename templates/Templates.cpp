@@ -21,6 +21,7 @@
 #include "db/DatabaseConnection.h"
 #include "db/DatabaseUsers.h"
 #include "ui/AccessibleName.h"
+#include "ui/DatabaseLabel.h"
 #include "ui/ErrorGuard.h"
 #include "ui/FormStorage.h"
 #include "ui/HelpService.h"
@@ -123,6 +124,7 @@ TfrmTemplates::TfrmTemplates(QWidget* parent)
     createCommands();
     createMenus();
     createToolBar();
+    DatabaseLabel::add(*this, m_connection->description());
     m_vendorList =
         new DatasetModel(qryVendors,
                          {{QStringLiteral("ID"), QStringLiteral("ID")},

@@ -1,9 +1,12 @@
 #include "CatalogueMain.h"
 
+#include "InventoryDatabase.h"
 #include "ReportCatalogue.h"
 #include "VX3_Constants.h"
+#include "VXCommon.h"
 #include "VX_dlg_About.h"
 #include "ui/AccessibleName.h"
+#include "ui/DatabaseLabel.h"
 #include "ui/ErrorGuard.h"
 #include "ui/HelpService.h"
 #include "ui/ProgramExit.h"
@@ -48,6 +51,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     splitter->addWidget(createDescription());
     splitter->setStretchFactor(1, 1);
     setCentralWidget(splitter);
+    // The reports open the database each time they run; this is the one they will read.
+    DatabaseLabel::add(*this, InventoryDatabase::description(GetNetworkDirectory()));
     resize(720, 440);
     splitter->setSizes({290, 430}); // every title shows whole
     ScreenPlacement::centre(*this);

@@ -7,6 +7,7 @@
 // run modally inside their entry functions.
 
 #include "InventoryDatabase.h"
+#include "TestDatabaseServer.h"
 #include "TestEnvironment.h"
 #include "settings/SettingsStore.h"
 #include "ui/HelpService.h"
@@ -30,6 +31,7 @@ class TestDatabase
 public:
     TestDatabase()
     {
+        TestDatabaseServer::prepareDirectory(m_dir.path());
         m_db = InventoryDatabase::create(m_dir.path());
         SettingsStore settings;
         settings.writeString(QStringLiteral("Network Directory"), m_dir.path() + QLatin1Char('/'));
@@ -37,6 +39,8 @@ public:
     }
 
     DatabaseConnection& db() { return *m_db; }
+    // The database directory, as the settings name it (without the separator).
+    QString directory() const { return m_dir.path(); }
 
     QVariant value(const QString& sql, const QVariantList& values = {})
     {

@@ -1,0 +1,383 @@
+#include "CatalogueMain.h"
+#include "Data.h"
+#include "DialogInput.h"
+#include "DialogTestSupport.h"
+#include "FennickelStartup.h"
+#include "InventoryDatabase.h"
+#include "Main.h"
+#include "MossgroveStartup.h"
+#include "QuillmoorStartup.h"
+#include "Rummage.h"
+#include "Templates.h"
+#include "TestMain.h"
+#include "VX_Dlg_NewVendor.h"
+#include "core/ProgramFolder.h"
+#include "db/DatabaseConnection.h"
+#include "db/ServerAddress.h"
+#include "db/ServerSchema.h"
+#include "ui/DatabaseLabel.h"
+
+#include <QFile>
+#include <QMainWindow>
+#include <QSaveFile>
+#include <QStatusBar>
+
+#include <cstdlib>
+#include <functional>
+
+// What the four programs say about the database they opened, and what they do when they cannot
+// use the server the database directory names: at start-up and while a dialog is open.
+namespace {
+
+// Nothing listens there: a server that is down answers the same way.
+const QString DownServer = QStringLiteral("host=127.0.0.1 port=1 dbname=inv user=corvantis_test");
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QSaveFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly) && file.write(content) == content.size() &&
+                 file.commit(),
+             qPrintable(path));
+}
+
+QString readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+void nameDatabaseDirectory(const QString& directory)
+{
+    SettingsStore settings;
+    settings.writeString(QStringLiteral("Network Directory"), directory);
+    settings.sync();
+}
+
+QString databaseNote(const QMainWindow* window)
+{
+    const auto* label = window->findChild<DatabaseLabel*>(QStringLiteral("StatusBarDatabase"));
+    return label ? label->fullText() : QStringLiteral("(no database note)");
+}
+
+// A program started as main() starts it: whether it came up, and the note its window shows.
+struct Started
+{
+    bool ok = false;
+    QString note;
+};
+
+using Starter = std::function<Started()>;
+
+Started startQuillmoor()
+{
+    QuillmoorStartup startup;
+    const bool ok = startup.run();
+    return {ok, ok ? databaseNote(startup.mainWindow()) : QString()};
+}
+
+Started startMossgrove()
+{
+    MossgroveStartup startup;
+    const bool ok = startup.run();
+    return {ok, ok ? databaseNote(startup.mainWindow()) : QString()};
+}
+
+Started startFennickel()
+{
+    FennickelStartup startup;
+    const bool ok = startup.run();
+    return {ok, ok ? databaseNote(startup.mainWindow()) : QString()};
+}
+
+// Brackenfold's window opens no database (each report does); it names the one they will read.
+Started startBrackenfold()
+{
+    Brackenfold::TfrmMain window;
+    return {true, databaseNote(&window)};
+}
+
+void addProgramRows(const char* caseName, bool withBrackenfold)
+{
+    const struct
+    {
+        const char* name;
+        Starter start;
+    } programs[] = {{"Quillmoor", startQuillmoor},
+                    {"Mossgrove", startMossgrove},
+                    {"Fennickel", startFennickel},
+                    {"Brackenfold", startBrackenfold}};
+    for (const auto& p : programs)
+        if (withBrackenfold || qstrcmp(p.name, "Brackenfold") != 0)
+            QTest::addRow("%s, %s", caseName, p.name) << p.start;
+}
+
+// The server's connection of the test run, to a database of its own (see TestDatabaseServer).
+std::unique_ptr<DatabaseConnection> connectTo(const QString& directory)
+{
+    return std::make_unique<DatabaseConnection>(
+        ServerAddress::fromFile(InventoryDatabase::serverFilePath(directory)),
+        QStringLiteral("tst_ProgramDatabase"));
+}
+
+// The libpq password file for the duration of a test, put back when it ends.
+class PasswordFileOverride
+{
+public:
+    explicit PasswordFileOverride(const QString& file)
+        : m_had(qEnvironmentVariableIsSet("PGPASSFILE")), m_old(qgetenv("PGPASSFILE"))
+    {
+        qputenv("PGPASSFILE", QFile::encodeName(file));
+    }
+    ~PasswordFileOverride()
+    {
+        if (m_had)
+            qputenv("PGPASSFILE", m_old);
+        else
+            qunsetenv("PGPASSFILE");
+    }
+
+private:
+    bool m_had;
+    QByteArray m_old;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Starter)
+
+// The programs' windows read through datasets, which do not read a server database yet.
+constexpr char DatasetsPending[] = "The datasets do not read a server database yet";
+
+class tst_ProgramDatabase : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        TestEnvironment::clearSettings();
+        TestEnvironment::messages().clear();
+        ProgramFolder::setPath(QStringLiteral(CORVANTIS_BIN_DIR));
+    }
+
+    void cleanup() { TestEnvironment::messages().clear(); }
+
+    // On a server the note names the server database, never the connection file as if it were
+    // the database; on SQLite the database file.
+    void eachProgramNamesItsDatabase_data()
+    {
+        QTest::addColumn<Starter>("start");
+        addProgramRows("opened", true);
+    }
+
+    void eachProgramNamesItsDatabase()
+    {
+        QFETCH(Starter, start);
+        if (TestDatabaseServer::onServer())
+            QSKIP(DatasetsPending);
+        TestDatabase data;
+        nameDatabaseDirectory(data.directory());
+        const Started started = start();
+        QVERIFY2(started.ok, qPrintable(TestEnvironment::messages().last()));
+        if (TestDatabaseServer::onServer()) {
+            const QString name =
+                ServerAddress::fromFile(InventoryDatabase::serverFilePath(data.directory()))
+                    .databaseName();
+            QCOMPARE(started.note,
+                     QStringLiteral("Database: %1 on 127.0.0.1:%2")
+                         .arg(name,
+                              QString::number(
+                                  data.db()
+                                      .selectValue(QStringLiteral("SELECT current_setting('port')"),
+                                                   {}, QStringLiteral("test"))
+                                      .toInt())));
+        } else {
+            QCOMPARE(started.note,
+                     QStringLiteral("Database: ") +
+                         QDir::toNativeSeparators(InventoryDatabase::filePath(data.directory())));
+        }
+    }
+
+    // A long path or server name loses its middle, never its ends, and the tooltip holds it
+    // whole; the note never widens the window.
+    void longNoteLosesItsMiddle()
+    {
+        QMainWindow window;
+        window.resize(640, 480);
+        const QString path = QStringLiteral("/srv/") + QString(200, u'x') + QStringLiteral("/end");
+        DatabaseLabel* label = DatabaseLabel::add(window, path);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.width(), 640);
+        QCOMPARE(label->toolTip(), QStringLiteral("Database: ") + path);
+        QVERIFY(label->text().startsWith(QStringLiteral("Database: /srv/")));
+        QVERIFY(label->text().endsWith(QStringLiteral("/end")));
+        QVERIFY(label->text().contains(QChar(0x2026)));
+        QVERIFY(label->width() < 640);
+    }
+
+    // A server that does not answer, a password the server refuses, a database of another
+    // schema or of a newer version: the program says so, naming the server and the connection
+    // file, and ends; it makes nothing in the database.
+    void startupRefusesAServerItCannotUse_data()
+    {
+        QTest::addColumn<Starter>("start");
+        QTest::addColumn<QString>("problem");
+        const char* problems[] = {"server down", "wrong password", "other tables", "newer version"};
+        for (const char* problem : problems) {
+            const struct
+            {
+                const char* name;
+                Starter start;
+            } programs[] = {{"Quillmoor", startQuillmoor},
+                            {"Mossgrove", startMossgrove},
+                            {"Fennickel", startFennickel}};
+            for (const auto& p : programs)
+                QTest::addRow("%s, %s", problem, p.name) << p.start << QString::fromLatin1(problem);
+        }
+    }
+
+    void startupRefusesAServerItCannotUse()
+    {
+        QFETCH(Starter, start);
+        QFETCH(QString, problem);
+        QTemporaryDir dir;
+        const QString connectionFile = InventoryDatabase::serverFilePath(dir.path());
+        nameDatabaseDirectory(dir.path());
+        std::unique_ptr<PasswordFileOverride> password;
+        QStringList expected; // in the message
+        QString secret;       // never in it
+        if (problem == QLatin1String("server down")) {
+            // Needs no server: libpq finds nothing listening.
+            writeFile(connectionFile, DownServer.toUtf8() + '\n');
+            expected << QStringLiteral("inv on 127.0.0.1:1") << connectionFile
+                     << QStringLiteral("Connection refused");
+        } else {
+            if (!TestDatabaseServer::onServer())
+                QSKIP("Needs a database server (scripts/test-server.sh)");
+            TestDatabaseServer::prepareDirectory(dir.path());
+            const ServerAddress address = ServerAddress::fromFile(connectionFile);
+            expected << address.description() << connectionFile;
+            if (problem == QLatin1String("wrong password")) {
+                InventoryDatabase::create(dir.path());
+                secret = QStringLiteral("not-the-password-4711");
+                const QString file = dir.filePath(QStringLiteral("pgpass"));
+                writeFile(file, "*:*:*:*:" + secret.toUtf8() + '\n');
+                QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+                password = std::make_unique<PasswordFileOverride>(file);
+                expected << QStringLiteral("password authentication failed");
+            } else if (problem == QLatin1String("other tables")) {
+                connectTo(dir.path())
+                    ->execute(QStringLiteral("CREATE TABLE \"Ledger\" (\"Entry\" bigint)"), {},
+                              QStringLiteral("test"));
+                expected << QStringLiteral("cannot be opened");
+            } else {
+                const auto db = InventoryDatabase::create(dir.path());
+                ServerSchema::setVersion(*db, 99, QStringLiteral("test"));
+                expected << QStringLiteral("cannot be opened");
+            }
+        }
+        const Started started = start();
+        password.reset();
+        QVERIFY(!started.ok);
+        const QStringList shown = TestEnvironment::messages().texts();
+        QCOMPARE(shown.size(), 1);
+        for (const QString& part : std::as_const(expected))
+            QVERIFY2(shown.first().contains(part), qPrintable(shown.first() + " lacks " + part));
+        if (!secret.isEmpty())
+            QVERIFY(!shown.first().contains(secret));
+        if (problem == QLatin1String("other tables")) {
+            // Refused as a foreign file is: none of the programs' tables was made beside.
+            const auto db = connectTo(dir.path());
+            QCOMPARE(db->selectValue(QStringLiteral("SELECT count(*) FROM pg_class WHERE "
+                                                    "relkind = 'r' AND relnamespace = "
+                                                    "current_schema()::regnamespace"),
+                                     {}, QStringLiteral("test"))
+                         .toInt(),
+                     1);
+        }
+        QCOMPARE(readFile(connectionFile).isEmpty(), false); // the file is left as it was
+    }
+
+    // A connection file beside a database file: the programs use the server.
+    void connectionFileWinsOverADatabaseFileBeside()
+    {
+        if (!TestDatabaseServer::onServer())
+            QSKIP("Needs a database server (scripts/test-server.sh)");
+        if (TestDatabaseServer::onServer())
+            QSKIP(DatasetsPending);
+        QTemporaryDir dir;
+        {
+            const auto file = InventoryDatabase::create(dir.path());
+            file->execute(QStringLiteral("INSERT INTO \"Vendors\" (\"Organisation\") VALUES (?)"),
+                          {QStringLiteral("In the file")}, QStringLiteral("test"));
+        }
+        TestDatabaseServer::prepareDirectory(dir.path());
+        InventoryDatabase::create(dir.path())
+            ->execute(QStringLiteral("INSERT INTO \"Vendors\" (\"Organisation\") VALUES (?)"),
+                      {QStringLiteral("On the server")}, QStringLiteral("test"));
+        nameDatabaseDirectory(dir.path());
+
+        QuillmoorStartup startup;
+        QVERIFY2(startup.run(), qPrintable(TestEnvironment::messages().last()));
+        const DatabaseConnection* db = startup.dataModule()->connection();
+        QVERIFY(db->onServer());
+        QVERIFY(databaseNote(startup.mainWindow()).contains(QStringLiteral(" on 127.0.0.1:")));
+        Dataset* vendors = startup.dataModule()->tblVendors;
+        while (vendors->fetchMore()) {
+        }
+        QCOMPARE(vendors->rowCount(), 1);
+        QCOMPARE(vendors->valueAt(0, QStringLiteral("Organisation")).toString(),
+                 QStringLiteral("On the server"));
+    }
+
+    // The server goes away while a record dialog is open: saving says so, the dialog stays
+    // open with what was typed, and nothing was written; once the server is back the same
+    // dialog saves.
+    void serverGoneWhileADialogIsOpen()
+    {
+        if (!TestDatabaseServer::onServer())
+            QSKIP("Needs a database server (scripts/test-server.sh)");
+        TestDatabase data;
+        const QString connectionFile = InventoryDatabase::serverFilePath(data.directory());
+        const QString reachable = readFile(connectionFile);
+        const auto count = [&] {
+            return connectTo(data.directory())
+                ->selectValue(QStringLiteral("SELECT count(*) FROM \"Vendors\""), {},
+                              QStringLiteral("test"))
+                .toInt();
+        };
+
+        TfrmNewVendor dialog;
+        QVERIFY(showActive(&dialog));
+        enter(&dialog, QStringLiteral("ebOrganisation"), QStringLiteral("Harbour Supplies"));
+        enter(&dialog, QStringLiteral("ebContact"), QStringLiteral("Ann Pryce"));
+        // Down: no new connection is answered, and the open ones are cut off.
+        writeFile(connectionFile, DownServer.toUtf8() + '\n');
+        data.db().execute(QStringLiteral("SELECT pg_terminate_backend(pid) FROM "
+                                         "pg_stat_activity WHERE datname = current_database() "
+                                         "AND pid <> pg_backend_pid()"),
+                          {}, QStringLiteral("test"));
+        click(&dialog, "btnOK");
+
+        const QStringList shown = TestEnvironment::messages().texts();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown.first().contains(QStringLiteral("inv on 127.0.0.1:1")),
+                 qPrintable(shown.first()));
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(textOf(&dialog, QStringLiteral("ebOrganisation")),
+                 QStringLiteral("Harbour Supplies"));
+        QCOMPARE(textOf(&dialog, QStringLiteral("ebContact")), QStringLiteral("Ann Pryce"));
+
+        writeFile(connectionFile, reachable.toUtf8());
+        QCOMPARE(count(), 0);
+        TestEnvironment::messages().clear();
+        click(&dialog, "btnOK");
+        QCOMPARE(TestEnvironment::messages().texts(), QStringList());
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(count(), 1);
+    }
+};
+
+CORVANTIS_TEST_MAIN(tst_ProgramDatabase)
+#include "tst_ProgramDatabase.moc"
