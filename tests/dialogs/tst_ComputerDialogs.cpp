@@ -70,7 +70,7 @@ private:
 
     int machineCount()
     {
-        return m_data->value(QStringLiteral("SELECT count(*) FROM Computers")).toInt();
+        return m_data->value(QStringLiteral("SELECT count(*) FROM \"Computers\"")).toInt();
     }
 
     std::unique_ptr<RecordDialog> openNew(TComputer& computer)
@@ -132,7 +132,7 @@ private Q_SLOTS:
                      "SELECT \"Name\", \"Description\", \"Serial Number\", \"Location\", "
                      "\"Desk/User\", \"VendorID\", \"Make\", \"Model\", \"Purchase Date\", "
                      "\"Warranty Details\", \"Next Service\", \"Notes\", \"Status\" "
-                     "FROM Computers")),
+                     "FROM \"Computers\"")),
                  QStringList{
                      QStringLiteral(
                          "Name=WS-01|Description=Front desk PC|Serial Number=SN-77|"
@@ -171,7 +171,7 @@ private Q_SLOTS:
         QVERIFY(dialog->isVisible());
         QCOMPARE(textOf(dialog.get(), QStringLiteral("ebSerialNumber")),
                  QStringLiteral("typed serial"));
-        QCOMPARE(m_data->rows(QStringLiteral("SELECT Name FROM Computers")),
+        QCOMPARE(m_data->rows(QStringLiteral("SELECT \"Name\" FROM \"Computers\"")),
                  edit ? QStringList{QStringLiteral("Name=Old")} : QStringList());
     }
 
@@ -229,8 +229,9 @@ private Q_SLOTS:
             QCOMPARE(part->PurchaseDate, expectedPurchase);
         const QString stored =
             purchased.isValid() ? purchased.toString(Qt::ISODate) : QStringLiteral("NULL");
-        QCOMPARE(m_data->rows(QStringLiteral("SELECT DISTINCT \"Purchase Date\" FROM Components")),
-                 QStringList{QStringLiteral("Purchase Date=") + stored});
+        QCOMPARE(
+            m_data->rows(QStringLiteral("SELECT DISTINCT \"Purchase Date\" FROM \"Components\"")),
+            QStringList{QStringLiteral("Purchase Date=") + stored});
     }
 
     void invalidInputIsRefused_data()
@@ -302,7 +303,7 @@ private Q_SLOTS:
         QTest::keyClicks(box->lineEdit(), typed);
         click(dialog.get(), "btnOK");
         QCOMPARE(TestEnvironment::messages().texts(), QStringList());
-        QCOMPARE(m_data->value(QStringLiteral("SELECT VendorID FROM Computers")).toInt(),
+        QCOMPARE(m_data->value(QStringLiteral("SELECT \"VendorID\" FROM \"Computers\"")).toInt(),
                  expected.isEmpty() ? -1 : acme);
     }
 
@@ -339,7 +340,8 @@ private Q_SLOTS:
         enter(created.get(), QStringLiteral("ebName"), QStringLiteral("E"));
         enter(created.get(), QStringLiteral("ebMake"), QStringLiteral("hp"));
         click(created.get(), "btnOK");
-        QCOMPARE(m_data->value(QStringLiteral("SELECT Make FROM Computers WHERE Name = 'E'")),
+        QCOMPARE(m_data->value(
+                     QStringLiteral("SELECT \"Make\" FROM \"Computers\" WHERE \"Name\" = 'E'")),
                  QVariant(QStringLiteral("hp")));
     }
 
@@ -355,15 +357,16 @@ private Q_SLOTS:
         QCOMPARE(textOf(dialog.get(), QStringLiteral("memNotes")), QStringLiteral("old notes"));
 
         // Another user changes the notes meanwhile; the dialog leaves them alone.
-        m_data->otherUser(QStringLiteral("UPDATE Computers SET Notes = 'theirs' WHERE ID = ?"),
-                          {id});
+        m_data->otherUser(
+            QStringLiteral("UPDATE \"Computers\" SET \"Notes\" = 'theirs' WHERE \"ID\" = ?"), {id});
         enter(dialog.get(), QStringLiteral("ebName"), QStringLiteral("WS-05b"));
         click(dialog.get(), "SpeedButton1");
         click(dialog.get(), "btnOK");
         QVERIFY(!dialog->isVisible());
-        QCOMPARE(m_data->rows(QStringLiteral("SELECT Name, Make, \"Next Service\", VendorID, "
-                                             "Notes, Status FROM Computers WHERE ID = ?"),
-                              {id}),
+        QCOMPARE(m_data->rows(
+                     QStringLiteral("SELECT \"Name\", \"Make\", \"Next Service\", \"VendorID\", "
+                                    "\"Notes\", \"Status\" FROM \"Computers\" WHERE \"ID\" = ?"),
+                     {id}),
                  QStringList{QStringLiteral("Name=WS-05b|Make=HP|Next Service=NULL|"
                                             "VendorID=-1|Notes=theirs|Status=OK")});
     }
@@ -385,7 +388,7 @@ private Q_SLOTS:
     void cancelStoresNothing()
     {
         const int id = machine(QStringLiteral("Kept"));
-        const QString all = QStringLiteral("SELECT * FROM Computers");
+        const QString all = QStringLiteral("SELECT * FROM \"Computers\"");
         const QStringList before = m_data->rows(all);
         onNextModal([](QDialog* d) {
             enter(d, QStringLiteral("ebName"), QStringLiteral("Changed"));
@@ -483,7 +486,7 @@ private Q_SLOTS:
         enter(dialog.get(), QStringLiteral("ebName"), QStringLiteral("WS-10"));
         click(dialog.get(), "btnOK");
         QCOMPARE(TestEnvironment::messages().texts(), QStringList());
-        QCOMPARE(m_data->rows(QStringLiteral("SELECT * FROM Computers")),
+        QCOMPARE(m_data->rows(QStringLiteral("SELECT * FROM \"Computers\"")),
                  QStringList{QStringLiteral(
                      "ID=1|Name=WS-10|Description=NULL|Serial Number=NULL|Location=NULL|"
                      "Desk/User=NULL|VendorID=-1|Make=NULL|Model=NULL|Purchase Date=NULL|"
@@ -524,7 +527,8 @@ private Q_SLOTS:
         QCOMPARE(box->count(), 2);
         QVERIFY(box->findText(QStringLiteral("Brand New Ltd")) >= 0);
         click(dialog.get(), "btnOK");
-        QCOMPARE(m_data->value(QStringLiteral("SELECT VendorID FROM Computers")).toInt(), -1);
+        QCOMPARE(m_data->value(QStringLiteral("SELECT \"VendorID\" FROM \"Computers\"")).toInt(),
+                 -1);
     }
 
     void windows_data()

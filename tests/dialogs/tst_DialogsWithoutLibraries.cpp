@@ -48,7 +48,7 @@ private Q_SLOTS:
         QCOMPARE(textOf(&dialog, QStringLiteral("ebOrganisation")),
                  QStringLiteral("Harbour Supplies"));
         QCOMPARE(textOf(&dialog, QStringLiteral("memNotes")), QStringLiteral("call first"));
-        QCOMPARE(m_data->value(QStringLiteral("SELECT count(*) FROM Vendors")).toInt(), 0);
+        QCOMPARE(m_data->value(QStringLiteral("SELECT count(*) FROM \"Vendors\"")).toInt(), 0);
     }
 
     void newMachineKeepsTheDialogAndLeavesTheObjectAsItWas()
@@ -75,7 +75,7 @@ private Q_SLOTS:
         QCOMPARE(computer.Model, QString());
         QCOMPARE(computer.purchaseDate(), std::optional<QDate>(QDate(2020, 2, 2)));
         QCOMPARE(part.purchaseDate(), std::optional<QDate>(QDate(2019, 9, 9)));
-        QCOMPARE(m_data->value(QStringLiteral("SELECT count(*) FROM Computers")).toInt(), 0);
+        QCOMPARE(m_data->value(QStringLiteral("SELECT count(*) FROM \"Computers\"")).toInt(), 0);
         dialog.cancel();
     }
 };

@@ -147,33 +147,37 @@ private Q_SLOTS:
         QCOMPARE(TestEnvironment::messages().texts(), QStringList());
         QCOMPARE(m_window->computerDetails()->currentIndex(), 0);
 
-        const int pc = m_data
-                           ->value(QStringLiteral("SELECT ID FROM Computers WHERE Name = "
-                                                  "'PC-100'"))
-                           .toInt();
+        const int pc =
+            m_data
+                ->value(QStringLiteral("SELECT \"ID\" FROM \"Computers\" WHERE \"Name\" = "
+                                       "'PC-100'"))
+                .toInt();
         QVERIFY(pc > 0 && pc != office);
-        QCOMPARE(m_data->rows(QStringLiteral("SELECT Description, Location, \"Desk/User\", "
-                                             "Make, Status, Notes FROM Computers")),
+        QCOMPARE(m_data->rows(QStringLiteral("SELECT \"Description\", \"Location\", \"Desk/User\", "
+                                             "\"Make\", \"Status\", \"Notes\" FROM \"Computers\"")),
                  QStringList{QStringLiteral("Description=Office PC|Location=Floor 2|Desk/User="
                                             "Desk 9|Make=Dell|Status=Needs Checking|Notes="
                                             "standard build")});
         // Every part and installation points at the new machine, in the templates' order,
         // and none carries a key of the template's.
-        QCOMPARE(m_data->rows(QStringLiteral("SELECT ComputerID, Description FROM Components "
-                                             "ORDER BY ID")),
+        QCOMPARE(m_data->rows(
+                     QStringLiteral("SELECT \"ComputerID\", \"Description\" FROM \"Components\" "
+                                    "ORDER BY \"ID\"")),
                  (QStringList{QStringLiteral("ComputerID=%1|Description=Disk").arg(pc),
                               QStringLiteral("ComputerID=%1|Description=RAM").arg(pc)}));
         QCOMPARE(
-            m_data->rows(QStringLiteral("SELECT ComputerID, ProductID FROM "
-                                        "InstalledSoftware ORDER BY ID")),
+            m_data->rows(QStringLiteral("SELECT \"ComputerID\", \"ProductID\" FROM "
+                                        "\"InstalledSoftware\" ORDER BY \"ID\"")),
             (QStringList{QStringLiteral("ComputerID=%1|ProductID=%2").arg(pc).arg(products[0]),
                          QStringLiteral("ComputerID=%1|ProductID=%2").arg(pc).arg(products[1]),
                          QStringLiteral("ComputerID=%1|ProductID=%2").arg(pc).arg(products[2])}));
-        const QString templateKeys = QStringLiteral(
-            "SELECT count(*) FROM DefaultComponents WHERE ID IN (SELECT ID FROM Components)");
+        const QString templateKeys =
+            QStringLiteral("SELECT count(*) FROM \"DefaultComponents\" WHERE \"ID\" IN (SELECT "
+                           "\"ID\" FROM \"Components\")");
         QCOMPARE(m_data->value(templateKeys).toInt(), 0);
-        QCOMPARE(m_data->rows(QStringLiteral("SELECT DISTINCT \"Purchase Date\" FROM Components")),
-                 QStringList{QStringLiteral("Purchase Date=2024-05-06")});
+        QCOMPARE(
+            m_data->rows(QStringLiteral("SELECT DISTINCT \"Purchase Date\" FROM \"Components\"")),
+            QStringList{QStringLiteral("Purchase Date=2024-05-06")});
         // The machines list was re-read.
         QVERIFY(m_module->tblComputers->locate(QStringLiteral("Name"), QStringLiteral("PC-100")));
     }
@@ -194,7 +198,7 @@ private Q_SLOTS:
         delete watch.data();
         QCOMPARE(dialogs, 0);
         QCOMPARE(TestEnvironment::messages().texts(), QStringList{Gone});
-        QCOMPARE(m_data->value(QStringLiteral("SELECT count(*) FROM Computers")).toInt(), 0);
+        QCOMPARE(m_data->value(QStringLiteral("SELECT count(*) FROM \"Computers\"")).toInt(), 0);
     }
 
     // The spare-parts page: New Part makes a spare part bought today; the list shows it.
@@ -214,8 +218,8 @@ private Q_SLOTS:
             click(d, "btnOK");
         });
         trigger("dxBarButtonNew");
-        QCOMPARE(m_data->rows(QStringLiteral("SELECT ComputerID, \"Purchase Date\" FROM "
-                                             "Components")),
+        QCOMPARE(m_data->rows(QStringLiteral("SELECT \"ComputerID\", \"Purchase Date\" FROM "
+                                             "\"Components\"")),
                  QStringList{QStringLiteral("ComputerID=-1|Purchase Date=%1")
                                  .arg(QDate::currentDate().toString(Qt::ISODate))});
         QCOMPARE(m_module->qryParts->rowCount(), 1);
@@ -228,7 +232,7 @@ private Q_SLOTS:
         });
         auto* grid = m_window->findChild<QAbstractItemView*>(QStringLiteral("grdPart"));
         Q_EMIT grid->doubleClicked(grid->model()->index(0, 0));
-        QCOMPARE(m_data->value(QStringLiteral("SELECT Model FROM Components")),
+        QCOMPARE(m_data->value(QStringLiteral("SELECT \"Model\" FROM \"Components\"")),
                  QVariant(QStringLiteral("Edited")));
 
         // Install puts it into a machine; the spare parts list no longer shows it.
@@ -243,7 +247,7 @@ private Q_SLOTS:
         trigger("btnMovePart");
         QCOMPARE(TestEnvironment::messages().texts(), QStringList());
         QCOMPARE(m_window->computerDetails()->currentIndex(), 1);
-        QCOMPARE(m_data->value(QStringLiteral("SELECT ComputerID FROM Components")).toInt(),
+        QCOMPARE(m_data->value(QStringLiteral("SELECT \"ComputerID\" FROM \"Components\"")).toInt(),
                  hostId);
         QCOMPARE(m_module->qryParts->rowCount(), 0);
     }

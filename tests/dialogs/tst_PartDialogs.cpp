@@ -168,13 +168,15 @@ private:
 
     QStringList parts(const QString& columns = QStringLiteral("*"))
     {
-        return m_data->rows(QStringLiteral("SELECT %1 FROM Components ORDER BY ID").arg(columns));
+        return m_data->rows(
+            QStringLiteral("SELECT %1 FROM \"Components\" ORDER BY \"ID\"").arg(columns));
     }
 
     QStringList jobs()
     {
-        return m_data->rows(QStringLiteral("SELECT ComputerID, ItemID, SoftwareID, Details FROM "
-                                           "Service ORDER BY ID"));
+        return m_data->rows(
+            QStringLiteral("SELECT \"ComputerID\", \"ItemID\", \"SoftwareID\", \"Details\" FROM "
+                           "\"Service\" ORDER BY \"ID\""));
     }
 
 private Q_SLOTS:
@@ -227,8 +229,9 @@ private Q_SLOTS:
         });
         QCOMPARE(ShowNewPartDialog(nullptr, *p), int(QDialog::Rejected));
         QCOMPARE(TestEnvironment::messages().texts(), QStringList());
-        QCOMPARE(parts(QStringLiteral("ComputerID, Description, Make, Model, \"Serial Number\", "
-                                      "\"Purchase Date\", \"Warranty Details\", VendorID, Notes")),
+        QCOMPARE(parts(QStringLiteral(
+                     "\"ComputerID\", \"Description\", \"Make\", \"Model\", \"Serial Number\", "
+                     "\"Purchase Date\", \"Warranty Details\", \"VendorID\", \"Notes\"")),
                  QStringList{QStringLiteral("ComputerID=%1|Description=Disk|Make=Seagate|"
                                             "Model=ST1|Serial Number=Z9|Purchase Date=%2|"
                                             "Warranty Details=1 year|VendorID=%3|Notes=a\nb")
@@ -310,10 +313,11 @@ private Q_SLOTS:
         enter(&dialog, QStringLiteral("ebModel"), QStringLiteral("X2"));
         click(&dialog, "btnOK");
         QVERIFY(!dialog.isVisible());
-        QCOMPARE(parts(QStringLiteral("ComputerID, Model, \"Purchase Date\", VendorID")),
-                 QStringList{QStringLiteral("ComputerID=%1|Model=X2|Purchase Date=%2|VendorID=-1")
-                                 .arg(computerId)
-                                 .arg(stored)});
+        QCOMPARE(
+            parts(QStringLiteral("\"ComputerID\", \"Model\", \"Purchase Date\", \"VendorID\"")),
+            QStringList{QStringLiteral("ComputerID=%1|Model=X2|Purchase Date=%2|VendorID=-1")
+                            .arg(computerId)
+                            .arg(stored)});
     }
 
     // A vendor key that names no vendor (another program wrote it) shows as a blank box, and
@@ -330,8 +334,9 @@ private Q_SLOTS:
         QFETCH(QString, table);
         const bool isPart = table == QLatin1String("Components");
         const int id = isPart ? part(QStringLiteral("Card")) : machine(QStringLiteral("Host"));
-        m_data->otherUser(QStringLiteral("UPDATE %1 SET VendorID = 77 WHERE ID = ?").arg(table),
-                          {id});
+        m_data->otherUser(
+            QStringLiteral("UPDATE \"%1\" SET \"VendorID\" = 77 WHERE \"ID\" = ?").arg(table),
+            {id});
         std::unique_ptr<RecordDialog> dialog;
         if (isPart)
             dialog = std::make_unique<TfrmEditPart>();
@@ -344,10 +349,11 @@ private Q_SLOTS:
         click(dialog.get(), "btnOK");
         QVERIFY(!dialog->isVisible());
         QCOMPARE(TestEnvironment::messages().texts(), QStringList());
-        QCOMPARE(
-            m_data->rows(QStringLiteral("SELECT Model, VendorID FROM %1 WHERE ID = ?").arg(table),
-                         {id}),
-            QStringList{QStringLiteral("Model=X2|VendorID=-1")});
+        QCOMPARE(m_data->rows(
+                     QStringLiteral("SELECT \"Model\", \"VendorID\" FROM \"%1\" WHERE \"ID\" = ?")
+                         .arg(table),
+                     {id}),
+                 QStringList{QStringLiteral("Model=X2|VendorID=-1")});
     }
 
     void editOfADeletedPartDoesNotOpen()
@@ -408,7 +414,7 @@ private Q_SLOTS:
         HelpService::install(nullptr);
         QVERIFY(!dialog->isVisible());
         QCOMPARE(help, (QList<int>{helpButton, 31}));
-        QCOMPARE(m_data->value(QStringLiteral("SELECT count(*) FROM Components")).toInt(), 1);
+        QCOMPARE(m_data->value(QStringLiteral("SELECT count(*) FROM \"Components\"")).toInt(), 1);
         QVERIFY(formStored(section));
     }
 
@@ -519,10 +525,10 @@ private Q_SLOTS:
         });
         NewPartFromTemplate(computerId);
         QCOMPARE(TestEnvironment::messages().texts(), QStringList());
-        const QStringList rows =
-            parts(QStringLiteral("ID, ComputerID, Description, Make, Model, VendorID, "
-                                 "\"Warranty Details\", Notes, \"Serial Number\", "
-                                 "\"Purchase Date\""));
+        const QStringList rows = parts(QStringLiteral(
+            "\"ID\", \"ComputerID\", \"Description\", \"Make\", \"Model\", \"VendorID\", "
+            "\"Warranty Details\", \"Notes\", \"Serial Number\", "
+            "\"Purchase Date\""));
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first().section(QLatin1Char('|'), 1),
                  QStringLiteral("ComputerID=%1|Description=Disk|Make=Make of Disk|Model=M-1|"
@@ -584,7 +590,7 @@ private Q_SLOTS:
         });
         ShowMoveComponentDialog(nullptr, id, from);
         QCOMPARE(TestEnvironment::messages().texts(), QStringList());
-        QCOMPARE(parts(QStringLiteral("ComputerID")),
+        QCOMPARE(parts(QStringLiteral("\"ComputerID\"")),
                  QStringList{QStringLiteral("ComputerID=%1").arg(bravo)});
         QStringList expected;
         if (logging && fromMachine)
@@ -630,14 +636,16 @@ private Q_SLOTS:
         QCOMPARE(TestEnvironment::messages().texts(), QStringList());
         QCOMPARE(seen, (QStringList{QStringLiteral("Alpha/Disk/Removed component."),
                                     QStringLiteral("Bravo/Disk/Installed component.")}));
-        QCOMPARE(m_data->rows(QStringLiteral("SELECT ComputerID, ItemID, SoftwareID, Technician, "
-                                             "Details FROM Service")),
+        QCOMPARE(m_data->rows(QStringLiteral(
+                     "SELECT \"ComputerID\", \"ItemID\", \"SoftwareID\", \"Technician\", "
+                     "\"Details\" FROM \"Service\"")),
                  QStringList{QStringLiteral("ComputerID=%1|ItemID=%2|SoftwareID=-1|"
                                             "Technician=Tom|Details=Removed component.")
                                  .arg(alpha)
                                  .arg(id)});
-        QCOMPARE(m_data->value(QStringLiteral("SELECT VendorID FROM Service")).toInt(), fixit);
-        QCOMPARE(parts(QStringLiteral("ComputerID")),
+        QCOMPARE(m_data->value(QStringLiteral("SELECT \"VendorID\" FROM \"Service\"")).toInt(),
+                 fixit);
+        QCOMPARE(parts(QStringLiteral("\"ComputerID\"")),
                  QStringList{QStringLiteral("ComputerID=%1").arg(bravo)});
     }
 
@@ -670,8 +678,8 @@ private Q_SLOTS:
         click(&dialog, "btnNewComputer");
         QVERIFY(listed(&dialog, "leComputer").contains(QStringLiteral("Delta")));
         QVERIFY(dialog.findChild<LookupBox*>(QStringLiteral("leComputer"))->isBlank());
-        QCOMPARE(m_data->value(QStringLiteral("SELECT \"Purchase Date\" FROM Computers WHERE "
-                                              "Name = 'Delta'")),
+        QCOMPARE(m_data->value(QStringLiteral("SELECT \"Purchase Date\" FROM \"Computers\" WHERE "
+                                              "\"Name\" = 'Delta'")),
                  QVariant(QDate::currentDate().toString(Qt::ISODate)));
     }
 
@@ -691,7 +699,8 @@ private Q_SLOTS:
         choose(&dialog, QStringLiteral("leComputer"), QStringLiteral("Alpha"));
         QTest::keyClick(dialog.findChild<QWidget*>(QStringLiteral("leComputer")), Qt::Key_Return);
         QVERIFY(dialog.isVisible());
-        QCOMPARE(parts(QStringLiteral("ComputerID")), QStringList{QStringLiteral("ComputerID=-1")});
+        QCOMPARE(parts(QStringLiteral("\"ComputerID\"")),
+                 QStringList{QStringLiteral("ComputerID=-1")});
         dialog.cancel();
     }
 
@@ -716,7 +725,7 @@ private Q_SLOTS:
         QVERIFY(showActive(&dialog));
         choose(&dialog, QStringLiteral("leComputer"), QStringLiteral("Bravo"));
         const auto deletePart = [&] {
-            m_data->otherUser(QStringLiteral("DELETE FROM Components WHERE ID = ?"), {id});
+            m_data->otherUser(QStringLiteral("DELETE FROM \"Components\" WHERE \"ID\" = ?"), {id});
         };
         if (afterLogs)
             afterEachLog = [&] {

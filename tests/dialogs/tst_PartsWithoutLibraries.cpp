@@ -69,8 +69,9 @@ private Q_SLOTS:
         QCOMPARE(logged, 0);
         QVERIFY(dialog.isVisible());
         QCOMPARE(box->id(), bravo);
-        QCOMPARE(m_data->value(QStringLiteral("SELECT ComputerID FROM Components")).toInt(), alpha);
-        QCOMPARE(m_data->value(QStringLiteral("SELECT count(*) FROM Service")).toInt(), 0);
+        QCOMPARE(m_data->value(QStringLiteral("SELECT \"ComputerID\" FROM \"Components\"")).toInt(),
+                 alpha);
+        QCOMPARE(m_data->value(QStringLiteral("SELECT count(*) FROM \"Service\"")).toInt(), 0);
         dialog.cancel();
     }
 

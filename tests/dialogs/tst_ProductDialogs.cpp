@@ -8,8 +8,8 @@
 #include "ui/SuggestBox.h"
 
 namespace {
-const QString ProductColumns = QStringLiteral(
-    "SELECT ProductName, Publisher, Version, Platform, Notes FROM SoftwareProducts ");
+const QString ProductColumns = QStringLiteral("SELECT \"ProductName\", \"Publisher\", \"Version\", "
+                                              "\"Platform\", \"Notes\" FROM \"SoftwareProducts\" ");
 } // namespace
 
 class tst_ProductDialogs : public QObject
@@ -71,7 +71,8 @@ private Q_SLOTS:
         QCOMPARE(m_data->rows(ProductColumns),
                  QStringList{QStringLiteral("ProductName=Office|Publisher=Quire|Version=7.1|"
                                             "Platform=Linux|Notes=20 seats\nrenew in May")});
-        QCOMPARE(m_data->value(QStringLiteral("SELECT count(*) FROM SoftwareMedia")).toInt(), 0);
+        QCOMPARE(m_data->value(QStringLiteral("SELECT count(*) FROM \"SoftwareMedia\"")).toInt(),
+                 0);
     }
 
     void editShowsTheRowAndStoresTheChanges()
@@ -83,7 +84,8 @@ private Q_SLOTS:
         QCOMPARE(textOf(dialog.get(), QStringLiteral("memNotes")), QStringLiteral("site licence"));
         enter(dialog.get(), QStringLiteral("ebPublisher"), QString());
         enter(dialog.get(), QStringLiteral("ebVersion"), QStringLiteral("8"));
-        m_data->otherUser(QStringLiteral("UPDATE SoftwareProducts SET Notes = 'theirs'"), {});
+        m_data->otherUser(QStringLiteral("UPDATE \"SoftwareProducts\" SET \"Notes\" = 'theirs'"),
+                          {});
         click(dialog.get(), "btnOK");
         QVERIFY(!dialog->isVisible());
         QCOMPARE(m_data->rows(ProductColumns + QStringLiteral("WHERE ProductID = ?"), {id}),
@@ -227,7 +229,7 @@ private Q_SLOTS:
         }
         QTest::keyClick(target, Qt::Key(key));
         QCOMPARE(dialog->isVisible(), outcome == QLatin1String("line"));
-        QCOMPARE(m_data->value(QStringLiteral("SELECT count(*) FROM SoftwareProducts")).toInt(),
+        QCOMPARE(m_data->value(QStringLiteral("SELECT count(*) FROM \"SoftwareProducts\"")).toInt(),
                  outcome == QLatin1String("ok") ? 1 : 0);
         if (outcome == QLatin1String("line"))
             QCOMPARE(textOf(dialog.get(), control), QStringLiteral("first\n"));

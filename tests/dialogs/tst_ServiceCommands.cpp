@@ -141,7 +141,8 @@ private Q_SLOTS:
         const QList<int> keys = page == TfrmMain::Machines     ? QList<int>{m_machine, -1, -1}
                                 : page == TfrmMain::SpareParts ? QList<int>{-1, m_spare, -1}
                                                                : QList<int>{-1, -1, m_product};
-        QCOMPARE(m_data->rows(QStringLiteral("SELECT ComputerID, ItemID, SoftwareID FROM Service")),
+        QCOMPARE(m_data->rows(QStringLiteral(
+                     "SELECT \"ComputerID\", \"ItemID\", \"SoftwareID\" FROM \"Service\"")),
                  QStringList{QStringLiteral("ComputerID=%1|ItemID=%2|SoftwareID=%3")
                                  .arg(keys[0])
                                  .arg(keys[1])
@@ -156,8 +157,8 @@ private Q_SLOTS:
     void emptyListsOpenNothing()
     {
         const int open = job(m_machine, -1, -1);
-        for (const char* sql :
-             {"DELETE FROM Computers", "DELETE FROM Components", "DELETE FROM SoftwareProducts"})
+        for (const char* sql : {"DELETE FROM \"Computers\"", "DELETE FROM \"Components\"",
+                                "DELETE FROM \"SoftwareProducts\""})
             m_data->otherUser(QLatin1String(sql), {});
         openWindow();
         bool opened = false;
@@ -167,7 +168,7 @@ private Q_SLOTS:
             trigger("dxBarButtonService");
         }
         m_window->dxSideBar1ItemClick(TfrmMain::Servicing);
-        m_data->otherUser(QStringLiteral("DELETE FROM Service WHERE ID = ?"), {open});
+        m_data->otherUser(QStringLiteral("DELETE FROM \"Service\" WHERE \"ID\" = ?"), {open});
         m_window->command(QStringLiteral("dxBarBDBNavRefresh"))->trigger();
         QVERIFY(m_module->tblInService->isEmpty());
         trigger("btnServiceComplete");
@@ -198,12 +199,13 @@ private Q_SLOTS:
         trigger("btnServiceComplete");
         QCOMPARE(openJobs(), ok ? QStringList{QString::number(first)}
                                 : (QStringList{QString::number(first), QString::number(second)}));
-        QCOMPARE(m_data->rows(QStringLiteral("SELECT Done, \"Repair Date\" FROM Service WHERE "
-                                             "ID = ?"),
-                              {second}),
-                 QStringList{ok ? QStringLiteral("Done=1|Repair Date=%1")
-                                      .arg(QDate::currentDate().toString(Qt::ISODate))
-                                : QStringLiteral("Done=0|Repair Date=NULL")});
+        QCOMPARE(
+            m_data->rows(QStringLiteral("SELECT \"Done\", \"Repair Date\" FROM \"Service\" WHERE "
+                                        "\"ID\" = ?"),
+                         {second}),
+            QStringList{ok ? QStringLiteral("Done=1|Repair Date=%1")
+                                 .arg(QDate::currentDate().toString(Qt::ISODate))
+                           : QStringLiteral("Done=0|Repair Date=NULL")});
     }
 
     // New Software from the New menu on any page and from New on the software page.

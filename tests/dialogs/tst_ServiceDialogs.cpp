@@ -13,9 +13,10 @@
 #include <QLabel>
 
 namespace {
-const QString LogColumns = QStringLiteral(
-    "SELECT ComputerID, ItemID, SoftwareID, \"Service Date\", \"Repair Date\", VendorID, "
-    "Technician, Details, Done FROM Service ");
+const QString LogColumns =
+    QStringLiteral("SELECT \"ComputerID\", \"ItemID\", \"SoftwareID\", \"Service Date\", \"Repair "
+                   "Date\", \"VendorID\", "
+                   "\"Technician\", \"Details\", \"Done\" FROM \"Service\" ");
 const QString VendorMessage = QStringLiteral(
     "You must enter a Service Vendor. If you have not defined any vendors then you can do so by "
     "clicking the \"New Vendor\" button next to the service vendor drop down box.");
@@ -112,7 +113,10 @@ private:
         return insertRow(m_data->db(), QStringLiteral("Service"), row);
     }
 
-    int jobCount() { return m_data->value(QStringLiteral("SELECT count(*) FROM Service")).toInt(); }
+    int jobCount()
+    {
+        return m_data->value(QStringLiteral("SELECT count(*) FROM \"Service\"")).toInt();
+    }
 
     QStringList jobRow(int id)
     {
@@ -218,7 +222,8 @@ private Q_SLOTS:
             return;
         }
         QCOMPARE(TestEnvironment::messages().texts(), QStringList());
-        QCOMPARE(m_data->rows(QStringLiteral("SELECT ComputerID, ItemID, SoftwareID FROM Service")),
+        QCOMPARE(m_data->rows(QStringLiteral(
+                     "SELECT \"ComputerID\", \"ItemID\", \"SoftwareID\" FROM \"Service\"")),
                  QStringList{QStringLiteral("ComputerID=%1|ItemID=%2|SoftwareID=%3")
                                  .arg(triple[0])
                                  .arg(triple[1])
@@ -309,8 +314,8 @@ private Q_SLOTS:
         click(dialog.get(), "btnOK");
         QCOMPARE(TestEnvironment::messages().texts(), QStringList());
         QVERIFY(!dialog->isVisible());
-        QCOMPARE(m_data->rows(
-                     QStringLiteral("SELECT \"Service Date\", \"Repair Date\", Done FROM Service")),
+        QCOMPARE(m_data->rows(QStringLiteral(
+                     "SELECT \"Service Date\", \"Repair Date\", \"Done\" FROM \"Service\"")),
                  QStringList{stored});
     }
 
@@ -332,7 +337,8 @@ private Q_SLOTS:
             id = job({{"VendorID", gone}});
             RecordLibraries::DeleteVendor(gone);
             // The library sets a deleted vendor's references to none.
-            QCOMPARE(m_data->value(QStringLiteral("SELECT VendorID FROM Service")).toInt(), -1);
+            QCOMPARE(m_data->value(QStringLiteral("SELECT \"VendorID\" FROM \"Service\"")).toInt(),
+                     -1);
         }
         const QStringList before = m_data->rows(LogColumns);
         auto dialog = open(edit, id);
@@ -439,14 +445,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("otherSql");
         QTest::addColumn<QString>("message"); // start of the refusal; empty: stored
         QTest::addColumn<QString>("row");     // ItemID, Technician, Details afterwards
-        QTest::newRow("other columns") << "UPDATE Service SET ItemID = 77, Details = 'theirs'"
-                                       << ""
-                                       << "ItemID=77|Technician=Ann|Details=theirs";
+        QTest::newRow("other columns")
+            << "UPDATE \"Service\" SET \"ItemID\" = 77, \"Details\" = 'theirs'"
+            << ""
+            << "ItemID=77|Technician=Ann|Details=theirs";
         QTest::newRow("same column")
-            << "UPDATE Service SET Technician = 'Zed'"
+            << "UPDATE \"Service\" SET \"Technician\" = 'Zed'"
             << "Your changes were not saved: another user has changed or deleted"
             << "ItemID=-1|Technician=Zed|Details=NULL";
-        QTest::newRow("deleted") << "DELETE FROM Service"
+        QTest::newRow("deleted") << "DELETE FROM \"Service\""
                                  << "Your changes were not saved: another user has changed or "
                                     "deleted"
                                  << "";
@@ -468,9 +475,9 @@ private Q_SLOTS:
                      qPrintable(TestEnvironment::messages().last()));
             QCOMPARE(textOf(dialog.get(), QStringLiteral("leTechnician")), QStringLiteral("Ann"));
         }
-        QCOMPARE(m_data->rows(
-                     QStringLiteral("SELECT ItemID, Technician, Details FROM Service WHERE ID = ?"),
-                     {id}),
+        QCOMPARE(m_data->rows(QStringLiteral("SELECT \"ItemID\", \"Technician\", \"Details\" FROM "
+                                             "\"Service\" WHERE \"ID\" = ?"),
+                              {id}),
                  row.isEmpty() ? QStringList() : QStringList{row});
         QCOMPARE(jobCount(), row.isEmpty() ? 0 : 1);
     }
@@ -478,7 +485,7 @@ private Q_SLOTS:
     void editOfADeletedJobDoesNotOpen()
     {
         const int id = job({});
-        m_data->otherUser(QStringLiteral("DELETE FROM Service WHERE ID = ?"), {id});
+        m_data->otherUser(QStringLiteral("DELETE FROM \"Service\" WHERE \"ID\" = ?"), {id});
         bool opened = false;
         QPointer<QTimer> watch = onNextModal([&](QDialog*) { opened = true; });
         ShowEditServiceDialog(nullptr, id);
@@ -602,7 +609,9 @@ private Q_SLOTS:
         chooseVendor(dialog.get(), 0);
         enter(dialog.get(), QStringLiteral("leTechnician"), QStringLiteral("Newcomer"));
         click(dialog.get(), "btnOK");
-        QCOMPARE(m_data->value(QStringLiteral("SELECT Technician FROM Service ORDER BY ID DESC"))
+        QCOMPARE(m_data
+                     ->value(QStringLiteral(
+                         "SELECT \"Technician\" FROM \"Service\" ORDER BY \"ID\" DESC"))
                      .toString(),
                  QStringLiteral("Newcomer"));
     }

@@ -5,8 +5,8 @@
 #include "ui/DateBox.h"
 
 namespace {
-const QString Stored =
-    QStringLiteral("SELECT \"Repair Date\", Details, Done, Technician FROM Service WHERE ID = ?");
+const QString Stored = QStringLiteral("SELECT \"Repair Date\", \"Details\", \"Done\", "
+                                      "\"Technician\" FROM \"Service\" WHERE \"ID\" = ?");
 
 QString shown(QWidget* dialog, const QDate& date)
 {
@@ -84,7 +84,7 @@ private Q_SLOTS:
         QCOMPARE(textOf(dialog.get(), QStringLiteral("ebCompletionDate")),
                  shown(dialog.get(), expected));
         QCOMPARE(textOf(dialog.get(), QStringLiteral("memDetails")), QStringLiteral("Fan"));
-        m_data->otherUser(QStringLiteral("UPDATE Service SET Technician = 'Ann'"), {});
+        m_data->otherUser(QStringLiteral("UPDATE \"Service\" SET \"Technician\" = 'Ann'"), {});
         if (!typedDate.isEmpty())
             enter(dialog.get(), QStringLiteral("ebCompletionDate"), typedDate);
         if (!details.isNull())
@@ -140,7 +140,7 @@ private Q_SLOTS:
     void deletedJobDoesNotOpen()
     {
         const int id = job({});
-        m_data->otherUser(QStringLiteral("DELETE FROM Service"), {});
+        m_data->otherUser(QStringLiteral("DELETE FROM \"Service\""), {});
         bool opened = false;
         QPointer<QTimer> watch = onNextModal([&](QDialog*) { opened = true; });
         ShowServicingCompleteDialog(nullptr, id);
@@ -149,7 +149,7 @@ private Q_SLOTS:
         QCOMPARE(TestEnvironment::messages().texts(),
                  QStringList{QStringLiteral(
                      "This service log no longer exists: another user may have deleted it.")});
-        QCOMPARE(m_data->value(QStringLiteral("SELECT count(*) FROM Service")).toInt(), 0);
+        QCOMPARE(m_data->value(QStringLiteral("SELECT count(*) FROM \"Service\"")).toInt(), 0);
     }
 
     // A job deleted while the dialog is open: OK is refused and no row is inserted.
@@ -157,11 +157,11 @@ private Q_SLOTS:
     {
         const int id = job({});
         auto dialog = open(id);
-        m_data->otherUser(QStringLiteral("DELETE FROM Service"), {});
+        m_data->otherUser(QStringLiteral("DELETE FROM \"Service\""), {});
         click(dialog.get(), "btnOK");
         QVERIFY(dialog->isVisible());
         QCOMPARE(TestEnvironment::messages().texts().size(), 1);
-        QCOMPARE(m_data->value(QStringLiteral("SELECT count(*) FROM Service")).toInt(), 0);
+        QCOMPARE(m_data->value(QStringLiteral("SELECT count(*) FROM \"Service\"")).toInt(), 0);
     }
 
     // Enter has no meaning of its own here (but presses a focused button); Esc cancels.
@@ -189,7 +189,7 @@ private Q_SLOTS:
         target->setFocus();
         QTest::keyClick(target, Qt::Key(key));
         QCOMPARE(dialog->isVisible(), staysOpen);
-        QCOMPARE(m_data->value(QStringLiteral("SELECT Done FROM Service")).toInt(), done);
+        QCOMPARE(m_data->value(QStringLiteral("SELECT \"Done\" FROM \"Service\"")).toInt(), done);
     }
 
     void window()

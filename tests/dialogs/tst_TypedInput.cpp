@@ -204,8 +204,9 @@ private Q_SLOTS:
         typeKeys(name, Smile.repeated(51));
         click(&dialog, "btnOK");
         QCOMPARE(TestEnvironment::messages().texts(), QStringList());
-        QCOMPARE(m_data->value("SELECT Name FROM Computers WHERE ID = ?", {id}).toString(),
-                 Smile.repeated(50));
+        QCOMPARE(
+            m_data->value("SELECT \"Name\" FROM \"Computers\" WHERE \"ID\" = ?", {id}).toString(),
+            Smile.repeated(50));
     }
 
     // A count within 1 to 2147483647 is stored as typed; one outside stays in the box as
@@ -230,7 +231,7 @@ private Q_SLOTS:
         QFETCH(bool, edit);
         QFETCH(QString, typed);
         QFETCH(bool, stored);
-        m_data->db().execute("DELETE FROM SoftwareMedia", {}, "test");
+        m_data->db().execute("DELETE FROM \"SoftwareMedia\"", {}, "test");
         const int existing = edit ? medium(3, -1) : -1;
         std::unique_ptr<RecordDialog> dialog;
         if (edit) {
@@ -247,7 +248,7 @@ private Q_SLOTS:
         QTest::keyClicks(box, typed);
         QCOMPARE(box->text(), typed);
         click(dialog.get(), "btnOK");
-        const QStringList rows = m_data->rows("SELECT Licenses FROM SoftwareMedia");
+        const QStringList rows = m_data->rows("SELECT \"Licenses\" FROM \"SoftwareMedia\"");
         if (stored) {
             QCOMPARE(TestEnvironment::messages().texts(), QStringList());
             QCOMPARE(rows, QStringList{"Licenses=" + typed});
@@ -263,7 +264,7 @@ private Q_SLOTS:
     // Enter in the box confirms what it shows, never the last count that fitted.
     void enterInTheCountBoxRefusesZero()
     {
-        m_data->db().execute("DELETE FROM SoftwareMedia", {}, "test");
+        m_data->db().execute("DELETE FROM \"SoftwareMedia\"", {}, "test");
         TfrmNewMedia dialog(m_product);
         enter(&dialog, QStringLiteral("ebMedia"), QStringLiteral("CD"));
         dialog.show();
@@ -275,7 +276,7 @@ private Q_SLOTS:
         QCOMPARE(TestEnvironment::messages().texts(),
                  QStringList{"\"Licenses\" takes numbers from 1 to 2147483647; 0 is beyond them."});
         QCOMPARE(box->text(), QStringLiteral("0"));
-        QCOMPARE(m_data->value("SELECT count(*) FROM SoftwareMedia").toInt(), 0);
+        QCOMPARE(m_data->value("SELECT count(*) FROM \"SoftwareMedia\"").toInt(), 0);
     }
 
     // The add-vendor button adds a vendor to the list and leaves the chosen one chosen.
@@ -289,8 +290,8 @@ private Q_SLOTS:
     void addingAVendorKeepsTheMediaVendor()
     {
         QFETCH(bool, edit);
-        m_data->db().execute("DELETE FROM SoftwareMedia", {}, "test");
-        m_data->db().execute("DELETE FROM Vendors WHERE ID <> ?", {m_acme}, "test");
+        m_data->db().execute("DELETE FROM \"SoftwareMedia\"", {}, "test");
+        m_data->db().execute("DELETE FROM \"Vendors\" WHERE \"ID\" <> ?", {m_acme}, "test");
         std::unique_ptr<RecordDialog> dialog;
         if (edit) {
             dialog = std::make_unique<TfrmEditMedia>();
@@ -315,7 +316,7 @@ private Q_SLOTS:
         QCOMPARE(box->currentText(), QStringLiteral("Acme"));
         click(dialog.get(), "btnOK");
         QCOMPARE(TestEnvironment::messages().texts(), QStringList());
-        QCOMPARE(m_data->rows("SELECT VendorID FROM SoftwareMedia"),
+        QCOMPARE(m_data->rows("SELECT \"VendorID\" FROM \"SoftwareMedia\""),
                  QStringList{QStringLiteral("VendorID=%1").arg(m_acme)});
     }
 };

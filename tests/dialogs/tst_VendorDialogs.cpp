@@ -30,7 +30,7 @@ private:
 
     int vendorCount()
     {
-        return m_data->value(QStringLiteral("SELECT count(*) FROM Vendors")).toInt();
+        return m_data->value(QStringLiteral("SELECT count(*) FROM \"Vendors\"")).toInt();
     }
 
     // A dialog of either kind, shown; the Edit one on the vendor with key editId.
@@ -109,7 +109,9 @@ private Q_SLOTS:
         click(dialog.get(), "btnOK");
 
         const QString stored =
-            m_data->value(QStringLiteral("SELECT \"Organisation\" FROM Vendors ORDER BY ID DESC"))
+            m_data
+                ->value(
+                    QStringLiteral("SELECT \"Organisation\" FROM \"Vendors\" ORDER BY \"ID\" DESC"))
                 .toString();
         if (message.isEmpty()) {
             QVERIFY(!dialog->isVisible());
@@ -235,17 +237,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message"); // start of the refusal; empty: stored
         QTest::addColumn<QString>("row");     // Contact and Phone afterwards; empty: no row
         QTest::newRow("other column changed meanwhile")
-            << QStringLiteral("UPDATE Vendors SET Phone = '555'") << QStringLiteral("Cy")
+            << QStringLiteral("UPDATE \"Vendors\" SET \"Phone\" = '555'") << QStringLiteral("Cy")
             << QString() << QStringLiteral("Contact=Cy|Phone=555");
         QTest::newRow("nothing changed in the dialog")
-            << QStringLiteral("UPDATE Vendors SET Contact = 'Zed'") << QString() << QString()
-            << QStringLiteral("Contact=Zed|Phone=NULL");
+            << QStringLiteral("UPDATE \"Vendors\" SET \"Contact\" = 'Zed'") << QString()
+            << QString() << QStringLiteral("Contact=Zed|Phone=NULL");
         QTest::newRow("same column changed meanwhile")
-            << QStringLiteral("UPDATE Vendors SET Contact = 'Zed'") << QStringLiteral("Cy")
+            << QStringLiteral("UPDATE \"Vendors\" SET \"Contact\" = 'Zed'") << QStringLiteral("Cy")
             << QStringLiteral("Your changes were not saved: another user has changed or deleted")
             << QStringLiteral("Contact=Zed|Phone=NULL");
         QTest::newRow("deleted meanwhile")
-            << QStringLiteral("DELETE FROM Vendors") << QStringLiteral("Cy")
+            << QStringLiteral("DELETE FROM \"Vendors\"") << QStringLiteral("Cy")
             << QStringLiteral("Your changes were not saved: another user has changed or deleted")
             << QString();
     }
@@ -269,15 +271,16 @@ private Q_SLOTS:
                      qPrintable(TestEnvironment::messages().last()));
             QCOMPARE(textOf(dialog.get(), QStringLiteral("ebContact")), contact);
         }
-        const QStringList rows =
-            m_data->rows(QStringLiteral("SELECT Contact, Phone FROM Vendors WHERE ID = ?"), {id});
+        const QStringList rows = m_data->rows(
+            QStringLiteral("SELECT \"Contact\", \"Phone\" FROM \"Vendors\" WHERE \"ID\" = ?"),
+            {id});
         QCOMPARE(rows, row.isEmpty() ? QStringList() : QStringList{row});
     }
 
     void editOfADeletedVendorDoesNotOpen()
     {
         const int id = vendor(QStringLiteral("Acme"));
-        m_data->otherUser(QStringLiteral("DELETE FROM Vendors WHERE ID = ?"), {id});
+        m_data->otherUser(QStringLiteral("DELETE FROM \"Vendors\" WHERE \"ID\" = ?"), {id});
         bool opened = false;
         QPointer<QTimer> watch = onNextModal([&](QDialog*) { opened = true; });
         ShowEditVendorDialog(nullptr, id);
@@ -298,7 +301,8 @@ private Q_SLOTS:
             click(d, "btnOK");
         });
         ShowEditVendorDialog(nullptr, second);
-        QCOMPARE(m_data->rows(QStringLiteral("SELECT ID, Contact FROM Vendors ORDER BY ID")),
+        QCOMPARE(m_data->rows(
+                     QStringLiteral("SELECT \"ID\", \"Contact\" FROM \"Vendors\" ORDER BY \"ID\"")),
                  (QStringList{QStringLiteral("ID=%1|Contact=First").arg(first),
                               QStringLiteral("ID=%1|Contact=Changed").arg(second)}));
     }
@@ -336,8 +340,8 @@ private Q_SLOTS:
         dialog->close();
         QVERIFY(!dialog->isVisible());
         QCOMPARE(m_data
-                     ->value(QStringLiteral("SELECT count(*) FROM Vendors WHERE "
-                                            "Organisation = 'Closed'"))
+                     ->value(QStringLiteral("SELECT count(*) FROM \"Vendors\" WHERE "
+                                            "\"Organisation\" = 'Closed'"))
                      .toInt(),
                  0);
         HelpService::install(nullptr);

@@ -55,15 +55,16 @@ const PageList Lists[TfrmMain::PageCount] = {
 // What the tests read back, one line per row, told by names and the keys the fill gives
 // (vendors Acme 1, Bolt 2; machines Alpha 1, Bravo 2; products Office 1, Paint 2).
 const char* const Snapshot[] = {
-    "SELECT 'vendor ' || Organisation FROM Vendors",
-    "SELECT 'machine ' || Name || ', vendor ' || VendorID FROM Computers",
-    "SELECT 'part ' || Description || ', in ' || ComputerID || ', vendor ' || VendorID "
-    "FROM Components",
-    "SELECT 'product ' || ProductName FROM SoftwareProducts",
-    "SELECT 'medium of ' || ProductID || ', vendor ' || VendorID FROM SoftwareMedia",
-    "SELECT 'installed ' || ProductID || ' on ' || ComputerID FROM InstalledSoftware",
-    "SELECT 'default ' || ProductID || ' on ' || ComputerID FROM DefaultInstalledSoftware",
-    "SELECT 'job ' || Technician || ', vendor ' || VendorID FROM Service",
+    "SELECT 'vendor ' || \"Organisation\" FROM \"Vendors\"",
+    "SELECT 'machine ' || \"Name\" || ', vendor ' || \"VendorID\" FROM \"Computers\"",
+    "SELECT 'part ' || \"Description\" || ', in ' || \"ComputerID\" || ', vendor ' || \"VendorID\" "
+    "FROM \"Components\"",
+    "SELECT 'product ' || \"ProductName\" FROM \"SoftwareProducts\"",
+    "SELECT 'medium of ' || \"ProductID\" || ', vendor ' || \"VendorID\" FROM \"SoftwareMedia\"",
+    "SELECT 'installed ' || \"ProductID\" || ' on ' || \"ComputerID\" FROM \"InstalledSoftware\"",
+    "SELECT 'default ' || \"ProductID\" || ' on ' || \"ComputerID\" FROM "
+    "\"DefaultInstalledSoftware\"",
+    "SELECT 'job ' || \"Technician\" || ', vendor ' || \"VendorID\" FROM \"Service\"",
 };
 
 class RecordingShell : public ShellService
@@ -300,10 +301,10 @@ private Q_SLOTS:
         QFETCH(QStringList, messages);
         QFETCH(QStringList, changes);
         if (situation == QLatin1String("empty")) {
-            const char* empty[] = {"DELETE FROM Computers",
-                                   "DELETE FROM Components WHERE ComputerID < 0",
-                                   "DELETE FROM SoftwareProducts", "DELETE FROM Vendors",
-                                   "UPDATE Service SET Done = 1"};
+            const char* empty[] = {"DELETE FROM \"Computers\"",
+                                   "DELETE FROM \"Components\" WHERE \"ComputerID\" < 0",
+                                   "DELETE FROM \"SoftwareProducts\"", "DELETE FROM \"Vendors\"",
+                                   "UPDATE \"Service\" SET \"Done\" = 1"};
             m_data->otherUser(QLatin1String(empty[page]), {});
         }
         openWindow(page);
@@ -469,15 +470,16 @@ private Q_SLOTS:
         });
         doubleClickList("grdComputer");
         QCOMPARE(seen, QStringLiteral("Panel text"));
-        QCOMPARE(m_data->rows(QStringLiteral("SELECT Description, Model FROM Computers WHERE "
-                                             "Name = 'Alpha'")),
+        QCOMPARE(m_data->rows(
+                     QStringLiteral("SELECT \"Description\", \"Model\" FROM \"Computers\" WHERE "
+                                    "\"Name\" = 'Alpha'")),
                  QStringList{QStringLiteral("Description=Panel text|Model=Dialog model")});
         QCOMPARE(m_module->tblComputers->state(), Dataset::State::Browse);
 
         typeInto("tabComputerDetails", "Description", QStringLiteral("Edited again"));
         trigger("dxBarButtonDelete");
         QCOMPARE(shownMessages(), QStringList{question("computer")});
-        QCOMPARE(m_data->rows(QStringLiteral("SELECT Name FROM Computers")),
+        QCOMPARE(m_data->rows(QStringLiteral("SELECT \"Name\" FROM \"Computers\"")),
                  QStringList{QStringLiteral("Name=Bravo")});
         QCOMPARE(listed(TfrmMain::Machines), QStringList{QStringLiteral("Bravo")});
     }
@@ -530,8 +532,8 @@ private Q_SLOTS:
         openWindow(TfrmMain::Machines);
         QVERIFY(select(TfrmMain::Machines, QStringLiteral("Alpha")));
         typeInto("tabComputerDetails", "Description", QStringLiteral("Mine"));
-        m_data->otherUser(QStringLiteral("UPDATE Computers SET Description = 'Theirs' "
-                                         "WHERE Name = 'Alpha'"),
+        m_data->otherUser(QStringLiteral("UPDATE \"Computers\" SET \"Description\" = 'Theirs' "
+                                         "WHERE \"Name\" = 'Alpha'"),
                           {});
         auto* grid = m_window->findChild<QAbstractItemView*>(QStringLiteral("grdComputer"));
         const QModelIndex bravo = grid->model()->index(1, 0);
@@ -555,7 +557,7 @@ private Q_SLOTS:
         TestEnvironment::messages().clear();
         trigger("dxBarButtonDelete");
         QCOMPARE(shownMessages(), QStringList{question("computer")});
-        QCOMPARE(m_data->rows(QStringLiteral("SELECT Name FROM Computers")),
+        QCOMPARE(m_data->rows(QStringLiteral("SELECT \"Name\" FROM \"Computers\"")),
                  QStringList{QStringLiteral("Name=Bravo")});
     }
 
@@ -616,8 +618,8 @@ private Q_SLOTS:
                  qPrintable(dialogs.join('|')));
         if (page == TfrmMain::SpareParts) {
             QCOMPARE(dialogs.value(1), QStringLiteral("Component Details"));
-            QCOMPARE(m_data->rows(QStringLiteral("SELECT ComputerID FROM Components WHERE "
-                                                 "Description = 'Fan'")),
+            QCOMPARE(m_data->rows(QStringLiteral("SELECT \"ComputerID\" FROM \"Components\" WHERE "
+                                                 "\"Description\" = 'Fan'")),
                      QStringList{QStringLiteral("ComputerID=-1")});
             QVERIFY(listed(page).contains(QStringLiteral("Fan")));
         }
@@ -634,9 +636,9 @@ private Q_SLOTS:
         for (const char* command :
              {"dxBarButtonNew", "dxBarButtonService", "dxBarButtonPrint", "dxBarButtonPreview"})
             trigger(command);
-        for (const char* sql :
-             {"DELETE FROM Computers", "DELETE FROM Components", "DELETE FROM SoftwareProducts",
-              "DELETE FROM Vendors", "DELETE FROM Service"})
+        for (const char* sql : {"DELETE FROM \"Computers\"", "DELETE FROM \"Components\"",
+                                "DELETE FROM \"SoftwareProducts\"", "DELETE FROM \"Vendors\"",
+                                "DELETE FROM \"Service\""})
             m_data->otherUser(QLatin1String(sql), {});
         const char* grids[] = {"grdComputer", "grdPart", "grdProduct", "grdVendor", "grdLog"};
         for (int page = 0; page < TfrmMain::PageCount; ++page) {

@@ -403,10 +403,11 @@ private Q_SLOTS:
     {
         WindowFixture fx;
         const Inventory inv = fill(fx);
-        const QVariant bravoBefore = fx.value(
-            QStringLiteral("SELECT Status || '|' || VendorID || '|' || "
-                           "coalesce(\"Purchase Date\", 'none') FROM Computers WHERE ID = ?"),
-            {inv.bravo});
+        const QVariant bravoBefore =
+            fx.value(QStringLiteral(
+                         "SELECT \"Status\" || '|' || \"VendorID\" || '|' || "
+                         "coalesce(\"Purchase Date\", 'none') FROM \"Computers\" WHERE \"ID\" = ?"),
+                     {inv.bravo});
         const QByteArray before = fx.fileBytes();
         fx.open();
         fx.show();
@@ -430,9 +431,9 @@ private Q_SLOTS:
         }
         w.close();
         QCOMPARE(fx.fileBytes(), before);
-        QCOMPARE(fx.value(QStringLiteral("SELECT Status || '|' || VendorID || '|' || "
-                                         "coalesce(\"Purchase Date\", 'none') FROM Computers "
-                                         "WHERE ID = ?"),
+        QCOMPARE(fx.value(QStringLiteral("SELECT \"Status\" || '|' || \"VendorID\" || '|' || "
+                                         "coalesce(\"Purchase Date\", 'none') FROM \"Computers\" "
+                                         "WHERE \"ID\" = ?"),
                           {inv.bravo}),
                  bravoBefore);
     }
@@ -468,9 +469,10 @@ private Q_SLOTS:
         w.command(QStringLiteral("dxBarDBNavPost"))->trigger();
         QCOMPARE(fx.module->tblComputers->state(), Dataset::State::Browse);
         QVERIFY(TestEnvironment::messages().shown().isEmpty());
-        QCOMPARE(fx.value(QStringLiteral("SELECT Description || '|' || Status || '|' || VendorID "
-                                         "|| '|' || (\"Purchase Date\" IS NULL) || "
-                                         "(\"Next Service\" IS NULL) FROM Computers WHERE ID = ?"),
+        QCOMPARE(fx.value(QStringLiteral(
+                              "SELECT \"Description\" || '|' || \"Status\" || '|' || \"VendorID\" "
+                              "|| '|' || (\"Purchase Date\" IS NULL) || "
+                              "(\"Next Service\" IS NULL) FROM \"Computers\" WHERE \"ID\" = ?"),
                           {inv.bravo})
                      .toString(),
                  QStringLiteral("Spare desk|In Service|999|11"));
@@ -768,8 +770,9 @@ private Q_SLOTS:
         QCOMPARE(TestEnvironment::messages().texts(), QStringList());
         QCOMPARE(fx.module->tblComputers->state(),
                  editing ? Dataset::State::Edit : Dataset::State::Browse);
-        const QVariant inDatabase = fx.value(
-            QStringLiteral("SELECT \"%1\" FROM Computers WHERE ID = ?").arg(field), {inv.alpha});
+        const QVariant inDatabase =
+            fx.value(QStringLiteral("SELECT \"%1\" FROM \"Computers\" WHERE \"ID\" = ?").arg(field),
+                     {inv.alpha});
         QCOMPARE(inDatabase.toString(), stored);
         QString text;
         if (auto* line = qobject_cast<QLineEdit*>(typing))
@@ -804,11 +807,13 @@ private Q_SLOTS:
         QCOMPARE(fx.module->tblComputers->state(), Dataset::State::Edit);
         QTest::keyClick(model, Qt::Key_Return);
         QCOMPARE(fx.module->tblComputers->state(), Dataset::State::Browse);
-        QCOMPARE(fx.value(QStringLiteral("SELECT Make || '|' || IFNULL(Model, '-') FROM Computers "
-                                         "WHERE ID = ?"),
-                          {inv.alpha})
-                     .toString(),
-                 QStringLiteral("Vexa|-"));
+        QCOMPARE(
+            fx.value(QStringLiteral(
+                         "SELECT \"Make\" || '|' || COALESCE(\"Model\", '-') FROM \"Computers\" "
+                         "WHERE \"ID\" = ?"),
+                     {inv.alpha})
+                .toString(),
+            QStringLiteral("Vexa|-"));
     }
 
     // New Machine and New Vendor from the New menu and from the toolbar's New on their page:
@@ -959,10 +964,10 @@ private Q_SLOTS:
                      QStringLiteral("There is no vendor 'zzz'. Choose a vendor from the list.")});
         QCOMPARE(fx.module->tblComputers->state(), Dataset::State::Edit);
         QCOMPARE(vendor->currentText(), QStringLiteral("zzz"));
-        QCOMPARE(
-            fx.value(QStringLiteral("SELECT VendorID FROM Computers WHERE ID = ?"), {inv.alpha})
-                .toInt(),
-            inv.acme);
+        QCOMPARE(fx.value(QStringLiteral("SELECT \"VendorID\" FROM \"Computers\" WHERE \"ID\" = ?"),
+                          {inv.alpha})
+                     .toInt(),
+                 inv.acme);
         w.command(QStringLiteral("dxBarDBNavCancel"))->trigger();
     }
 

@@ -107,7 +107,7 @@ private:
     QString storedNotes(const PaneUse& use, int key)
     {
         return f->data
-            ->value(QStringLiteral("SELECT Notes FROM %1 WHERE %2 = ?")
+            ->value(QStringLiteral("SELECT \"Notes\" FROM \"%1\" WHERE \"%2\" = ?")
                         .arg(QLatin1String(use.table), QLatin1String(use.key)),
                     {key})
             .toString();
@@ -269,7 +269,7 @@ private Q_SLOTS:
         DetailsPane* p = this->pane(use);
         const int key = p->list()->value(QLatin1String(use.key)).toInt();
         typeNotes(p, use, QStringLiteral(" mine"));
-        f->data->otherUser(QStringLiteral("UPDATE %1 SET Notes = 'theirs' WHERE %2 = ?")
+        f->data->otherUser(QStringLiteral("UPDATE \"%1\" SET \"Notes\" = 'theirs' WHERE \"%2\" = ?")
                                .arg(QLatin1String(use.table), QLatin1String(use.key)),
                            {key});
         trigger(p, use.deleteCommand);
@@ -279,7 +279,7 @@ private Q_SLOTS:
         QCOMPARE(p->list()->state(), Dataset::State::Edit);
         QCOMPARE(p->list()->value(QStringLiteral("Notes")).toString(), QStringLiteral("old mine"));
         QCOMPARE(storedNotes(use, key), QStringLiteral("theirs"));
-        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ?")
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM \"%1\" WHERE \"%2\" = ?")
                            .arg(QLatin1String(use.table), QLatin1String(use.key)),
                        {key}),
                  1);
@@ -299,8 +299,8 @@ private Q_SLOTS:
         });
         trigger(p, "dxBarButtonNewComponent");
         QCOMPARE(TestEnvironment::messages().texts(), QStringList());
-        QCOMPARE(f->data->rows("SELECT ComputerID, \"Purchase Date\" FROM Components "
-                               "WHERE Description = 'Cable'"),
+        QCOMPARE(f->data->rows("SELECT \"ComputerID\", \"Purchase Date\" FROM \"Components\" "
+                               "WHERE \"Description\" = 'Cable'"),
                  QStringList{QStringLiteral("ComputerID=%1|Purchase Date=%2")
                                  .arg(bravo)
                                  .arg(QDate::currentDate().toString(Qt::ISODate))});
@@ -318,8 +318,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         const QString gone =
             QStringLiteral("This %1 no longer exists: another user may have deleted it.");
-        const QString newParts =
-            QStringLiteral("SELECT count(*) FROM Components WHERE Description IN ('Cable', 'PSU')");
+        const QString newParts = QStringLiteral(
+            "SELECT count(*) FROM \"Components\" WHERE \"Description\" IN ('Cable', 'PSU')");
         QTest::newRow("New Component")
             << "dxBarButtonNewComponent"
             << "Computers" << newParts << gone.arg(QLatin1String("machine"));
@@ -329,7 +329,7 @@ private Q_SLOTS:
         QTest::newRow("Service Component")
             << "dxBarButtonService"
             << "Components"
-            << "SELECT count(*) FROM Service" << gone.arg(QLatin1String("part"));
+            << "SELECT count(*) FROM \"Service\"" << gone.arg(QLatin1String("part"));
     }
 
     void newRowsForDeletedRowsAreRefused()
@@ -350,7 +350,8 @@ private Q_SLOTS:
                 PanesFixture::choose(d, "leVendor", "Acme");
             else
                 enter(d, QStringLiteral("ebDescription"), QStringLiteral("Cable"));
-            f->data->otherUser(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(deleted), {key});
+            f->data->otherUser(QStringLiteral("DELETE FROM \"%1\" WHERE \"ID\" = ?").arg(deleted),
+                               {key});
             click(d, "btnOK");
             stayedOpen = d->isVisible();
         };
@@ -376,14 +377,15 @@ private Q_SLOTS:
         onNextModal([&](QDialog* d) {
             PanesFixture::choose(d, "leVendor", "Acme");
             click(d, "btnOK");
-            QCOMPARE(count("SELECT count(*) FROM Service"), 1);
-            f->data->otherUser(QStringLiteral("DELETE FROM Components WHERE ID = ?"), {ram});
+            QCOMPARE(count("SELECT count(*) FROM \"Service\""), 1);
+            f->data->otherUser(QStringLiteral("DELETE FROM \"Components\" WHERE \"ID\" = ?"),
+                               {ram});
         });
         trigger(p, "dxBarButtonUninstall");
         QCOMPARE(TestEnvironment::messages().texts(),
                  QStringList{QStringLiteral(
                      "This part no longer exists: another user may have deleted it.")});
-        QCOMPARE(count("SELECT count(*) FROM Service"), 0);
+        QCOMPARE(count("SELECT count(*) FROM \"Service\""), 0);
     }
 
     // The removal log is offered with the part, no product, the machine and its name; the part
@@ -413,13 +415,15 @@ private Q_SLOTS:
         });
         trigger(p, "dxBarButtonUninstall");
         QCOMPARE(TestEnvironment::messages().texts(), QStringList());
-        QCOMPARE(count("SELECT ComputerID FROM Components WHERE ID = ?", {ram}), -1);
-        QCOMPARE(f->data->rows("SELECT ComputerID, ItemID, SoftwareID, Details FROM Service"),
-                 saveLog ? QStringList{QStringLiteral("ComputerID=%1|ItemID=%2|SoftwareID=-1|"
-                                                      "Details=Removed component from PC-1")
-                                           .arg(alpha)
-                                           .arg(ram)}
-                         : QStringList());
+        QCOMPARE(count("SELECT \"ComputerID\" FROM \"Components\" WHERE \"ID\" = ?", {ram}), -1);
+        QCOMPARE(
+            f->data->rows(
+                "SELECT \"ComputerID\", \"ItemID\", \"SoftwareID\", \"Details\" FROM \"Service\""),
+            saveLog ? QStringList{QStringLiteral("ComputerID=%1|ItemID=%2|SoftwareID=-1|"
+                                                 "Details=Removed component from PC-1")
+                                      .arg(alpha)
+                                      .arg(ram)}
+                    : QStringList());
         QCOMPARE(gridTexts(p->grid()), QStringList{"Disk"});
     }
 
@@ -437,7 +441,7 @@ private Q_SLOTS:
         delete watch.data();
         QCOMPARE(TestEnvironment::messages().texts(),
                  QStringList{"You must select a component to uninstall"});
-        QCOMPARE(count("SELECT count(*) FROM Components"), 3);
+        QCOMPARE(count("SELECT count(*) FROM \"Components\""), 3);
     }
 
     void deleteComponent_data()
@@ -460,7 +464,7 @@ private Q_SLOTS:
                  QStringList{"This operation cannot be undone. Are you sure you want to delete "
                              "this component?"});
         QCOMPARE(gridTexts(p->grid()), left);
-        QCOMPARE(count("SELECT count(*) FROM Components WHERE ComputerID = ?", {alpha}),
+        QCOMPARE(count("SELECT count(*) FROM \"Components\" WHERE \"ComputerID\" = ?", {alpha}),
                  int(left.size()));
     }
 
@@ -475,7 +479,8 @@ private Q_SLOTS:
         });
         trigger(p, "dxBarButtonMove");
         QCOMPARE(TestEnvironment::messages().texts(), QStringList());
-        QCOMPARE(count("SELECT ComputerID FROM Components WHERE ID = ?", {disk}), bravo);
+        QCOMPARE(count("SELECT \"ComputerID\" FROM \"Components\" WHERE \"ID\" = ?", {disk}),
+                 bravo);
         QCOMPARE(gridTexts(p->grid()), QStringList{"RAM"});
     }
 
@@ -488,9 +493,10 @@ private Q_SLOTS:
             click(d, "btnOK");
         });
         trigger(p, "dxBarButtonService");
-        QCOMPARE(f->data->rows("SELECT ComputerID, ItemID, SoftwareID FROM Service"),
-                 QStringList{
-                     QStringLiteral("ComputerID=%1|ItemID=%2|SoftwareID=-1").arg(alpha).arg(ram)});
+        QCOMPARE(
+            f->data->rows("SELECT \"ComputerID\", \"ItemID\", \"SoftwareID\" FROM \"Service\""),
+            QStringList{
+                QStringLiteral("ComputerID=%1|ItemID=%2|SoftwareID=-1").arg(alpha).arg(ram)});
         QCOMPARE(f->module->tblInService->rowCount(), 1);
     }
 
@@ -504,7 +510,8 @@ private Q_SLOTS:
         onNextModal([&](QDialog* d) { shown = textOf(d, "ebMake"); });
         Q_EMIT p->grid()->doubleClicked(p->grid()->currentIndex());
         QCOMPARE(shown, QStringLiteral("Seag"));
-        QCOMPARE(f->data->value("SELECT Make FROM Components WHERE ID = ?", {disk}).toString(),
+        QCOMPARE(f->data->value("SELECT \"Make\" FROM \"Components\" WHERE \"ID\" = ?", {disk})
+                     .toString(),
                  QStringLiteral("Seag"));
     }
 
@@ -529,8 +536,9 @@ private Q_SLOTS:
             click(d, "btnOK");
         });
         trigger(p, "dxBarButtonNew");
-        QCOMPARE(f->data->rows("SELECT ProductID, Media, Licenses, VendorID FROM SoftwareMedia "
-                               "WHERE Media = 'DVD'"),
+        QCOMPARE(f->data->rows("SELECT \"ProductID\", \"Media\", \"Licenses\", \"VendorID\" FROM "
+                               "\"SoftwareMedia\" "
+                               "WHERE \"Media\" = 'DVD'"),
                  QStringList{QStringLiteral("ProductID=%1|Media=DVD|Licenses=2147483647|"
                                             "VendorID=-1")
                                  .arg(zip)});
@@ -549,7 +557,8 @@ private Q_SLOTS:
     void editMediaKeepsStoredCount()
     {
         QFETCH(int, stored);
-        f->data->otherUser("UPDATE SoftwareMedia SET Licenses = ? WHERE MediaID = ?", {stored, cd});
+        f->data->otherUser("UPDATE \"SoftwareMedia\" SET \"Licenses\" = ? WHERE \"MediaID\" = ?",
+                           {stored, cd});
         DetailsPane* p = pane(Media);
         onNextModal([&](QDialog* d) {
             QCOMPARE(d->windowTitle(), QStringLiteral("Edit Media Details"));
@@ -560,8 +569,9 @@ private Q_SLOTS:
         });
         Q_EMIT p->grid()->doubleClicked(p->grid()->currentIndex());
         QCOMPARE(TestEnvironment::messages().texts(), QStringList());
-        QCOMPARE(f->data->rows("SELECT SerialNo, Licenses, VendorID FROM SoftwareMedia"),
-                 QStringList{QStringLiteral("SerialNo=S2|Licenses=%1|VendorID=-1").arg(stored)});
+        QCOMPARE(
+            f->data->rows("SELECT \"SerialNo\", \"Licenses\", \"VendorID\" FROM \"SoftwareMedia\""),
+            QStringList{QStringLiteral("SerialNo=S2|Licenses=%1|VendorID=-1").arg(stored)});
     }
 
     void deleteMedia_data()
@@ -591,7 +601,7 @@ private Q_SLOTS:
         TestEnvironment::messages().answer({answer});
         trigger(p, "dxBarButtonDelete");
         QCOMPARE(TestEnvironment::messages().texts(), messages);
-        QCOMPARE(count("SELECT count(*) FROM SoftwareMedia"), left);
+        QCOMPARE(count("SELECT count(*) FROM \"SoftwareMedia\""), left);
         QCOMPARE(p->list()->rowCount(), product == 1 ? left : 0);
     }
 
@@ -634,10 +644,11 @@ private Q_SLOTS:
         trigger(p, "dxBarButtonNew");
         QCOMPARE(TestEnvironment::messages().texts(), QStringList());
         QStringList installed;
-        for (const QString& row :
-             f->data->rows("SELECT p.ProductName FROM InstalledSoftware i JOIN SoftwareProducts p "
-                           "ON p.ProductID = i.ProductID WHERE i.ComputerID = ? ORDER BY i.ID",
-                           {empty}))
+        for (
+            const QString& row : f->data->rows(
+                "SELECT p.\"ProductName\" FROM \"InstalledSoftware\" i JOIN \"SoftwareProducts\" p "
+                "ON p.\"ProductID\" = i.\"ProductID\" WHERE i.\"ComputerID\" = ? ORDER BY i.\"ID\"",
+                {empty}))
             installed << row.section('=', 1);
         QCOMPARE(installed, added);
         QCOMPARE(p->list()->rowCount(), int(added.size()));
@@ -668,8 +679,9 @@ private Q_SLOTS:
         canceller.start();
         trigger(p, "dxBarButtonNew");
         canceller.stop();
-        QCOMPARE(count("SELECT count(*) FROM InstalledSoftware WHERE ComputerID = ?", {empty}),
-                 StopAfter);
+        QCOMPARE(
+            count("SELECT count(*) FROM \"InstalledSoftware\" WHERE \"ComputerID\" = ?", {empty}),
+            StopAfter);
         QCOMPARE(TestEnvironment::messages().texts(),
                  QStringList{"Stopped: 4 of 9 software products were installed."});
         QCOMPARE(p->list()->rowCount(), StopAfter);
@@ -712,7 +724,7 @@ private Q_SLOTS:
         TestEnvironment::messages().answer({answer});
         trigger(p, "dxBarButtonUninstall");
         QCOMPARE(int(TestEnvironment::messages().shown().size()), asked);
-        QCOMPARE(count("SELECT count(*) FROM InstalledSoftware"), left);
+        QCOMPARE(count("SELECT count(*) FROM \"InstalledSoftware\""), left);
     }
 
     void serviceInstallation()
@@ -724,7 +736,7 @@ private Q_SLOTS:
         });
         trigger(p, "dxBarButtonService");
         QCOMPARE(
-            f->data->rows("SELECT ComputerID, ItemID, SoftwareID FROM Service"),
+            f->data->rows("SELECT \"ComputerID\", \"ItemID\", \"SoftwareID\" FROM \"Service\""),
             QStringList{
                 QStringLiteral("ComputerID=%1|ItemID=-1|SoftwareID=%2").arg(alpha).arg(office)});
     }
@@ -768,7 +780,7 @@ private Q_SLOTS:
         QFETCH(QString, notes);
         DetailsPane* p = pane(Installs);
         const QStringList before =
-            f->data->rows("SELECT ComputerID, ProductID FROM InstalledSoftware");
+            f->data->rows("SELECT \"ComputerID\", \"ProductID\" FROM \"InstalledSoftware\"");
         onNextModal([&](QDialog* d) {
             QCOMPARE(d->windowTitle(), QStringLiteral("Edit Software Installation Details"));
             QCOMPARE(textOf(d, "txtProduct"), QStringLiteral("Office"));
@@ -782,7 +794,8 @@ private Q_SLOTS:
         Q_EMIT p->grid()->doubleClicked(p->grid()->currentIndex());
         QCOMPARE(TestEnvironment::messages().texts(), QStringList());
         QCOMPARE(storedNotes(Installs, officeOnAlpha), notes);
-        QCOMPARE(f->data->rows("SELECT ComputerID, ProductID FROM InstalledSoftware"), before);
+        QCOMPARE(f->data->rows("SELECT \"ComputerID\", \"ProductID\" FROM \"InstalledSoftware\""),
+                 before);
     }
 };
 

@@ -43,9 +43,10 @@ private Q_SLOTS:
         QVERIFY2(TestEnvironment::messages().last().startsWith(
                      QStringLiteral("[LoadLibrary Fail] GetLastError reports: ")),
                  qPrintable(TestEnvironment::messages().last()));
-        QCOMPARE(f->data->value(QStringLiteral("SELECT count(*) FROM Service")).toInt(), 0);
-        QCOMPARE(f->data->value(QStringLiteral("SELECT ComputerID FROM Components")).toInt(),
-                 alpha);
+        QCOMPARE(f->data->value(QStringLiteral("SELECT count(*) FROM \"Service\"")).toInt(), 0);
+        QCOMPARE(
+            f->data->value(QStringLiteral("SELECT \"ComputerID\" FROM \"Components\"")).toInt(),
+            alpha);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "Data.h"
 #include "InventoryDatabase.h"
 #include "Main.h"
+#include "TestDatabaseServer.h"
 #include "TestEnvironment.h"
 #include "TestHelpers.h"
 #include "db/DatabaseConnection.h"
@@ -24,6 +25,7 @@ public:
     {
         TestEnvironment::clearSettings();
         TestEnvironment::messages().clear();
+        TestDatabaseServer::prepareDirectory(dir.path());
         other = InventoryDatabase::create(dir.path());
         SettingsStore settings;
         settings.writeString(QStringLiteral("Network Directory"), dir.path());

@@ -138,9 +138,10 @@ private Q_SLOTS:
         QCOMPARE(ShowNewComputerTemplateDialog(nullptr, t), int(QDialog::Rejected));
         QCOMPARE(TestEnvironment::messages().texts(), QStringList());
         QCOMPARE(m_data->rows(QStringLiteral(
-                     "SELECT Description, Location, \"Desk/User\", VendorID, Make, Model, "
-                     "\"Warranty Details\", Notes, Status FROM DefaultComputers "
-                     "WHERE Description = 'Laptop'")),
+                     "SELECT \"Description\", \"Location\", \"Desk/User\", \"VendorID\", \"Make\", "
+                     "\"Model\", "
+                     "\"Warranty Details\", \"Notes\", \"Status\" FROM \"DefaultComputers\" "
+                     "WHERE \"Description\" = 'Laptop'")),
                  QStringList{QStringLiteral("Description=Laptop|Location=Head office|"
                                             "Desk/User=Sales|VendorID=%1|Make=Lenovo|Model=T14|"
                                             "Warranty Details=3 years|Notes=one\ntwo|"
@@ -171,8 +172,8 @@ private Q_SLOTS:
             click(d, "btnOK");
         });
         ShowNewPartTemplateDialog(nullptr, t);
-        QCOMPARE(m_data->rows(QStringLiteral(
-                     "SELECT ComputerID, Description, VendorID, Notes FROM DefaultComponents")),
+        QCOMPARE(m_data->rows(QStringLiteral("SELECT \"ComputerID\", \"Description\", "
+                                             "\"VendorID\", \"Notes\" FROM \"DefaultComponents\"")),
                  QStringList{QStringLiteral("ComputerID=%1|Description=Disk|VendorID=-1|"
                                             "Notes=spare")
                                  .arg(computerId)});
@@ -185,8 +186,8 @@ private Q_SLOTS:
         const int acme = vendor(QStringLiteral("Acme"));
         const int machine = computerTemplate(QStringLiteral("Server"), -1);
         const int spare = partTemplate(QStringLiteral("Fan"), -1, acme);
-        const QStringList before =
-            m_data->rows(QStringLiteral("SELECT * FROM DefaultComponents WHERE ID = ?"), {spare});
+        const QStringList before = m_data->rows(
+            QStringLiteral("SELECT * FROM \"DefaultComponents\" WHERE \"ID\" = ?"), {spare});
         auto copy = RecordLibraries::PartTemplateWithID(spare);
         QVERIFY(copy);
         copy->ComputerID = machine;
@@ -198,10 +199,11 @@ private Q_SLOTS:
         });
         ShowNewPartTemplateDialog(nullptr, *copy);
         QCOMPARE(
-            m_data->rows(QStringLiteral("SELECT * FROM DefaultComponents WHERE ID = ?"), {spare}),
+            m_data->rows(QStringLiteral("SELECT * FROM \"DefaultComponents\" WHERE \"ID\" = ?"),
+                         {spare}),
             before);
-        QCOMPARE(m_data->rows(QStringLiteral("SELECT Description, VendorID FROM "
-                                             "DefaultComponents WHERE ComputerID = ?"),
+        QCOMPARE(m_data->rows(QStringLiteral("SELECT \"Description\", \"VendorID\" FROM "
+                                             "\"DefaultComponents\" WHERE \"ComputerID\" = ?"),
                               {machine}),
                  QStringList{QStringLiteral("Description=Fan|VendorID=%1").arg(acme)});
     }
@@ -226,8 +228,9 @@ private Q_SLOTS:
         });
         kind.showEdit(nullptr, id);
         QCOMPARE(TestEnvironment::messages().texts(), QStringList());
-        QCOMPARE(m_data->rows(QStringLiteral("SELECT Description, VendorID, Notes FROM \"%1\"")
-                                  .arg(QLatin1String(kind.table))),
+        QCOMPARE(m_data->rows(
+                     QStringLiteral("SELECT \"Description\", \"VendorID\", \"Notes\" FROM \"%1\"")
+                         .arg(QLatin1String(kind.table))),
                  QStringList{QStringLiteral("Description=New|VendorID=-1|Notes=changed")});
     }
 
@@ -253,12 +256,11 @@ private Q_SLOTS:
         QCOMPARE(TestEnvironment::messages().texts(),
                  QStringList{
                      QStringLiteral("You must enter a description for the component template.")});
-        QCOMPARE(
-            m_data
-                ->value(
-                    QStringLiteral("SELECT Description FROM \"%1\"").arg(QLatin1String(kind.table)))
-                .toString(),
-            QStringLiteral("Old"));
+        QCOMPARE(m_data
+                     ->value(QStringLiteral("SELECT \"Description\" FROM \"%1\"")
+                                 .arg(QLatin1String(kind.table)))
+                     .toString(),
+                 QStringLiteral("Old"));
     }
 
     // A template deleted by another user after the list showed it: the Edit dialog says so and
@@ -272,7 +274,8 @@ private Q_SLOTS:
         const int id = machine ? computerTemplate(QStringLiteral("Old"), -1)
                                : partTemplate(QStringLiteral("Old"), -1, -1);
         m_data->otherUser(
-            QStringLiteral("DELETE FROM \"%1\" WHERE ID = ?").arg(QLatin1String(kind.table)), {id});
+            QStringLiteral("DELETE FROM \"%1\" WHERE \"ID\" = ?").arg(QLatin1String(kind.table)),
+            {id});
         bool opened = false;
         QPointer<QTimer> poller = onNextModal([&opened](QDialog*) { opened = true; });
         kind.showEdit(nullptr, id);
@@ -312,12 +315,13 @@ private Q_SLOTS:
             click(d, "btnOK");
         });
         kind.showNew(nullptr, *item);
-        QCOMPARE(m_data
-                     ->value(QStringLiteral("SELECT Organisation FROM Vendors JOIN \"%1\" T "
-                                            "ON T.VendorID = Vendors.ID")
-                                 .arg(QLatin1String(kind.table)))
-                     .toString(),
-                 QStringLiteral("Zenith"));
+        QCOMPARE(
+            m_data
+                ->value(QStringLiteral("SELECT \"Organisation\" FROM \"Vendors\" JOIN \"%1\" T "
+                                       "ON T.\"VendorID\" = \"Vendors\".\"ID\"")
+                            .arg(QLatin1String(kind.table)))
+                .toString(),
+            QStringLiteral("Zenith"));
     }
 };
 

@@ -396,7 +396,8 @@ private Q_SLOTS:
         });
         w.command(QStringLiteral("btnPartTemplate"))->trigger();
         QCOMPARE(descriptions(w.tblDefSpare), QStringList{QStringLiteral("Spare disk")});
-        QCOMPARE(m_data->value(QStringLiteral("SELECT ComputerID FROM DefaultComponents")).toInt(),
+        QCOMPARE(m_data->value(QStringLiteral("SELECT \"ComputerID\" FROM \"DefaultComponents\""))
+                     .toInt(),
                  -1);
         QCOMPARE(TestEnvironment::messages().texts(), QStringList());
         // Lists that opened empty (the details of no template included) still refresh.
@@ -448,8 +449,8 @@ private Q_SLOTS:
         QCOMPARE(descriptions(list), left);
         if (machines && answer == MessageService::Ok)
             QCOMPARE(m_data
-                         ->value(QStringLiteral("SELECT count(*) FROM DefaultComponents "
-                                                "WHERE ComputerID = ?"),
+                         ->value(QStringLiteral("SELECT count(*) FROM \"DefaultComponents\" "
+                                                "WHERE \"ComputerID\" = ?"),
                                  {beta})
                          .toInt(),
                      0);
@@ -523,9 +524,9 @@ private Q_SLOTS:
             return;
         }
         QCOMPARE(shown, typed);
-        QCOMPARE(
-            m_data->value(QStringLiteral("SELECT Description FROM DefaultComputers")).toString(),
-            typed);
+        QCOMPARE(m_data->value(QStringLiteral("SELECT \"Description\" FROM \"DefaultComputers\""))
+                     .toString(),
+                 typed);
     }
 
     // The one-second refresh: nothing is read while the database is unchanged; a change made
@@ -566,8 +567,8 @@ private Q_SLOTS:
         QCOMPARE(w.tblDefComputers->value(QStringLiteral("Description")).toString(),
                  QStringLiteral("Echo"));
         QCOMPARE(m_data
-                     ->value(QStringLiteral("SELECT Notes FROM DefaultComputers WHERE "
-                                            "Description = 'Echo'"))
+                     ->value(QStringLiteral("SELECT \"Notes\" FROM \"DefaultComputers\" WHERE "
+                                            "\"Description\" = 'Echo'"))
                      .toString(),
                  QStringLiteral("typed"));
     }
@@ -616,8 +617,8 @@ private Q_SLOTS:
         QCOMPARE(descriptions(w.tblDefComponents),
                  (QStringList{QStringLiteral("CPU"), QStringLiteral("Disk")}));
         QCOMPARE(m_data
-                     ->value(QStringLiteral("SELECT count(*) FROM DefaultComponents WHERE "
-                                            "ComputerID = ?"),
+                     ->value(QStringLiteral("SELECT count(*) FROM \"DefaultComponents\" WHERE "
+                                            "\"ComputerID\" = ?"),
                              {server})
                      .toInt(),
                  2);
@@ -644,8 +645,8 @@ private Q_SLOTS:
                      "You must select a computer template to attach the part template to. If "
                      "you want to make a spare part template, click on the 'Make New Spare' "
                      "button.")});
-        QCOMPARE(m_data->value(QStringLiteral("SELECT count(*) FROM DefaultComponents")).toInt(),
-                 0);
+        QCOMPARE(
+            m_data->value(QStringLiteral("SELECT count(*) FROM \"DefaultComponents\"")).toInt(), 0);
     }
 
     // Choose Template: a copy of the picked spare part template joins the machine template;
@@ -664,10 +665,11 @@ private Q_SLOTS:
         });
         pane->command(QStringLiteral("dxBarButtonChooseTemplate"))->trigger();
         QCOMPARE(descriptions(w.tblDefComponents), QStringList{QStringLiteral("Spare fan")});
-        QCOMPARE(m_data->rows(QStringLiteral("SELECT ComputerID FROM DefaultComponents ORDER BY "
-                                             "ID")),
-                 (QStringList{QStringLiteral("ComputerID=-1"),
-                              QStringLiteral("ComputerID=%1").arg(server)}));
+        QCOMPARE(
+            m_data->rows(QStringLiteral("SELECT \"ComputerID\" FROM \"DefaultComponents\" ORDER BY "
+                                        "\"ID\"")),
+            (QStringList{QStringLiteral("ComputerID=-1"),
+                         QStringLiteral("ComputerID=%1").arg(server)}));
     }
 
     // Default software: one installation template per chosen product, removed again by Delete.
@@ -687,8 +689,8 @@ private Q_SLOTS:
         pickProducts({QStringLiteral("Office"), QStringLiteral("Browser")});
         pane->command(QStringLiteral("dxBarButtonNew"))->trigger();
         QCOMPARE(
-            m_data->rows(QStringLiteral("SELECT ComputerID, ProductID FROM "
-                                        "DefaultInstalledSoftware ORDER BY ID")),
+            m_data->rows(QStringLiteral("SELECT \"ComputerID\", \"ProductID\" FROM "
+                                        "\"DefaultInstalledSoftware\" ORDER BY \"ID\"")),
             (QStringList{QStringLiteral("ComputerID=%1|ProductID=%2").arg(server).arg(chosen[0]),
                          QStringLiteral("ComputerID=%1|ProductID=%2").arg(server).arg(chosen[1])}));
         QCOMPARE(w.tblDefInstalledSoftware->rowCount(), 2);
@@ -770,17 +772,20 @@ private Q_SLOTS:
         ShowNewComputerDialog(nullptr, machine);
         QCOMPARE(TestEnvironment::messages().texts(), QStringList());
         const int id =
-            m_data->value(QStringLiteral("SELECT ID FROM Computers WHERE Name = 'WS-01'")).toInt();
+            m_data
+                ->value(QStringLiteral("SELECT \"ID\" FROM \"Computers\" WHERE \"Name\" = 'WS-01'"))
+                .toInt();
         QVERIFY(id > 0);
         QCOMPARE(
-            m_data->rows(QStringLiteral("SELECT Description FROM Components WHERE "
-                                        "ComputerID = ? ORDER BY Description"),
+            m_data->rows(QStringLiteral("SELECT \"Description\" FROM \"Components\" WHERE "
+                                        "\"ComputerID\" = ? ORDER BY \"Description\""),
                          {id}),
             (QStringList{QStringLiteral("Description=CPU"), QStringLiteral("Description=Disk")}));
-        QCOMPARE(m_data->rows(QStringLiteral("SELECT ProductID FROM InstalledSoftware WHERE "
-                                             "ComputerID = ?"),
-                              {id}),
-                 QStringList{QStringLiteral("ProductID=%1").arg(office)});
+        QCOMPARE(
+            m_data->rows(QStringLiteral("SELECT \"ProductID\" FROM \"InstalledSoftware\" WHERE "
+                                        "\"ComputerID\" = ?"),
+                         {id}),
+            QStringList{QStringLiteral("ProductID=%1").arg(office)});
     }
 };
 

@@ -22,23 +22,30 @@ const QList<QPair<const char*, Entry>> Entries = {{"SelectProducts", &SelectProd
 void fill(DatabaseConnection& db)
 {
     const QList<QPair<QString, QVariantList>> rows = {
-        {"INSERT INTO Vendors (ID, Organisation) VALUES (?, ?)", {1, "Zenith Repairs"}},
-        {"INSERT INTO Vendors (ID, Organisation) VALUES (?, ?)", {2, "Acme Supply"}},
-        {"INSERT INTO Computers (ID, Name) VALUES (?, ?)", {1, "Reception"}},
-        {"INSERT INTO Computers (ID, Name) VALUES (?, ?)", {2, "Accounts"}},
-        {"INSERT INTO Computers (ID, Name) VALUES (?, ?)", {3, "Lab"}},
-        {"INSERT INTO Components (ID, ComputerID, Description, Make, Model) VALUES (?, ?, ?, ?, ?)",
+        {"INSERT INTO \"Vendors\" (\"ID\", \"Organisation\") VALUES (?, ?)", {1, "Zenith Repairs"}},
+        {"INSERT INTO \"Vendors\" (\"ID\", \"Organisation\") VALUES (?, ?)", {2, "Acme Supply"}},
+        {"INSERT INTO \"Computers\" (\"ID\", \"Name\") VALUES (?, ?)", {1, "Reception"}},
+        {"INSERT INTO \"Computers\" (\"ID\", \"Name\") VALUES (?, ?)", {2, "Accounts"}},
+        {"INSERT INTO \"Computers\" (\"ID\", \"Name\") VALUES (?, ?)", {3, "Lab"}},
+        {"INSERT INTO \"Components\" (\"ID\", \"ComputerID\", \"Description\", \"Make\", "
+         "\"Model\") VALUES (?, ?, ?, ?, ?)",
          {1, 1, "Network card", "Linkwell", "LW-9"}},
-        {"INSERT INTO Components (ID, ComputerID, Description) VALUES (?, ?, ?)", {2, 2, "Fan"}},
-        {"INSERT INTO Components (ID, ComputerID, Description, Make) VALUES (?, ?, ?, ?)",
+        {"INSERT INTO \"Components\" (\"ID\", \"ComputerID\", \"Description\") VALUES (?, ?, ?)",
+         {2, 2, "Fan"}},
+        {"INSERT INTO \"Components\" (\"ID\", \"ComputerID\", \"Description\", \"Make\") VALUES "
+         "(?, ?, ?, ?)",
          {3, -1, "Spare disk", "Quanta"}},
-        {"INSERT INTO Components (ID, ComputerID, Description) VALUES (?, ?, ?)", {4, 0, "Disk"}},
-        {"INSERT INTO SoftwareProducts (ProductID, Publisher, ProductName, Version) "
+        {"INSERT INTO \"Components\" (\"ID\", \"ComputerID\", \"Description\") VALUES (?, ?, ?)",
+         {4, 0, "Disk"}},
+        {"INSERT INTO \"SoftwareProducts\" (\"ProductID\", \"Publisher\", \"ProductName\", "
+         "\"Version\") "
          "VALUES (?, ?, ?, ?)",
          {1, "Penwright", "Office Suite", "5.1"}},
-        {"INSERT INTO SoftwareProducts (ProductID, Publisher, ProductName) VALUES (?, ?, ?)",
+        {"INSERT INTO \"SoftwareProducts\" (\"ProductID\", \"Publisher\", \"ProductName\") VALUES "
+         "(?, ?, ?)",
          {2, "Ledgerly", "Accounts"}},
-        {"INSERT INTO SoftwareProducts (ProductID, ProductName, Version) VALUES (?, ?, ?)",
+        {"INSERT INTO \"SoftwareProducts\" (\"ProductID\", \"ProductName\", \"Version\") VALUES "
+         "(?, ?, ?)",
          {3, "Freeware", "2"}},
     };
     for (const auto& [sql, values] : rows)
