@@ -1,6 +1,12 @@
-// Times every machine of a generated inventory (corvantis_generate) read through a table
-// dataset in name order, every field of every row as a grid or an export takes it, beside the
-// floor: plain SQLite stepping the same rows in the same order. Goal: under 2 times the floor.
+// Times a generated inventory (corvantis_generate) read through table datasets, on SQLite or on
+// a server directory (one holding Corvantis.server), each figure beside its floor:
+// - every machine in name order, every field of every row as a grid or an export takes it;
+//   floor: the same statement read by the engine's plain statement (SQLite's own stepping, or
+//   one libpq read through RowStatement on a server). Goal: under 2 times the floor.
+// - a page switch: a grid's dataset (64 rows a block) moved to the far end of the machines and
+//   back to the first, each a window read afresh (goal: under 50 ms each).
+// - the idle tick: DatabaseConnection::dataVersion(), which the programs' idle refresh asks
+//   every tick while nothing changed (goal: under 1 ms).
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/DatasetReadBench <inventory directory> [rounds]
 
@@ -9,11 +15,34 @@
 #include "StatementFloor.h"
 #include "TableDefinitions.h"
 #include "data/TableDataset.h"
+#include "db/RowStatement.h"
+#include "db/SchemaBuilder.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdio>
+
+namespace {
+double msSince(const QElapsedTimer& timer)
+{
+    return timer.nsecsElapsed() / 1e6;
+}
+
+// The floor of a full read: the engine's plain statement, every value touched.
+double floorMs(DatabaseConnection& db, const QString& sql)
+{
+    if (!db.onServer())
+        return BenchSupport::statementFloorMs(db.handle(), sql, {});
+    QElapsedTimer timer;
+    timer.start();
+    RowStatement statement(db, sql, QStringLiteral("Reading"));
+    qlonglong filled = 0;
+    for (const RowStatement::Row& row : statement.storedRows(QStringLiteral("Reading")))
+        filled += row.size();
+    return filled < 0 ? 0 : msSince(timer);
+}
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -31,31 +60,59 @@ int main(int argc, char** argv)
     QStringList names;
     for (const FieldDef& field : machines.fields)
         names << field.name;
+    const QString all =
+        QStringLiteral("SELECT * FROM %1 ORDER BY %2")
+            .arg(SchemaBuilder::quoted(machines.name()),
+                 SchemaBuilder::orderBy(machines, QStringLiteral("Name"), db->engine()));
 
-    QList<double> dataset, floor;
+    QList<double> dataset, floor, toEnd, toStart, tick;
     qlonglong rows = 0;
     for (int round = 0; round < rounds; ++round) {
         QElapsedTimer timer;
         timer.start();
-        TableDataset all;
-        all.setConnection(db.get());
-        all.setTable(machines);
-        all.setIndexName(QStringLiteral("ComputerName"));
-        all.open();
+        TableDataset every;
+        every.setConnection(db.get());
+        every.setTable(machines);
+        every.setIndexName(QStringLiteral("ComputerName"));
+        every.open();
         qlonglong filled = 0;
-        for (int row = 0; row < all.rowCount() || all.fetchMore(); ++row) {
+        for (int row = 0; row < every.rowCount() || every.fetchMore(); ++row) {
             for (const QString& name : std::as_const(names))
-                filled += all.valueAt(row, name).isNull() ? 0 : 1;
+                filled += every.valueAt(row, name).isNull() ? 0 : 1;
         }
-        dataset << timer.nsecsElapsed() / 1e6;
-        rows = all.rowCount() + (filled < 0 ? 1 : 0);
-        floor << BenchSupport::statementFloorMs(
-            db->handle(),
-            QStringLiteral("SELECT * FROM Computers ORDER BY Name COLLATE NOCASE, ID"), {});
+        dataset << msSince(timer);
+        rows = every.rowCount() + (filled < 0 ? 1 : 0);
+        floor << floorMs(*db, all);
+
+        TableDataset page;
+        page.setConnection(db.get());
+        page.setTable(machines);
+        page.setIndexName(QStringLiteral("ComputerName"));
+        page.open();
+        timer.restart();
+        page.last();
+        page.value(QStringLiteral("Name"));
+        toEnd << msSince(timer);
+        timer.restart();
+        page.first();
+        page.value(QStringLiteral("Name"));
+        toStart << msSince(timer);
+
+        constexpr int Ticks = 1000;
+        timer.restart();
+        for (int i = 0; i < Ticks; ++i)
+            db->dataVersion();
+        tick << msSince(timer) / Ticks;
     }
     const double d = BenchSupport::median(dataset), f = BenchSupport::median(floor);
-    std::printf("All %lld machines read through a dataset: %.0f ms; floor (plain SQLite, the "
-                "same rows) %.0f ms; %.2f times the floor (goal under 2)\n",
-                rows, d, f, d / f);
+    const char* engine = db->onServer() ? "server" : "SQLite";
+    std::printf("[%s] All %lld machines read through a dataset: %.0f ms; floor (the engine's plain "
+                "statement, the same rows) %.0f ms; %.2f times the floor (goal under 2)\n",
+                engine, rows, d, f, d / f);
+    std::printf("[%s] Page switch of a grid's dataset: to the last machine %.1f ms, back to the "
+                "first %.1f ms (goal under 50 ms)\n",
+                engine, BenchSupport::median(toEnd), BenchSupport::median(toStart));
+    std::printf("[%s] Idle tick (the change counter, nothing changed): %.4f ms (goal under 1 ms)\n",
+                engine, BenchSupport::median(tick));
     return 0;
 }

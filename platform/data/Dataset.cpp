@@ -3,6 +3,7 @@
 #include "db/StoredValue.h"
 
 #include "FieldValue.h"
+#include "KeysetOrder.h"
 #include "core/AppError.h"
 #include "db/DatabaseConnection.h"
 #include "db/RowStatement.h"
@@ -690,8 +691,11 @@ void Dataset::writeChanges(const QList<int>& columns, const QVariantList& newVal
             readBack << column;
             continue;
         }
+        // A server compares text by its bytes whatever the collation.
         conditions << SchemaBuilder::quoted(fieldAtColumn(column).name) +
-                          QLatin1String(" IS ? COLLATE BINARY");
+                          KeysetOrder::nullSafeEqual(m_connection->engine()) +
+                          (m_connection->onServer() ? QStringLiteral("?")
+                                                    : QStringLiteral("? COLLATE BINARY"));
         binds << stored.at(column);
     }
     const QString sql =
@@ -1060,6 +1064,13 @@ QList<Dataset::StoredRow> Dataset::selectStoredRows(const QString& sql, const QV
     const QList<StoredRow> rows = prepared.storedRows(what);
     m_rowsRead += rows.size();
     return rows;
+}
+
+QVariant Dataset::boundLimit(int limit) const
+{
+    if (limit >= 0)
+        return limit;
+    return m_connection && m_connection->onServer() ? QVariant() : QVariant(-1);
 }
 
 void Dataset::releaseStatements()

@@ -273,6 +273,9 @@ protected:
     int seekKey(const QVariantList& key);
     // The first row whose stored values match, reading on; -1 when none.
     int scanRows(const std::function<bool(const StoredRow& stored)>& matches);
+    // The value bound to a "LIMIT ?" for `limit` rows, -1 meaning all of them (which the
+    // server takes as NULL).
+    QVariant boundLimit(int limit) const;
     // Stored values of a row below rowCount() (read now, with its block, when not read yet).
     const StoredRow& storedRow(int row);
     QVariantList storedValues(int row) { return storedRow(row).values(); }

@@ -1,15 +1,33 @@
 #include "KeysetOrder.h"
 
-KeysetOrder::KeysetOrder(const QStringList& terms, const QString& namedPrefix)
-    : m_terms(terms), m_namedPrefix(namedPrefix)
-{}
+#include "db/SchemaBuilder.h"
+
+KeysetOrder::KeysetOrder(const QList<FieldDef>& fields, SqlEngine engine,
+                         const QString& namedPrefix)
+    : m_fields(fields), m_engine(engine), m_namedPrefix(namedPrefix)
+{
+    for (const FieldDef& field : fields)
+        m_terms << SchemaBuilder::orderTerm(field, engine);
+}
+
+KeysetOrder KeysetOrder::rest() const
+{
+    return KeysetOrder(m_fields.mid(1), m_engine, m_namedPrefix);
+}
 
 QString KeysetOrder::orderBy(Direction direction) const
 {
-    QStringList terms;
-    for (const QString& t : m_terms)
-        terms << (direction == Direction::Before ? t + QLatin1String(" DESC") : t);
-    return QLatin1String(" ORDER BY ") + terms.join(QLatin1String(", "));
+    QStringList items;
+    for (int i = 0; i < m_terms.size(); ++i) {
+        // Descending, the server must put NULL last to read SQLite's order backwards.
+        if (direction == Direction::Before)
+            items << m_terms.at(i) + (m_engine == SqlEngine::PostgreSQL
+                                          ? QLatin1String(" DESC NULLS LAST")
+                                          : QLatin1String(" DESC"));
+        else
+            items << SchemaBuilder::orderedTerm(m_fields.at(i), m_engine);
+    }
+    return QLatin1String(" ORDER BY ") + items.join(QLatin1String(", "));
 }
 
 QString KeysetOrder::placeholder(const QVariantList& binds) const
@@ -19,16 +37,42 @@ QString KeysetOrder::placeholder(const QVariantList& binds) const
                : QLatin1Char(':') + m_namedPrefix + QString::number(binds.size());
 }
 
+QString KeysetOrder::compared(int term, const QString& op, const QVariant& value,
+                              QVariantList& binds) const
+{
+    const QString sql =
+        m_terms.at(term) + QLatin1Char(' ') + op + QLatin1Char(' ') +
+        SchemaBuilder::comparedValue(m_fields.at(term), placeholder(binds), m_engine);
+    binds << value;
+    return sql;
+}
+
+QString KeysetOrder::isNull(int term) const
+{
+    return m_terms.at(term) + QLatin1String(" IS NULL");
+}
+
+QString KeysetOrder::nullSafeEqual(SqlEngine engine)
+{
+    return engine == SqlEngine::PostgreSQL ? QStringLiteral(" IS NOT DISTINCT FROM ")
+                                           : QStringLiteral(" IS ");
+}
+
+QString KeysetOrder::sameAs(int term, const QVariant& value, QVariantList& binds) const
+{
+    if (value.isNull())
+        return isNull(term);
+    return compared(term, QStringLiteral("="), value, binds);
+}
+
 QString KeysetOrder::position(const QVariantList& place, Direction direction,
                               QVariantList& binds) const
 {
     QString condition;
-    // A lower bound on the first term lets SQLite seek in the index instead of scanning.
-    if (direction == Direction::After && !place.first().isNull()) {
+    // A lower bound on the first term lets the engine seek in the index instead of scanning.
+    if (direction == Direction::After && !place.first().isNull())
         condition =
-            m_terms.first() + QLatin1String(" >= ") + placeholder(binds) + QLatin1String(" AND ");
-        binds << place.first();
-    }
+            compared(0, QStringLiteral(">="), place.first(), binds) + QLatin1String(" AND ");
     return condition + positionTerm(0, place, direction, binds);
 }
 
@@ -41,30 +85,16 @@ QString KeysetOrder::positionTerm(int term, const QVariantList& place, Direction
     const bool null = value.isNull();
     QString strict;
     if (direction == Direction::After) {
-        if (null) {
-            strict = t + QLatin1String(" IS NOT NULL");
-        } else {
-            strict = t + QLatin1String(" > ") + placeholder(binds);
-            binds << value;
-        }
+        strict = null ? t + QLatin1String(" IS NOT NULL")
+                      : compared(term, QStringLiteral(">"), value, binds);
     } else {
-        if (null) {
-            strict = QStringLiteral("0");
-        } else {
-            strict = QLatin1Char('(') + t + QLatin1String(" < ") + placeholder(binds) +
-                     QLatin1String(" OR ") + t + QLatin1String(" IS NULL)");
-            binds << value;
-        }
+        strict = null ? never()
+                      : QLatin1Char('(') + compared(term, QStringLiteral("<"), value, binds) +
+                            QLatin1String(" OR ") + isNull(term) + QLatin1Char(')');
     }
     if (term == m_terms.size() - 1)
         return strict;
-    QString equal;
-    if (null) {
-        equal = t + QLatin1String(" IS NULL");
-    } else {
-        equal = t + QLatin1String(" = ") + placeholder(binds);
-        binds << value;
-    }
+    const QString equal = sameAs(term, value, binds);
     return QLatin1Char('(') + strict + QLatin1String(" OR (") + equal + QLatin1String(" AND ") +
            positionTerm(term + 1, place, direction, binds) + QLatin1String("))");
 }

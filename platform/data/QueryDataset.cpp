@@ -1,6 +1,7 @@
 #include "QueryDataset.h"
 
 #include "core/AppError.h"
+#include "db/DatabaseConnection.h"
 #include "db/RowStatement.h"
 #include "db/SchemaBuilder.h"
 
@@ -33,6 +34,27 @@ int columnIndex(const QStringList& columns, const QString& name)
     return -1;
 }
 
+// The terms of a statement's final ORDER BY as columns named by `name` (each compared
+// without case when it says COLLATE NOCASE: an Alpha field), or nothing when a term is more
+// than that. The field types stand for the comparison only.
+QList<FieldDef> orderFields(const QString& list)
+{
+    QList<FieldDef> fields;
+    for (const QString& text : list.split(QLatin1Char(','))) {
+        const QRegularExpressionMatch term = OrderTerm.match(text.trimmed());
+        if (!term.hasMatch())
+            return {};
+        FieldDef field;
+        field.name = term.captured(1);
+        field.type = term.captured(2).isEmpty() ? FieldType::Memo : FieldType::Alpha;
+        fields << field;
+    }
+    return fields;
+}
+
+// Names a subquery for the server, which wants every one named.
+const QString Listed = QStringLiteral(" AS listed");
+
 QString unquoted(const QString& identifier)
 {
     if (!identifier.startsWith(QLatin1Char('"')))
@@ -51,6 +73,23 @@ void QueryDataset::setSql(const QString& sql)
     m_sql = sql.trimmed();
 }
 
+// Callers order by SQLite's terms ("\"Name\" COLLATE NOCASE, \"ID\""); on a server the
+// statement's final ORDER BY is written with the server's terms, which order rows the same way.
+QString QueryDataset::engineSql() const
+{
+    const SqlEngine engine = connection() ? connection()->engine() : SqlEngine::SQLite;
+    const QRegularExpressionMatch clause = OrderClause.match(m_sql);
+    if (engine == SqlEngine::SQLite || !clause.hasMatch())
+        return m_sql;
+    QList<FieldDef> fields = orderFields(m_sql.mid(clause.capturedEnd()));
+    if (fields.isEmpty())
+        return m_sql;
+    for (FieldDef& field : fields)
+        field.name = unquoted(field.name);
+    return m_sql.left(clause.capturedStart()) +
+           KeysetOrder(fields, engine).orderBy(Direction::After).trimmed();
+}
+
 void QueryDataset::setParameter(const QString& name, const QVariant& value)
 {
     m_parameters.insert(name, value);
@@ -66,13 +105,13 @@ void QueryDataset::setTable(const TableDef& table, bool editable)
 
 QString QueryDataset::blockSql() const
 {
-    return m_sql + QStringLiteral(" LIMIT %1 OFFSET %2").arg(LimitName, OffsetName);
+    return m_engineSql + QStringLiteral(" LIMIT %1 OFFSET %2").arg(LimitName, OffsetName);
 }
 
 QList<QVariantList> QueryDataset::run(int limit, int offset)
 {
     QVariantMap values = m_parameters;
-    values.insert(LimitName, limit);
+    values.insert(LimitName, boundLimit(limit));
     values.insert(OffsetName, offset);
     return selectRows(blockSql(), values, QStringLiteral("Running the query"));
 }
@@ -90,6 +129,7 @@ Dataset::Layout QueryDataset::describe()
     if (m_sql.isEmpty())
         throw AppError(QStringLiteral("The query has no statement."));
     m_columnCount = 0;
+    m_engineSql = engineSql();
     QVariantMap values = m_parameters;
     values.insert(LimitName, 0);
     values.insert(OffsetName, 0);
@@ -146,23 +186,22 @@ void QueryDataset::planKeysetReads(const QStringList& record)
     const QRegularExpressionMatch clause = OrderClause.match(m_sql);
     if (m_keyColumns.isEmpty() || !clause.hasMatch())
         return;
-    QStringList terms;
+    QList<FieldDef> terms = orderFields(m_sql.mid(clause.capturedEnd()));
     QList<int> columns;
-    const QString list = m_sql.mid(clause.capturedEnd());
-    for (const QString& text : list.split(QLatin1Char(','))) {
-        const QRegularExpressionMatch term = OrderTerm.match(text.trimmed());
-        const int column = term.hasMatch() ? columnIndex(record, unquoted(term.captured(1))) : -1;
+    for (FieldDef& term : terms) {
+        const int column = columnIndex(record, unquoted(term.name));
         if (column < 0)
             return;
         columns << column;
-        terms << SchemaBuilder::quoted(record.at(column)) +
-                     (term.captured(2).isEmpty() ? QString() : QStringLiteral(" COLLATE NOCASE"));
+        term.name = record.at(column);
     }
+    if (terms.isEmpty())
+        return;
     if (columns.size() < m_keyColumns.size() ||
         columns.mid(columns.size() - m_keyColumns.size()) != m_keyColumns)
         return;
     m_orderColumns = columns;
-    m_order = KeysetOrder(terms, PlacePrefix);
+    m_order = KeysetOrder(terms, connection()->engine(), PlacePrefix);
     m_unordered = m_sql.left(clause.capturedStart()).trimmed();
 }
 
@@ -207,9 +246,9 @@ Dataset::Block QueryDataset::readKeyed(const QVariantList& place, Direction dire
         place.isEmpty() ? QString()
                         : QLatin1String(" WHERE ") + m_order.position(place, direction, binds);
     const QString limitName = m_order.placeholder(binds);
-    binds << limit;
-    const QString sql = QStringLiteral("SELECT * FROM (%1)%2%3 LIMIT %4")
-                            .arg(m_unordered, where, m_order.orderBy(direction), limitName);
+    binds << boundLimit(limit);
+    const QString sql = QStringLiteral("SELECT * FROM (%1)%2%3%4 LIMIT %5")
+                            .arg(m_unordered, Listed, where, m_order.orderBy(direction), limitName);
     QList<QVariantList> rows = runKeyed(sql, binds);
     if (direction == Direction::Before)
         std::reverse(rows.begin(), rows.end());
@@ -243,8 +282,8 @@ int QueryDataset::countBefore(const QVariantList& place)
     const QString where = place.isEmpty() ? QString()
                                           : QLatin1String(" WHERE ") +
                                                 m_order.position(place, Direction::Before, binds);
-    const QList<QVariantList> rows =
-        runKeyed(QStringLiteral("SELECT count(*) FROM (%1)%2").arg(m_unordered, where), binds);
+    const QList<QVariantList> rows = runKeyed(
+        QStringLiteral("SELECT count(*) FROM (%1)%2%3").arg(m_unordered, Listed, where), binds);
     return rows.isEmpty() ? 0 : rows.first().first().toInt();
 }
 
@@ -268,7 +307,8 @@ QList<Dataset::StoredRow> QueryDataset::readValues(const QList<QVariantList>& ke
         QVariantList binds;
         const QString condition = keyCondition(key, binds);
         const QList<QVariantList> rows = runKeyed(
-            QStringLiteral("SELECT * FROM (%1) WHERE %2").arg(m_unordered, condition), binds);
+            QStringLiteral("SELECT * FROM (%1)%2 WHERE %3").arg(m_unordered, Listed, condition),
+            binds);
         values << (rows.isEmpty() ? StoredRow() : StoredRow::fromValues(rows.first()));
     }
     return values;
@@ -280,9 +320,9 @@ bool QueryDataset::holdsKey(const QVariantList& key)
         return true;
     QVariantList binds;
     const QString condition = keyCondition(key, binds);
-    return !runKeyed(
-                QStringLiteral("SELECT 1 FROM (%1) WHERE %2 LIMIT 1").arg(m_unordered, condition),
-                binds)
+    return !runKeyed(QStringLiteral("SELECT 1 FROM (%1)%2 WHERE %3 LIMIT 1")
+                         .arg(m_unordered, Listed, condition),
+                     binds)
                 .isEmpty();
 }
 

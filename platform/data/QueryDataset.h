@@ -21,7 +21,9 @@
 // the place of the last row read, so rows another program adds or removes meanwhile are
 // neither read twice nor skipped, and re-reading around the current row, or finding where a
 // row that left the query was, costs a few blocks whatever the query's size. Any other
-// statement is read by offset, in blocks from its first row.
+// statement is read by offset, in blocks from its first row. On a server such an ORDER BY is
+// written with the server's terms (see KeysetOrder), so callers write one statement for both
+// engines; identifiers must then be quoted in their exact case.
 class QueryDataset : public Dataset
 {
     Q_OBJECT
@@ -60,6 +62,7 @@ protected:
 private:
     using Direction = KeysetOrder::Direction;
     void planKeysetReads(const QStringList& record);
+    QString engineSql() const;
     QString blockSql() const;
     QList<QVariantList> run(int limit, int offset);
     QList<QVariantList> runKeyed(const QString& sql, const QVariantList& binds);
@@ -70,6 +73,7 @@ private:
     QVariantList placeOfRow(const QVariantList& stored) const;
 
     QString m_sql;
+    QString m_engineSql; // m_sql as the connection's engine takes it, set at open
     QString m_unordered; // the statement without its ORDER BY, when read by key
     QVariantMap m_parameters;
     std::optional<TableDef> m_table;

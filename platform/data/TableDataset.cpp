@@ -147,10 +147,10 @@ Dataset::Layout TableDataset::describe()
     if (m_indexColumn >= 0)
         m_orderColumns << m_indexColumn;
     m_orderColumns << m_keyColumns;
-    QStringList terms;
+    QList<FieldDef> terms;
     for (int c : std::as_const(m_orderColumns))
-        terms << SchemaBuilder::orderTerm(m_table.fields.at(c));
-    m_order = KeysetOrder(terms);
+        terms << m_table.fields.at(c);
+    m_order = KeysetOrder(terms, connection() ? connection()->engine() : SqlEngine::SQLite);
     layout.keyColumns = m_keyColumns;
     layout.writeTable = m_table.name();
     return layout;
@@ -236,7 +236,7 @@ Dataset::Block TableDataset::readKeys(const Sql& sql, Direction direction, int l
 {
     Block block;
     QVariantList binds = sql.binds;
-    binds << limit;
+    binds << boundLimit(limit);
     const QString select =
         selectKeys(sql, direction, QStringLiteral("?"), withValues ? allColumns() : m_orderColumns);
     const QString what = QStringLiteral("Reading %1").arg(m_table.name());
@@ -307,12 +307,13 @@ Dataset::Block TableDataset::readBefore(const QVariantList& place, int limit)
     // Rows with a value in the first term, bounded above by the place's, so SQLite reads its
     // index from there instead of from its far end; then, as they sort first, the rows without.
     Sql valued = sql;
-    valued.add(m_order.terms().first() + QLatin1String(" <= ?"), {place.first()});
+    QVariantList bound;
+    valued.add(m_order.compared(0, QStringLiteral("<="), place.first(), bound), bound);
     addPosition(valued, place, Direction::Before);
     Block block = readKeys(valued, Direction::Before, limit, withValues);
     if (limit < 0 || block.keys.size() < limit) {
         Sql nulls = sql;
-        nulls.add(m_order.terms().first() + QLatin1String(" IS NULL"));
+        nulls.add(m_order.isNull(0));
         Block first = readKeys(nulls, Direction::Before,
                                limit < 0 ? -1 : limit - int(block.keys.size()), withValues);
         first.keys += block.keys;
@@ -340,7 +341,8 @@ int TableDataset::countBefore(const QVariantList& place)
     QVariantList binds;
     const auto count = [&](const Sql& part, int bound = -1) {
         parts << (bound < 0 ? QStringLiteral("(SELECT count(*) FROM %1%2)").arg(table, part.where())
-                            : QStringLiteral("(SELECT count(*) FROM (SELECT 1 FROM %1%2 LIMIT %3))")
+                            : QStringLiteral(
+                                  "(SELECT count(*) FROM (SELECT 1 FROM %1%2 LIMIT %3) AS part)")
                                   .arg(table, part.where())
                                   .arg(bound));
         binds << part.binds;
@@ -362,36 +364,42 @@ int TableDataset::countBefore(const QVariantList& place)
         count(all);
         return int(counted().value(0));
     }
-    const QString first = m_order.terms().first();
     const bool several = m_order.terms().size() > 1;
-    const KeysetOrder rest(m_order.terms().mid(1));
+    const KeysetOrder rest = m_order.rest();
+    // The first term against the place's value: its own binds, as each part has its own.
+    const auto first = [&](Sql& part, const QString& op) {
+        QVariantList binds;
+        part.add(m_order.compared(0, op, place.first(), binds), binds);
+    };
     Sql below = sql;
-    below.add(first + QLatin1String(" < ?"), {place.first()});
+    first(below, QStringLiteral("<"));
     Sql nulls = sql;
-    nulls.add(first + QLatin1String(" IS NULL"));
+    nulls.add(m_order.isNull(0));
     Sql same = sql;
     if (several) {
-        same.add(first + QLatin1String(" = ?"), {place.first()});
+        first(same, QStringLiteral("="));
         QVariantList restBinds;
         same.add(rest.position(place.mid(1), Direction::Before, restBinds), restBinds);
     } else {
-        same.add(QStringLiteral("0")); // the key alone: no other row shares its value
+        same.add(KeysetOrder::never()); // the key alone: no other row shares its value
     }
     if (sql.conditions.isEmpty()) {
         const int bound = 4 * blockSize();
         Sql above = sql;
-        above.add(first + QLatin1String(" > ?"), {place.first()});
+        first(above, QStringLiteral(">"));
         Sql sameAfter = sql;
-        sameAfter.add(first + QLatin1String(" = ?"), {place.first()});
+        first(sameAfter, QStringLiteral("="));
         if (several) {
             QVariantList restBinds;
             sameAfter.add(rest.position(place.mid(1), Direction::After, restBinds), restBinds);
         } else {
-            sameAfter.add(QStringLiteral("0"));
+            sameAfter.add(KeysetOrder::never());
         }
         Sql at = sql;
-        for (qsizetype i = 0; i < m_order.terms().size(); ++i)
-            at.add(m_order.terms().at(i) + QLatin1String(" IS ?"), {place.at(i)});
+        for (int i = 0; i < int(m_order.terms().size()); ++i) {
+            QVariantList binds;
+            at.add(m_order.sameAs(i, place.at(i), binds), binds);
+        }
         count(nulls);
         count(below, bound);
         count(same);
@@ -482,8 +490,8 @@ QList<Dataset::StoredRow> TableDataset::readValues(const QList<QVariantList>& ke
         values << (numericKey ? byNumber.value(key.first().toLongLong())
                               : byText.value(keyText(key)));
     // A row gone since its key was read is another user's delete, or a damaged page, which
-    // SQLite reads without a word: the table's pages tell which.
-    if (byNumber.size() + byText.size() < keys.size())
+    // SQLite reads without a word: the table's pages tell which. A server reports its damage.
+    if (byNumber.size() + byText.size() < keys.size() && !connection()->onServer())
         SchemaCheck::requireSoundPages(connection()->handle(), {m_table.name()},
                                        QStringLiteral("Reading %1").arg(m_table.name()));
     return values;

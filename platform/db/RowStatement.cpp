@@ -4,16 +4,223 @@
 #include "StoredValue.h"
 #include "core/AppError.h"
 
+#include <QHash>
 #include <QVarLengthArray>
+#include <cstdlib>
 #include <cstring>
+#include <libpq-fe.h>
 #include <sqlite3.h>
+#include <vector>
+
+namespace {
+// The server's type numbers (pg_type) of the columns read as numbers or bytes.
+constexpr Oid BoolType = 16;
+constexpr Oid ByteaType = 17;
+constexpr Oid BigintType = 20;
+constexpr Oid SmallintType = 21;
+constexpr Oid IntegerType = 23;
+constexpr Oid OidType = 26;
+constexpr Oid RealType = 700;
+constexpr Oid DoubleType = 701;
+constexpr Oid NumericType = 1700;
+
+struct ResultDeleter
+{
+    void operator()(PGresult* result) const { PQclear(result); }
+};
+using Result = std::unique_ptr<PGresult, ResultDeleter>;
+
+// The statement with its placeholders numbered as the server takes them: each "?" the next
+// number, each ":Name" one number however often it appears (`names` gets ":Name" -> number).
+// Quoted text, quoted names, comments and "::" casts are left as they are.
+QByteArray numberedPlaceholders(const QString& sql, QHash<QString, int>& names, int& count)
+{
+    QString out;
+    out.reserve(sql.size() + 16);
+    const qsizetype n = sql.size();
+    const auto isNameChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_'; };
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = sql.at(i);
+        if (c == u'\'' || c == u'"') {
+            const qsizetype end = sql.indexOf(c, i + 1);
+            const qsizetype last = end < 0 ? n - 1 : end;
+            out += QStringView(sql).mid(i, last - i + 1);
+            i = last; // a doubled quote reads as two quoted runs side by side
+        } else if (c == u'-' && i + 1 < n && sql.at(i + 1) == u'-') {
+            const qsizetype end = sql.indexOf(u'\n', i);
+            const qsizetype last = end < 0 ? n - 1 : end;
+            out += QStringView(sql).mid(i, last - i + 1);
+            i = last;
+        } else if (c == u'/' && i + 1 < n && sql.at(i + 1) == u'*') {
+            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
+            const qsizetype last = end < 0 ? n - 1 : end + 1;
+            out += QStringView(sql).mid(i, last - i + 1);
+            i = last;
+        } else if (c == u'?') {
+            out += u'$' + QString::number(++count);
+        } else if (c == u':' && i + 1 < n && sql.at(i + 1) == u':') {
+            out += QLatin1String("::");
+            ++i;
+        } else if (c == u':' && i + 1 < n && (sql.at(i + 1).isLetter() || sql.at(i + 1) == u'_')) {
+            qsizetype end = i + 1;
+            while (end < n && isNameChar(sql.at(end)))
+                ++end;
+            const QString name = sql.mid(i, end - i);
+            auto it = names.find(name);
+            if (it == names.end())
+                it = names.insert(name, ++count);
+            out += u'$' + QString::number(*it);
+            i = end - 1;
+        } else {
+            out += c;
+        }
+    }
+    return out.toUtf8();
+}
+} // namespace
+
+// A statement on a server: its text for the server, the values bound, and the rows of the
+// last run until they are read.
+struct RowStatement::Server
+{
+    PGconn* connection = nullptr;
+    QByteArray sql;
+    QHash<QString, int> names;
+    int parameterCount = 0;
+    std::vector<QByteArray> values; // one per parameter; null: NULL
+    std::vector<Oid> types;
+    std::vector<int> formats;
+    Result result;
+    int row = 0; // the next row of the result to read
+    QStringList columnNames;
+    bool described = false;
+
+    void clearBindings()
+    {
+        result.reset();
+        values.assign(size_t(parameterCount), QByteArray());
+        types.assign(size_t(parameterCount), 0);
+        formats.assign(size_t(parameterCount), 0);
+    }
+
+    // Bound as Qt's driver binds: numbers typed, text left for the server to type from its
+    // place in the statement, bytes as bytea.
+    void bind(int index, const QVariant& value)
+    {
+        if (index < 1 || index > parameterCount)
+            return;
+        const QVariant stored = StoredValue::toStored(value);
+        const size_t at = size_t(index - 1);
+        types[at] = 0;
+        formats[at] = 0;
+        if (!stored.isValid() || stored.isNull()) {
+            values[at] = QByteArray();
+            return;
+        }
+        switch (stored.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Bool:
+            values[at] = QByteArray::number(stored.toLongLong());
+            types[at] = BigintType;
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            values[at] = QByteArray::number(stored.toDouble(), 'g', 17);
+            types[at] = DoubleType;
+            break;
+        case QMetaType::QByteArray:
+            values[at] = stored.toByteArray();
+            if (values[at].isNull())
+                values[at] = QByteArray(""); // an empty array, not NULL
+            types[at] = ByteaType;
+            formats[at] = 1;
+            break;
+        default:
+            values[at] = stored.toString().toUtf8();
+            if (values[at].isNull())
+                values[at] = QByteArray("");
+        }
+    }
+
+    // Runs the statement with the values bound; the server's text of a failure, or "".
+    QString run()
+    {
+        result.reset();
+        row = 0;
+        std::vector<const char*> texts(values.size());
+        std::vector<int> lengths(values.size());
+        for (size_t i = 0; i < values.size(); ++i) {
+            texts[i] = values[i].isNull() ? nullptr : values[i].constData();
+            lengths[i] = int(values[i].size());
+        }
+        result.reset(PQexecParams(connection, sql.constData(), parameterCount, types.data(),
+                                  texts.data(), lengths.data(), formats.data(), 0));
+        const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
+        if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+            const char* primary =
+                result ? PQresultErrorField(result.get(), PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+            QString text = QString::fromUtf8(primary ? primary : PQerrorMessage(connection));
+            result.reset();
+            const qsizetype end = text.indexOf(u'\n', 1);
+            return (end > 0 ? text.left(end) : text).trimmed();
+        }
+        if (!described) {
+            columnNames.clear();
+            for (int c = 0; c < PQnfields(result.get()); ++c)
+                columnNames << QString::fromUtf8(PQfname(result.get(), c));
+            described = true;
+        }
+        return {};
+    }
+
+    // The column names before any run: the statement described by the server.
+    void describe()
+    {
+        if (described)
+            return;
+        Result prepared(PQprepare(connection, "", sql.constData(), parameterCount, types.data()));
+        if (prepared && PQresultStatus(prepared.get()) == PGRES_COMMAND_OK) {
+            Result description(PQdescribePrepared(connection, ""));
+            if (description && PQresultStatus(description.get()) == PGRES_COMMAND_OK) {
+                for (int c = 0; c < PQnfields(description.get()); ++c)
+                    columnNames << QString::fromUtf8(PQfname(description.get(), c));
+                described = true;
+            }
+        }
+    }
+};
 
 RowStatement::RowStatement(DatabaseConnection& connection, const QString& sql, const QString& what)
-    : RowStatement(connection.handle(), sql, what)
-{}
+{
+    if (connection.onServer()) {
+        m_server = std::make_unique<Server>();
+        m_server->connection = connection.serverHandle();
+        m_server->sql = numberedPlaceholders(sql, m_server->names, m_server->parameterCount);
+        m_server->clearBindings();
+        return;
+    }
+    m_db = connection.handle();
+    prepareOnSqlite(sql, what);
+}
+
+RowStatement::RowStatement(pg_conn* server, const QString& sql, const QString&)
+    : m_server(std::make_unique<Server>())
+{
+    m_server->connection = server;
+    m_server->sql = numberedPlaceholders(sql, m_server->names, m_server->parameterCount);
+    m_server->clearBindings();
+}
 
 RowStatement::RowStatement(sqlite3* database, const QString& sql, const QString& what)
     : m_db(database)
+{
+    prepareOnSqlite(sql, what);
+}
+
+void RowStatement::prepareOnSqlite(const QString& sql, const QString& what)
 {
     const QByteArray text = sql.toUtf8();
     if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &m_statement, nullptr) !=
@@ -26,11 +233,18 @@ RowStatement::RowStatement(sqlite3* database, const QString& sql, const QString&
 
 RowStatement::~RowStatement()
 {
-    sqlite3_finalize(m_statement);
+    if (m_statement)
+        sqlite3_finalize(m_statement);
 }
 
 void RowStatement::bind(const QVariantList& values)
 {
+    if (m_server) {
+        m_server->clearBindings();
+        for (int i = 0; i < values.size(); ++i)
+            m_server->bind(i + 1, values.at(i));
+        return;
+    }
     sqlite3_reset(m_statement);
     sqlite3_clear_bindings(m_statement);
     for (int i = 0; i < values.size(); ++i)
@@ -39,6 +253,12 @@ void RowStatement::bind(const QVariantList& values)
 
 void RowStatement::bind(const QVariantMap& values)
 {
+    if (m_server) {
+        m_server->clearBindings();
+        for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+            m_server->bind(m_server->names.value(it.key()), it.value());
+        return;
+    }
     sqlite3_reset(m_statement);
     sqlite3_clear_bindings(m_statement);
     for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
@@ -94,9 +314,68 @@ QList<QVariantList> RowStatement::rows(const QString& what)
     return rows;
 }
 
+// The server's row at m_server->row, as SQLite would give it; moves on to the next.
+RowStatement::Row RowStatement::serverRow()
+{
+    PGresult* result = m_server->result.get();
+    const int r = m_server->row++;
+    const int columns = PQnfields(result);
+    QVarLengthArray<Row::Cell, 64> cells(columns);
+    QVarLengthArray<qint64, 64> numbers(columns);
+    std::vector<std::unique_ptr<unsigned char, decltype(&PQfreemem)>> unescaped;
+    for (int c = 0; c < columns; ++c) {
+        Row::Cell& cell = cells[c];
+        const char* text = PQgetvalue(result, r, c);
+        cell.bytes = text;
+        cell.size = PQgetlength(result, r, c);
+        if (PQgetisnull(result, r, c)) {
+            cell.type = SQLITE_NULL;
+            cell.size = 0;
+            continue;
+        }
+        const Oid type = PQftype(result, c);
+        const bool fraction = type == NumericType && std::strpbrk(text, ".eEN") != nullptr;
+        if (type == BigintType || type == IntegerType || type == SmallintType || type == OidType ||
+            type == BoolType || (type == NumericType && !fraction)) {
+            cell.type = SQLITE_INTEGER;
+            numbers[c] = type == BoolType ? (text[0] == 't' ? 1 : 0)
+                                          : qint64(std::strtoll(text, nullptr, 10));
+        } else if (type == RealType || type == DoubleType || type == NumericType) {
+            cell.type = SQLITE_FLOAT;
+            const double d = std::strtod(text, nullptr);
+            std::memcpy(&numbers[c], &d, sizeof d);
+        } else if (type == ByteaType) {
+            cell.type = SQLITE_BLOB;
+            size_t length = 0;
+            unescaped.emplace_back(
+                PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &length), &PQfreemem);
+            cell.bytes = unescaped.back().get();
+            cell.size = qsizetype(length);
+            continue;
+        } else {
+            cell.type = SQLITE_TEXT;
+            continue;
+        }
+        cell.bytes = &numbers[c];
+        cell.size = 8;
+    }
+    return Row::fromCells(cells.constData(), columns);
+}
+
 // Steps to the next row; false (and the statement reset) after the last.
 bool RowStatement::step(const QString& what)
 {
+    if (m_server) {
+        if (!m_server->result) {
+            const QString failure = m_server->run();
+            if (!failure.isEmpty())
+                DatabaseConnection::raise(what, failure, 0, QString());
+        }
+        if (m_server->row < PQntuples(m_server->result.get()))
+            return true;
+        m_server->result.reset();
+        return false;
+    }
     const int rc = sqlite3_step(m_statement);
     if (rc == SQLITE_DONE) {
         sqlite3_reset(m_statement);
@@ -109,6 +388,13 @@ bool RowStatement::step(const QString& what)
 
 bool RowStatement::next(QVariantList& row, const QString& what)
 {
+    if (m_server) {
+        Row stored;
+        if (!next(stored, what))
+            return false;
+        row = stored.values();
+        return true;
+    }
     if (!step(what))
         return false;
     const int columns = columnCount();
@@ -152,6 +438,10 @@ bool RowStatement::next(Row& row, const QString& what)
 {
     if (!step(what))
         return false;
+    if (m_server) {
+        row = serverRow();
+        return true;
+    }
     const int columns = columnCount();
     QVarLengthArray<Row::Cell, 64> cells(columns);
     for (int c = 0; c < columns; ++c) {
@@ -326,6 +616,14 @@ QVariantList RowStatement::Row::values() const
 
 int RowStatement::execute(const QString& what)
 {
+    if (m_server) {
+        const QString failure = m_server->run();
+        if (!failure.isEmpty())
+            DatabaseConnection::raise(what, failure, 0, QString());
+        const int changed = std::atoi(PQcmdTuples(m_server->result.get()));
+        m_server->result.reset();
+        return changed;
+    }
     const int rc = sqlite3_step(m_statement);
     if (rc != SQLITE_DONE && rc != SQLITE_ROW)
         fail(what);
@@ -336,11 +634,19 @@ int RowStatement::execute(const QString& what)
 
 int RowStatement::columnCount() const
 {
+    if (m_server) {
+        m_server->describe();
+        return int(m_server->columnNames.size());
+    }
     return sqlite3_column_count(m_statement);
 }
 
 QStringList RowStatement::columnNames() const
 {
+    if (m_server) {
+        m_server->describe();
+        return m_server->columnNames;
+    }
     QStringList names;
     for (int c = 0; c < columnCount(); ++c)
         names << QString::fromUtf8(sqlite3_column_name(m_statement, c));

@@ -6,10 +6,12 @@
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
+#include <memory>
 
 class DatabaseConnection;
 struct sqlite3;
 struct sqlite3_stmt;
+struct pg_conn;
 
 // A statement prepared once on a connection's SQLite handle and run many times, for readers
 // that go through many rows (the datasets): rows come straight from SQLite, without Qt's
@@ -22,6 +24,14 @@ struct sqlite3_stmt;
 // Every failure throws AppError "<what> failed: <SQLite's text>" (DamagedDatabase, with the
 // advice, when SQLite found the file damaged): a step that fails never passes for the end of
 // the rows. The connection must outlive the statement; not copyable.
+//
+// On a server (a DatabaseConnection on PostgreSQL, or libpq's handle) the same interface runs
+// the statement through libpq: "?" and ":Name" placeholders are numbered for the server, each
+// run is one round trip that brings every row (readers ask for a block at a time), and rows
+// read as on SQLite: whole numbers (and booleans as 0/1) -> qlonglong, floating and decimal
+// numbers with a fraction -> double, bytea -> QByteArray, anything else -> its text as QString,
+// NULL -> an invalid QVariant. The column names are known once the statement has run.
+// Failures give the server's text (never DamagedDatabase).
 class RowStatement
 {
 public:
@@ -62,6 +72,8 @@ public:
     RowStatement(DatabaseConnection& connection, const QString& sql, const QString& what);
     // On a SQLite handle of the caller's (DatabaseConnection::handleOf()), which must not be null.
     RowStatement(sqlite3* database, const QString& sql, const QString& what);
+    // On libpq's handle beneath a server connection (DatabaseConnection::serverHandle()).
+    RowStatement(pg_conn* server, const QString& sql, const QString& what);
     ~RowStatement();
     RowStatement(const RowStatement&) = delete;
     RowStatement& operator=(const RowStatement&) = delete;
@@ -86,10 +98,14 @@ public:
     QStringList columnNames() const;
 
 private:
+    struct Server;
+    void prepareOnSqlite(const QString& sql, const QString& what);
+    Row serverRow();
     void bindOne(int index, const QVariant& value);
     bool step(const QString& what);
     [[noreturn]] void fail(const QString& what);
 
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_statement = nullptr;
+    std::unique_ptr<Server> m_server; // set on a server, where m_db and m_statement are null
 };

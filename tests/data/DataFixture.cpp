@@ -1,6 +1,11 @@
 #include "DataFixture.h"
 
+#include "TestDatabaseServer.h"
+#include "db/SchemaBuilder.h"
+#include "db/ServerAddress.h"
+
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
@@ -38,24 +43,72 @@ const char* const Schema[] = {
 
 QSqlDatabase connect(const QString& file, const QString& name)
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-    db.setDatabaseName(file);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    QSqlDatabase db;
+    if (DataFixture::onServer()) {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setConnectOptions(ServerAddress::fromFile(file).connectionString());
+    } else {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    }
     if (!db.open())
-        qFatal("cannot open the fixture database");
+        qFatal("cannot open the fixture database: %s", qPrintable(db.lastError().text()));
     return db;
 }
 } // namespace
 
+bool DataFixture::onServer()
+{
+    return TestDatabaseServer::onServer();
+}
+
+QString DataFixture::sql(const QString& statement)
+{
+    if (!onServer())
+        return statement;
+    // A plain name outside quotes and string literals; the longer names first.
+    static const QRegularExpression names(QStringLiteral(
+        R"re(('(?:[^']|'')*'|"(?:[^"]|"")*")|\b(Computers|ComputerID|Components|Description|)re"
+        R"re(Organisation|Technician|VendorID|Vendors|Service|Status|ItemID|Notes|Name|Done|ID)\b)re"));
+    QString out;
+    qsizetype at = 0;
+    for (auto it = names.globalMatch(statement); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += QStringView(statement).mid(at, m.capturedStart() - at);
+        out += m.hasCaptured(2) && !m.captured(2).isEmpty()
+                   ? QLatin1Char('"') + m.captured(2) + QLatin1Char('"')
+                   : m.captured(0);
+        at = m.capturedEnd();
+    }
+    return out + statement.mid(at);
+}
+
 DataFixture::DataFixture()
 {
-    m_file = m_dir.filePath(QStringLiteral("Corvantis.sqlite"));
     const int n = ++connectionCount;
     m_otherName = QStringLiteral("fixture-other-%1").arg(n);
-    other = connect(m_file, m_otherName);
+    if (onServer()) {
+        TestDatabaseServer::prepareDirectory(m_dir.path());
+        m_file = m_dir.filePath(QStringLiteral("Corvantis.server"));
+        db = connect();
+        SchemaBuilder::create(*db, {computers(), vendors(), components(), service()});
+        other = ::connect(m_file, m_otherName);
+        return;
+    }
+    m_file = m_dir.filePath(QStringLiteral("Corvantis.sqlite"));
+    other = ::connect(m_file, m_otherName);
     for (const char* statement : Schema)
         exec(QString::fromLatin1(statement));
-    db = std::make_unique<DatabaseConnection>(m_file);
+    db = connect();
+}
+
+std::unique_ptr<DatabaseConnection> DataFixture::connect() const
+{
+    if (onServer())
+        return std::make_unique<DatabaseConnection>(ServerAddress::fromFile(m_file),
+                                                    QStringLiteral("tst_data"));
+    return std::make_unique<DatabaseConnection>(m_file);
 }
 
 DataFixture::~DataFixture()
@@ -125,18 +178,25 @@ void DataFixture::exec(const QString& sql, const QVariantList& values)
 void DataFixture::exec(QSqlDatabase& connection, const QString& sql, const QVariantList& values)
 {
     QSqlQuery query(connection);
-    if (!query.prepare(sql))
-        QFAIL(qPrintable(query.lastError().text() + QLatin1String(": ") + sql));
+    const QString text = DataFixture::sql(sql);
+    // The server prepares no BEGIN or COMMIT: a statement without values runs as it stands.
+    if (values.isEmpty() && onServer()) {
+        if (!query.exec(text))
+            QFAIL(qPrintable(query.lastError().text() + QLatin1String(": ") + text));
+        return;
+    }
+    if (!query.prepare(text))
+        QFAIL(qPrintable(query.lastError().text() + QLatin1String(": ") + text));
     for (int i = 0; i < values.size(); ++i)
         query.bindValue(i, values.at(i));
     if (!query.exec())
-        QFAIL(qPrintable(query.lastError().text() + QLatin1String(": ") + sql));
+        QFAIL(qPrintable(query.lastError().text() + QLatin1String(": ") + text));
 }
 
 QVariant DataFixture::value(const QString& sql, const QVariantList& values)
 {
     QSqlQuery query(other);
-    query.prepare(sql);
+    query.prepare(DataFixture::sql(sql));
     for (int i = 0; i < values.size(); ++i)
         query.bindValue(i, values.at(i));
     if (!query.exec() || !query.next())
@@ -180,7 +240,7 @@ int DataFixture::addComponent(int computerId, const QString& description)
 int DataFixture::addService(int itemId, bool done, const QString& technician)
 {
     exec(QStringLiteral("INSERT INTO Service (ItemID, Done, Technician) VALUES (?, ?, ?)"),
-         {itemId, done, technician.isEmpty() ? QVariant() : QVariant(technician)});
+         {itemId, done ? 1 : 0, technician.isEmpty() ? QVariant() : QVariant(technician)});
     return value(QStringLiteral("SELECT max(ID) FROM Service")).toInt();
 }
 
@@ -188,7 +248,7 @@ void DataFixture::addComputers(int count)
 {
     exec(QStringLiteral("BEGIN"));
     QSqlQuery insert(other);
-    insert.prepare(QStringLiteral("INSERT INTO Computers (Name) VALUES (?)"));
+    insert.prepare(sql(QStringLiteral("INSERT INTO Computers (Name) VALUES (?)")));
     for (int i = 1; i <= count; ++i) {
         insert.bindValue(0, QStringLiteral("M%1").arg(i, 6, 10, QLatin1Char('0')));
         insert.exec();
@@ -198,6 +258,21 @@ void DataFixture::addComputers(int count)
 
 QByteArray DataFixture::fileBytes() const
 {
+    if (onServer()) {
+        // No file: every row of every table stands for it.
+        QByteArray rows;
+        for (const TableDef& table : {computers(), vendors(), components(), service()}) {
+            QSqlQuery query(other);
+            query.exec(QStringLiteral("SELECT * FROM %1 ORDER BY \"ID\"")
+                           .arg(SchemaBuilder::quoted(table.name())));
+            while (query.next()) {
+                for (int c = 0; c < table.fields.size(); ++c)
+                    rows += query.value(c).toString().toUtf8() + (query.isNull(c) ? "~" : "|");
+                rows += '\n';
+            }
+        }
+        return rows;
+    }
     QFile file(m_file);
     file.open(QIODevice::ReadOnly);
     return file.readAll();

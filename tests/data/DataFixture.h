@@ -15,6 +15,10 @@
 // definitions that describe them. Two connections: `db` for the datasets under test and
 // `other` standing for another program writing the same file.
 //
+// On a test server (TestDatabaseServer) the tables are made from the definitions in a database
+// of the fixture's own; the tests' SQL names the fixture's tables and fields plainly, and sql()
+// quotes them there, where they are made quoted in their exact case.
+//
 // Declare the fixture before the datasets that use it, so they are gone before its
 // connections close.
 class DataFixture
@@ -31,6 +35,11 @@ public:
     static TableDef components();
     static TableDef service();
 
+    // The statement as the fixture's engine takes it: on a server the fixture's table and field
+    // names quoted; as it stands on SQLite.
+    static QString sql(const QString& statement);
+    static bool onServer();
+
     // Runs a statement on `other` (or the given connection); fails the test on an error.
     void exec(const QString& sql, const QVariantList& values = {});
     void exec(QSqlDatabase& connection, const QString& sql, const QVariantList& values = {});
@@ -44,11 +53,14 @@ public:
     // Inserts `count` machines "M000001" ... in one transaction.
     void addComputers(int count);
 
-    // The database file's bytes, to show that nothing was written.
+    // A further connection to the fixture's database, as another program would open it.
+    std::unique_ptr<DatabaseConnection> connect() const;
+
+    // The database file's bytes, to show that nothing was written; on a server every row.
     QByteArray fileBytes() const;
 
 private:
     QTemporaryDir m_dir;
-    QString m_file;
+    QString m_file; // the database file, or the server's connection file
     QString m_otherName;
 };

@@ -7,6 +7,7 @@
 #include "data/QueryDataset.h"
 #include "data/TableDataset.h"
 #include "db/RowStatement.h"
+#include "db/SchemaBuilder.h"
 #include "db/StoredValue.h"
 
 #include <QDate>
@@ -29,6 +30,23 @@ std::unique_ptr<TableDataset> table(DataFixture& fx, const TableDef& def,
 std::unique_ptr<TableDataset> machines(DataFixture& fx, int blockSize = 64)
 {
     return table(fx, DataFixture::computers(), QStringLiteral("ComputerName"), blockSize);
+}
+
+// The keys of the fixture's parts in the order of one full sorted read: by machine (NULL first,
+// as SQLite sorts), or by key when `index` is empty.
+QStringList partKeysInOrder(DataFixture& fx, const QString& index)
+{
+    const TableDef parts = DataFixture::components();
+    const SqlEngine engine = fx.db->engine();
+    QSqlQuery all(fx.other);
+    all.exec(QStringLiteral("SELECT \"ID\" FROM \"Components\" ORDER BY %1")
+                 .arg(index.isEmpty()
+                          ? SchemaBuilder::orderByKey(parts)
+                          : SchemaBuilder::orderBy(parts, QStringLiteral("ComputerID"), engine)));
+    QStringList keys;
+    while (all.next())
+        keys << all.value(0).toString();
+    return keys;
 }
 
 // Every row's field, reading to the end.
@@ -112,11 +130,7 @@ private Q_SLOTS:
                     {i % 7 == 0 ? QVariant() : QVariant((i * 37) % 11)});
         }
         fx.exec(QStringLiteral("COMMIT"));
-        QStringList expected;
-        QSqlQuery all(fx.other);
-        all.exec(QStringLiteral("SELECT ID FROM Components ORDER BY ComputerID, ID"));
-        while (all.next())
-            expected << all.value(0).toString();
+        const QStringList expected = partKeysInOrder(fx, QStringLiteral("Computer"));
         const auto allRows = [](Dataset& ds) {
             QStringList ids;
             for (int row = ds.rowCount() - 1; row >= 0; --row)
@@ -130,8 +144,9 @@ private Q_SLOTS:
         query.setConnection(fx.db.get());
         query.setBlockSize(blockSize);
         query.setTable(DataFixture::components(), false);
-        query.setSql(QStringLiteral("SELECT ID, ComputerID, Description FROM Components "
-                                    "WHERE Description = :What ORDER BY ComputerID, ID"));
+        query.setSql(
+            DataFixture::sql(QStringLiteral("SELECT ID, ComputerID, Description FROM Components "
+                                            "WHERE Description = :What ORDER BY ComputerID, ID")));
         query.setParameter(QStringLiteral(":What"), QStringLiteral("part"));
         for (Dataset* parts :
              {static_cast<Dataset*>(table_.get()), static_cast<Dataset*>(&query)}) {
@@ -180,13 +195,7 @@ private Q_SLOTS:
                                    "VALUES (?, 'part')"),
                     {i % 7 == 0 ? QVariant() : QVariant((i * 37) % 11)});
         fx.exec(QStringLiteral("COMMIT"));
-        QStringList expected;
-        QSqlQuery all(fx.other);
-        all.exec(index.isEmpty() ? QStringLiteral("SELECT ID FROM Components ORDER BY ID")
-                                 : QStringLiteral("SELECT ID FROM Components ORDER BY "
-                                                  "ComputerID, ID"));
-        while (all.next())
-            expected << all.value(0).toString();
+        const QStringList expected = partKeysInOrder(fx, index);
         auto parts = table(fx, DataFixture::components(), index, blockSize);
         parts->open();
         for (int row : {0, 3, 40, 41, 42, 150, 280, 296, 299, 2}) {
@@ -293,6 +302,32 @@ private Q_SLOTS:
         QCOMPARE(ds->value(QStringLiteral("Name")).toString(), expected);
         QCOMPARE(ds->currentRow(), expectedRow);
         QCOMPARE(refreshed.count(), 1);
+    }
+
+    // Another program deletes the current row: this connection's change counter moves (the
+    // idle refresh's cue, read without a query), and the next refresh shows the row gone with
+    // the cursor on the row that took its place. Reading moves no counter.
+    void rowDeletedElsewhereGoesAtTheNextTick()
+    {
+        DataFixture fx;
+        for (const char* name : {"Alpha", "Beta", "Gamma"})
+            fx.addComputer(QString::fromLatin1(name));
+        auto ds = machines(fx);
+        ds->open();
+        ds->next();
+        QCOMPARE(ds->value(QStringLiteral("Name")).toString(), QStringLiteral("Beta"));
+        const int seen = fx.db->dataVersion();
+        ds->refresh();
+        QCOMPARE(fx.db->dataVersion(), seen);
+
+        const auto theirs = fx.connect();
+        theirs->execute(DataFixture::sql(QStringLiteral("DELETE FROM Computers WHERE Name = ?")),
+                        {QStringLiteral("Beta")}, QStringLiteral("Deleting"));
+        QTRY_VERIFY(fx.db->dataVersion() != seen);
+        ds->refresh();
+        QCOMPARE(ds->value(QStringLiteral("Name")).toString(), QStringLiteral("Gamma"));
+        QCOMPARE(ds->currentRow(), 1);
+        QCOMPARE(column(*ds, QStringLiteral("Name")), (QStringList{"Alpha", "Gamma"}));
     }
 
     void refreshShowsChangedValues()
@@ -480,6 +515,8 @@ private Q_SLOTS:
     // the row can still be corrected, and another user's change is still caught.
     void invalidUtf8CanBeCorrected()
     {
+        if (DataFixture::onServer())
+            QSKIP("The server refuses text that is not UTF-8: no program can store it there.");
         DataFixture fx;
         fx.addComputer(QStringLiteral("Alpha"));
         fx.exec(QStringLiteral("UPDATE Computers SET Name = CAST(x'41ff42' AS TEXT)"));
@@ -573,29 +610,63 @@ private Q_SLOTS:
     // Datasets keep the rows they read as SQLite gave them: each value must read back as the
     // statement reads it into a list (types, null or empty, bytes that are not UTF-8), and a
     // row made from those values must read back the same.
+    // The server's statement gives the same values as SQLite's for the same expression.
     void storedRowsReadAsTheStatementDoes_data()
     {
         QTest::addColumn<QString>("expression");
-        QTest::newRow("integer") << QStringLiteral("-9223372036854775807");
-        QTest::newRow("real") << QStringLiteral("2.5");
-        QTest::newRow("text") << QStringLiteral("'Lab 2'");
-        QTest::newRow("empty text") << QStringLiteral("''");
-        QTest::newRow("not UTF-8") << QStringLiteral("CAST(x'41ff42' AS TEXT)");
-        QTest::newRow("cut-off sequence") << QStringLiteral("CAST(x'41e282' AS TEXT)");
-        QTest::newRow("emoji") << QStringLiteral("CAST(x'f09f96a5' AS TEXT)");
-        QTest::newRow("blob") << QStringLiteral("x'00ff'");
-        QTest::newRow("empty blob") << QStringLiteral("x''");
-        QTest::newRow("null") << QStringLiteral("NULL");
+        QTest::addColumn<QString>("onServer"); // empty: SQLite alone can hold it
+        QTest::addColumn<QVariant>("expected");
+        const QString replaced(QChar::ReplacementCharacter);
+        QTest::newRow("integer") << "-9223372036854775807"
+                                 << "-9223372036854775807"
+                                 << QVariant(qlonglong(-9223372036854775807LL));
+        QTest::newRow("real") << "2.5"
+                              << "2.5::float8" << QVariant(2.5);
+        QTest::newRow("decimal") << "2.5"
+                                 << "2.5" << QVariant(2.5);
+        QTest::newRow("whole sum")
+            << "(SELECT sum(x) FROM (SELECT 2 AS x UNION ALL SELECT 3))"
+            << "(SELECT sum(x::bigint) FROM (SELECT 2 AS x UNION ALL SELECT 3) AS s)"
+            << QVariant(qlonglong(5));
+        QTest::newRow("flag") << "1"
+                              << "TRUE" << QVariant(qlonglong(1));
+        QTest::newRow("text") << "'Lab 2'"
+                              << "'Lab 2'" << QVariant(QStringLiteral("Lab 2"));
+        QTest::newRow("empty text") << "''"
+                                    << "''" << QVariant(QString(""));
+        QTest::newRow("not UTF-8")
+            << "CAST(x'41ff42' AS TEXT)"
+            << "" << QVariant(QLatin1Char('A') + replaced + QLatin1Char('B'));
+        QTest::newRow("cut-off sequence") << "CAST(x'41e282' AS TEXT)"
+                                          << "" << QVariant(QLatin1Char('A') + replaced + replaced);
+        QTest::newRow("emoji") << "CAST(x'f09f96a5' AS TEXT)"
+                               << "convert_from('\\xf09f96a5'::bytea, 'UTF8')"
+                               << QVariant(QString::fromUtf8("\xF0\x9F\x96\xA5"));
+        QTest::newRow("blob") << "x'00ff'"
+                              << "'\\x00ff'::bytea" << QVariant(QByteArray("\x00\xff", 2));
+        QTest::newRow("empty blob") << "x''"
+                                    << "''::bytea" << QVariant(QByteArray());
+        QTest::newRow("null") << "NULL"
+                              << "NULL" << QVariant();
     }
     void storedRowsReadAsTheStatementDoes()
     {
         QFETCH(QString, expression);
+        QFETCH(QString, onServer);
+        QFETCH(QVariant, expected);
+        if (DataFixture::onServer() && onServer.isEmpty())
+            QSKIP("The server holds UTF-8 text only.");
         DataFixture fx;
         const QString what = QStringLiteral("Reading");
-        RowStatement statement(*fx.db, QStringLiteral("SELECT 7, %1, 'after'").arg(expression),
+        RowStatement statement(*fx.db,
+                               QStringLiteral("SELECT 7, %1, 'after'")
+                                   .arg(DataFixture::onServer() ? onServer : expression),
                                what);
         QVariantList listed;
         QVERIFY(statement.next(listed, what));
+        QCOMPARE(listed.at(1).typeId(), expected.typeId());
+        QCOMPARE(listed.at(1), expected);
+        QCOMPARE(listed.at(1).toByteArray().isNull(), expected.toByteArray().isNull());
         QVERIFY(!statement.next(listed, what));
         RowStatement::Row row;
         QVERIFY(row.isEmpty());
@@ -656,9 +727,10 @@ private Q_SLOTS:
         ds->setValue(QStringLiteral("Serial Number"), QString());
         ds->setValue(QStringLiteral("Desk/User"), QStringLiteral(""));
         ds->post();
+        // Empty text would show as nothing between the bars.
         QCOMPARE(fx.value(QStringLiteral("SELECT \"Purchase Date\" || '|' || "
-                                         "typeof(\"Serial Number\") || '|' || "
-                                         "typeof(\"Desk/User\") FROM Computers"))
+                                         "coalesce(\"Serial Number\", 'null') || '|' || "
+                                         "coalesce(\"Desk/User\", 'null') FROM Computers"))
                      .toString(),
                  QStringLiteral("2024-03-01|null|null"));
         QCOMPARE(ds->value(QStringLiteral("Purchase Date")).toDate(), QDate(2024, 3, 1));
@@ -667,7 +739,8 @@ private Q_SLOTS:
         ds->setValue(QStringLiteral("Purchase Date"), QDate());
         ds->post();
         QCOMPARE(
-            fx.value(QStringLiteral("SELECT typeof(\"Purchase Date\") FROM Computers")).toString(),
+            fx.value(QStringLiteral("SELECT coalesce(\"Purchase Date\", 'null') FROM Computers"))
+                .toString(),
             QStringLiteral("null"));
         QVERIFY(!ds->value(QStringLiteral("Purchase Date")).isValid());
 
@@ -856,7 +929,7 @@ private Q_SLOTS:
 
         QueryDataset names;
         names.setConnection(fx.db.get());
-        names.setSql(QStringLiteral("SELECT Name FROM Computers"));
+        names.setSql(DataFixture::sql(QStringLiteral("SELECT Name FROM Computers")));
         names.open();
         QVERIFY(!names.canModify());
         QCOMPARE(errorOf([&] { names.edit(); }), QStringLiteral("This list cannot be edited."));
@@ -876,8 +949,9 @@ private Q_SLOTS:
         due.setConnection(fx.db.get());
         due.setBlockSize(1);
         due.setTable(DataFixture::computers(), true);
-        due.setSql(QStringLiteral("SELECT ID, Name, \"Purchase Date\" FROM Computers "
-                                  "WHERE \"Purchase Date\" < :Today ORDER BY Name"));
+        due.setSql(
+            DataFixture::sql(QStringLiteral("SELECT ID, Name, \"Purchase Date\" FROM Computers "
+                                            "WHERE \"Purchase Date\" < :Today ORDER BY Name")));
         due.setParameter(QStringLiteral(":Today"), QDate(2024, 6, 1));
         due.open();
         QCOMPARE(column(due, QStringLiteral("Name")),
@@ -904,6 +978,8 @@ private Q_SLOTS:
     // grid's call), never a list that silently ends early.
     void damagedPageIsAnErrorNotFewerRows()
     {
+        if (DataFixture::onServer())
+            QSKIP("Damaged pages are a database file's; the server reports its own damage.");
         DataFixture fx;
         fx.addComputers(3000);
         fx.exec(QStringLiteral("UPDATE Computers SET Notes = ?"), {QString(200, QLatin1Char('n'))});
@@ -929,6 +1005,8 @@ private Q_SLOTS:
     // the table check's refusal, never a row taken for another user's delete and skipped.
     void damagedPageIsAnErrorNotAMissingRow()
     {
+        if (DataFixture::onServer())
+            QSKIP("Damaged pages are a database file's; the server reports its own damage.");
         DataFixture fx;
         fx.addComputers(3000);
         fx.exec(QStringLiteral("UPDATE Computers SET Notes = ?"), {QString(200, QLatin1Char('n'))});
@@ -949,7 +1027,11 @@ private Q_SLOTS:
         TableDef missing = DataFixture::computers();
         missing.fileName = QStringLiteral("Machines.DB");
         auto ds = table(fx, missing);
-        QVERIFY(errorOf([&] { ds->open(); }).contains(QLatin1String("no such table")));
+        const QString error = errorOf([&] { ds->open(); });
+        QVERIFY2(error.contains(DataFixture::onServer()
+                                    ? QLatin1String("relation \"Machines\" does not exist")
+                                    : QLatin1String("no such table")),
+                 qPrintable(error));
         QVERIFY(!ds->isActive());
 
         auto badIndex = table(fx, DataFixture::computers(), QStringLiteral("Nope"));
