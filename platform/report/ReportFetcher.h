@@ -11,12 +11,19 @@
 #include <memory>
 #include <optional>
 
-class RowStatement;
+class ReportRows;
+class ReportSource;
 
-// The fetch stage: runs the datasets' statements on the caller's open SQLite connection (which
-// must stay open as long as the fetcher reads), with their values bound as the store binds them
-// (StoredValue). Rows read INTEGER as qlonglong, REAL as double, TEXT as QString and NULL as an
-// invalid QVariant.
+// The fetch stage: runs the datasets' statements with their values bound as the store binds
+// them (StoredValue). Rows read INTEGER as qlonglong, REAL as double, TEXT as QString and NULL
+// as an invalid QVariant.
+//
+// On SQLite the statements run on the caller's open connection (which must stay open as long as
+// the fetcher reads). On a server (a QPSQL connection) the fetcher opens a connection of its own
+// to the same database, with the same settings, and reads everything in one read-only
+// transaction (repeatable read), the body through a cursor: every batch sees the same data, and
+// the caller's connection stays free between batches. Server values read as SQLite's do:
+// integers (and whole sums) as qlonglong, other numbers as double, logicals as 0/1.
 //
 // The body's dataset is read in batches of rows; each batch comes with the rows of the details
 // under it (one ordered statement per detail and batch, split by master key) and the lookups its
@@ -25,11 +32,11 @@ class ReportFetcher
 {
 public:
     // Checks the pages of every table the datasets read (SQLite's quick check, as the table
-    // check judges it), prepares the body's statement and reads the other datasets. Throws
-    // AppError ("Reading the report's data failed: " and the database's complaint) when the
-    // connection is not open or a statement fails, or when a detail names a master that is not
-    // defined before it or has no {keys} token; DamagedDatabase, with the table check's text,
-    // when a table has a damaged page, which SQLite often reads without a word.
+    // check judges it; a server has no pages to check), prepares the body's statement and reads the
+    // other datasets. Throws AppError ("Reading the report's data failed: " and the database's
+    // complaint) when the connection is not open or a statement fails, or when a detail names a
+    // master that is not defined before it or has no {keys} token; DamagedDatabase, with the table
+    // check's text, when a table has a damaged page, which SQLite often reads without a word.
     ReportFetcher(const QSqlDatabase& database, const QList<DatasetDefinition>& datasets,
                   const QString& bodyDataset);
     ~ReportFetcher();
@@ -51,11 +58,11 @@ private:
     QHash<QString, QVector<QVariant>> lookUp(const QString& table, const QString& keyField,
                                              const QStringList& fields, const QVariantList& keys);
 
-    QSqlDatabase m_database;
+    std::unique_ptr<ReportSource> m_source;
     QList<DatasetDefinition> m_datasets;
     QString m_body;
     ReportData m_fixed;                            // the datasets read in full
-    std::unique_ptr<RowStatement> m_bodyStatement; // null once read to the end
+    std::unique_ptr<ReportRows> m_bodyStatement;   // null once read to the end
     QStringList m_bodyFields;
     bool m_started = false;
     bool m_done = false;

@@ -1,5 +1,8 @@
 #include "ReportTestSupport.h"
 
+#include "db/DatabaseConnection.h"
+#include "db/SchemaBuilder.h"
+
 #include <QRegularExpression>
 
 #include <memory>
@@ -72,4 +75,22 @@ RecordingReportOutput* recordOutput()
     RecordingReportOutput* recording = output.get();
     ReportOutput::install(std::move(output));
     return recording;
+}
+
+void catchUpKeyCounters(DatabaseConnection& db, const QList<TableDef>& tables)
+{
+    if (!db.onServer())
+        return;
+    for (const TableDef& table : tables) {
+        for (const FieldDef& field : table.fields) {
+            if (field.type != FieldType::Autoincrement)
+                continue;
+            const QString name = SchemaBuilder::quoted(table.name());
+            const QString key = SchemaBuilder::quoted(field.name);
+            db.selectValue(QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), "
+                                          "COALESCE(max(%1), 1), max(%1) IS NOT NULL) FROM %2")
+                               .arg(key, name),
+                           {name, field.name}, QStringLiteral("Setting the key counters"));
+        }
+    }
 }

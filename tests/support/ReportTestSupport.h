@@ -5,6 +5,8 @@
 #include "report/ReportLayout.h"
 #include "report/ReportOutput.h"
 
+#include "db/TableDef.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -26,6 +28,12 @@ QList<DumpLine> parseDump(const QString& dump, int* pageCount = nullptr);
 QStringList textsOn(const QList<DumpLine>& lines, int page = 0);
 // The lines whose text is exactly `text`.
 QList<DumpLine> find(const QList<DumpLine>& lines, const QString& text);
+
+class DatabaseConnection;
+
+// On a server, sets each table's key counter past its highest key, as a fixture that gave keys
+// of its own leaves it behind (SQLite numbers on from the highest key itself). Nothing on SQLite.
+void catchUpKeyCounters(DatabaseConnection& db, const QList<TableDef>& tables);
 
 DataTable makeTable(const QStringList& fields, const QList<QVariantList>& rows);
 
