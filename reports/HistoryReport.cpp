@@ -217,7 +217,7 @@ void HistoryReport::setOptions(bool UseStartDate, bool UseEndDate, const QString
     setLabel(ServiceLayout::DescriptionLabel, ReportDescription);
 
     ServiceRecords::Conditions chosen = masterConditions(shape);
-    ServiceRecords::addChosen(chosen, quoted(shape.key), items);
+    ServiceRecords::addChosen(chosen, quoted(shape.key), items, engine());
     setMasterQuery(masterStatement(shape, chosen), chosen.params);
 
     ServiceRecords::DateRange range{RangeField, std::nullopt, std::nullopt};

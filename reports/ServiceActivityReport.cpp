@@ -30,20 +30,22 @@ const QList<SummaryColumn>& summaryColumns()
 
 constexpr double CompletedLeft = 181;
 
-QString statement(const ServiceRecords::Conditions& conditions, const QString& order)
+QString statement(const ServiceRecords::Conditions& conditions, const QString& order,
+                  SqlEngine engine)
 {
     const QString sql = ServiceRecords::SelectJobs() + conditions.clause();
     const QString key = ServiceRecords::jobColumn("ID");
     if (!order.isEmpty() && order != QLatin1String("ID"))
         return sql + QStringLiteral(" ORDER BY ") +
-               ServiceRecords::jobColumn(ServiceRecords::ActivityOrderColumns(), order) +
+               ServiceRecords::jobOrder(ServiceRecords::ActivityOrderColumns(), order, engine) +
                QStringLiteral(", ") + key;
     return sql + QStringLiteral(" ORDER BY ") + key;
 }
 
 DatasetDefinition jobs()
 {
-    DatasetDefinition jobs = DatasetDefinition::query(Jobs, statement({}, QString()));
+    DatasetDefinition jobs =
+        DatasetDefinition::query(Jobs, statement({}, QString(), SqlEngine::SQLite));
     jobs.dateFields = dateFields(QStringLiteral("Service"));
     jobs.calculated = {{QStringLiteral("Item"), [](const RecordView& row) -> QVariant {
                             return ServiceRecords::ItemText(row, row.text("Computer"));
@@ -102,7 +104,7 @@ void ServiceActivityReport::setOptions(const QString& ReportDescription, const Q
     setLabel(ServiceLayout::DescriptionLabel, ReportDescription);
     ServiceRecords::Conditions range;
     ServiceRecords::addRange(range, {RangeField, StartDate, EndDate}, false);
-    setMasterQuery(statement(range, OrderField), range.params);
+    setMasterQuery(statement(range, OrderField, engine()), range.params);
 }
 
 void ServiceActivityReport::RunReport(int Mode, const QString& ReportDescription,

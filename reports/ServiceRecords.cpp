@@ -57,6 +57,13 @@ QString jobColumn(const QString& column)
     return QStringLiteral("s.\"") + column + QLatin1Char('"');
 }
 
+QString jobOrder(const QStringList& columns, const QString& column, SqlEngine engine)
+{
+    // SQLite puts NULL (no date) first; the server would put it last.
+    return jobColumn(columns, column) +
+           (engine == SqlEngine::PostgreSQL ? QStringLiteral(" NULLS FIRST") : QString());
+}
+
 QString SelectJobs(bool withContacts)
 {
     QString sql = QStringLiteral(
@@ -134,15 +141,32 @@ void addRange(Conditions& conditions, const DateRange& range, bool undatedBefore
     }
 }
 
-void addChosen(Conditions& conditions, const QString& quotedKey, const TInventoryItems& items)
+KeyList keyInList(const QString& quotedKey, const QList<qint64>& keys, SqlEngine engine)
+{
+    if (engine == SqlEngine::PostgreSQL) {
+        QStringList numbers;
+        for (const qint64 key : keys)
+            numbers.append(QString::number(key));
+        return {quotedKey + QStringLiteral(" = ANY(CAST(? AS bigint[]))"),
+                QLatin1Char('{') + numbers.join(QLatin1Char(',')) + QLatin1Char('}')};
+    }
+    QJsonArray array;
+    for (const qint64 key : keys)
+        array.append(key);
+    return {quotedKey + QStringLiteral(" IN (SELECT value FROM json_each(?))"),
+            QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact))};
+}
+
+void addChosen(Conditions& conditions, const QString& quotedKey, const TInventoryItems& items,
+               SqlEngine engine)
 {
     if (items.Count() == 0)
         return;
-    QJsonArray keys;
+    QList<qint64> keys;
     for (const TInventoryItem* item : items)
         keys.append(item->ID);
-    conditions.add(quotedKey + QStringLiteral(" IN (SELECT value FROM json_each(?))"),
-                   {QString::fromUtf8(QJsonDocument(keys).toJson(QJsonDocument::Compact))});
+    const KeyList list = keyInList(quotedKey, keys, engine);
+    conditions.add(list.term, {list.value});
 }
 
 } // namespace ServiceRecords

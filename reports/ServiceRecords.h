@@ -1,6 +1,7 @@
 #pragma once
 
 #include "InventoryObjects.h"
+#include "db/SqlEngine.h"
 
 #include <QDate>
 #include <QList>
@@ -34,6 +35,9 @@ QString columnAt(const QStringList& columns, int index);
 QString jobColumn(const QStringList& columns, const QString& column);
 // s."column" for a column the caller names from its own constants.
 QString jobColumn(const QString& column);
+// jobColumn(columns, column) as an ORDER BY item: rows without a value first, as SQLite sorts
+// them, also on a server. Throws as jobColumn().
+QString jobOrder(const QStringList& columns, const QString& column, SqlEngine engine);
 
 // The statement's start that reads service rows with what they refer to: every column of the
 // service log (as s), then "Computer" (the machine's name), "Component" (the part's
@@ -83,8 +87,19 @@ struct Conditions
 // Throws AppError for a column outside RangeColumns().
 void addRange(Conditions& conditions, const DateRange& range, bool undatedBefore);
 
-// A key condition matching the chosen items' IDs as one bound list: `key` IN the IDs (a JSON
-// array read by json_each). No items: no condition, every row.
-void addChosen(Conditions& conditions, const QString& quotedKey, const TInventoryItems& items);
+// A condition matching `quotedKey` against a list of keys bound as one value, never spliced:
+// on SQLite a JSON array read by json_each, on a server an array literal ("{1,2,3}") cast to
+// bigint[].
+struct KeyList
+{
+    QString term;
+    QVariant value;
+};
+KeyList keyInList(const QString& quotedKey, const QList<qint64>& keys, SqlEngine engine);
+
+// A key condition matching the chosen items' IDs as one bound list (keyInList). No items: no
+// condition, every row.
+void addChosen(Conditions& conditions, const QString& quotedKey, const TInventoryItems& items,
+               SqlEngine engine);
 
 } // namespace ServiceRecords

@@ -12,7 +12,7 @@ const QString Due = QStringLiteral("qryServiceDue");
 const QString Checking = QStringLiteral("qryNeedChecking");
 constexpr double LineHeight = 4.5;
 
-QString jobsStatement(const QString& order)
+QString jobsStatement(const QString& order, SqlEngine engine)
 {
     const QString sql = ServiceRecords::SelectJobs(true) + QStringLiteral(" WHERE ") +
                         ServiceRecords::jobColumn("Done") + QStringLiteral(" = ?");
@@ -20,7 +20,7 @@ QString jobsStatement(const QString& order)
     if (order.isEmpty() || order == QLatin1String("ID"))
         return sql + QStringLiteral(" ORDER BY ") + key;
     return sql + QStringLiteral(" ORDER BY ") +
-           ServiceRecords::jobColumn(ServiceRecords::ServicingOrderColumns(), order) +
+           ServiceRecords::jobOrder(ServiceRecords::ServicingOrderColumns(), order, engine) +
            QStringLiteral(", ") + key;
 }
 
@@ -29,7 +29,8 @@ const QString DueStatement =
 
 DatasetDefinition jobs()
 {
-    DatasetDefinition jobs = DatasetDefinition::query(Jobs, jobsStatement({}), {0});
+    DatasetDefinition jobs =
+        DatasetDefinition::query(Jobs, jobsStatement({}, SqlEngine::SQLite), {0});
     jobs.dateFields = dateFields(QStringLiteral("Service"));
     jobs.calculated = {{QStringLiteral("Item"), [](const RecordView& row) -> QVariant {
                             return ServiceRecords::ItemText(row, row.text("Computer"));
@@ -115,7 +116,7 @@ TfrmCurrentServicingReport::TfrmCurrentServicingReport() : ReportForm(layout(), 
 
 void TfrmCurrentServicingReport::setOptions(const QString& OrderField, const QDate& today)
 {
-    setQuery(Jobs, jobsStatement(OrderField), {0});
+    setQuery(Jobs, jobsStatement(OrderField, engine()), {0});
     setQuery(Due, DueStatement, {today.toString(Qt::ISODate)});
 }
 

@@ -46,6 +46,17 @@ ReportForm::ReportForm(ReportDefinition report, QString masterDataset)
 
 ReportForm::~ReportForm() = default;
 
+SqlEngine ReportForm::engine() const
+{
+    return InventoryDatabase::onServer(m_directory) ? SqlEngine::PostgreSQL : SqlEngine::SQLite;
+}
+
+SqlEngine ReportForm::directoryEngine()
+{
+    return InventoryDatabase::onServer(GetNetworkDirectory()) ? SqlEngine::PostgreSQL
+                                                              : SqlEngine::SQLite;
+}
+
 qsizetype ReportForm::datasetIndex(const QString& dataset) const
 {
     for (qsizetype i = 0; i < m_report.datasets.size(); ++i) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/SqlEngine.h"
 #include "report/ReportDefinition.h"
 #include "report/ReportDevice.h"
 #include "report/ReportDocument.h"
@@ -27,6 +28,11 @@ public:
     ReportForm& operator=(const ReportForm&) = delete;
 
     const QString& databaseDirectory() const { return m_directory; }
+    // The engine of the inventory the form reads: a server when its directory holds a
+    // connection file. Statements set on the form are written for it.
+    SqlEngine engine() const;
+    // The same for the database directory a new form takes (GetNetworkDirectory).
+    static SqlEngine directoryEngine();
     const ReportDefinition& report() const { return m_report; }
 
     // Replaces a dataset's statement and its bound values. Throws AppError when the report has

@@ -1,5 +1,6 @@
 #include "ItemDetailReports.h"
 
+#include "ServiceRecords.h"
 #include "VX3_Constants.h"
 #include "VX_Rep_ComputerDetailsReport.h"
 #include "VX_Rep_PartDetailsReport.h"
@@ -8,8 +9,6 @@
 #include "VX_dlg_SelectID.h"
 
 #include <QApplication>
-#include <QJsonArray>
-#include <QJsonDocument>
 
 namespace {
 
@@ -63,21 +62,13 @@ const ItemRule& ruleOf(ItemKind kind)
     return Rules[0];
 }
 
-QString keysAsJson(const QList<int>& keys)
-{
-    QJsonArray array;
-    for (int key : keys)
-        array.append(key);
-    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
-}
-
 template <typename Form> void runItemReport(ItemKind kind, int mode)
 {
     Form form;
     const PickedKeys picked = PickItems(kind);
     if (picked.cancelled)
         return;
-    const ItemStatement statement = ItemDetailStatement(kind, picked.keys);
+    const ItemStatement statement = ItemDetailStatement(kind, picked.keys, form.engine());
     form.setMasterQuery(statement.sql, statement.params);
     form.setOutputMode(mode);
     form.print();
@@ -97,7 +88,7 @@ ItemPicker InstallItemPicker(ItemPicker picker)
     return previous;
 }
 
-ItemStatement ItemDetailStatement(ItemKind kind, const QList<int>& keys)
+ItemStatement ItemDetailStatement(ItemKind kind, const QList<int>& keys, SqlEngine engine)
 {
     const ItemRule& rule = ruleOf(kind);
     ItemStatement statement{QString::fromLatin1(rule.everyRow), {}};
@@ -106,10 +97,12 @@ ItemStatement ItemDetailStatement(ItemKind kind, const QList<int>& keys)
         statement.params.append(VX3::NoID);
     if (keys.isEmpty())
         return statement;
-    statement.sql += QStringLiteral(" %1 \"%2\" IN (SELECT value FROM json_each(?))")
-                         .arg(hasCondition ? QStringLiteral("AND") : QStringLiteral("WHERE"),
-                              QString::fromLatin1(rule.key));
-    statement.params.append(keysAsJson(keys));
+    const ServiceRecords::KeyList list =
+        ServiceRecords::keyInList(QLatin1Char('"') + QLatin1String(rule.key) + QLatin1Char('"'),
+                                  QList<qint64>(keys.cbegin(), keys.cend()), engine);
+    statement.sql +=
+        (hasCondition ? QStringLiteral(" AND ") : QStringLiteral(" WHERE ")) + list.term;
+    statement.params.append(list.value);
     return statement;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/SqlEngine.h"
+
 #include <QList>
 #include <QString>
 #include <QVariantList>
@@ -37,14 +39,16 @@ PickedKeys PickItems(ItemKind kind);
 ItemPicker InstallItemPicker(ItemPicker picker);
 
 // The master statement of a kind's report over the chosen keys: every row of the kind when
-// `keys` is empty, otherwise those rows whose key is in the list, which is bound as one JSON
-// array. Fitted parts only (machine above -1), whatever was chosen. No order is asked for.
+// `keys` is empty, otherwise those rows whose key is in the list, which is bound as one value
+// (ServiceRecords::keyInList: a JSON array on SQLite, an array on a server). Fitted parts only
+// (machine above -1), whatever was chosen. No order is asked for.
 struct ItemStatement
 {
     QString sql;
     QVariantList params;
 };
-ItemStatement ItemDetailStatement(ItemKind kind, const QList<int>& keys);
+ItemStatement ItemDetailStatement(ItemKind kind, const QList<int>& keys,
+                                  SqlEngine engine = SqlEngine::SQLite);
 
 // The entries: each runs its picker and, unless it was cancelled, the report. Mode 0 prints
 // the machine report, 1 previews it, any other value previews it (the layout's device). Throw

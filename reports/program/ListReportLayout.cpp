@@ -50,8 +50,8 @@ QString productDescription(const QString& publisher, const QString& productName,
     return text.left(DescriptionLength);
 }
 
-QString selectOrderedBy(const QString& table, const QString& field, const QString& where,
-                        const QStringList& fields)
+QString selectOrderedBy(SqlEngine engine, const QString& table, const QString& field,
+                        const QString& where, const QStringList& fields)
 {
     const TableDef& def = InventoryTable(table);
     QStringList read;
@@ -61,7 +61,7 @@ QString selectOrderedBy(const QString& table, const QString& field, const QStrin
         .arg(read.isEmpty() ? QStringLiteral("*") : read.join(QLatin1String(", ")),
              SchemaBuilder::quoted(def.name()),
              where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where,
-             SchemaBuilder::orderBy(def, field));
+             SchemaBuilder::orderBy(def, field, engine));
 }
 
 QStringList printedFields(const QList<Column>& columns)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/SqlEngine.h"
 #include "report/ReportDefinition.h"
 
 #include <QList>
@@ -28,9 +29,10 @@ ReportDefinition list(const QString& title, const QString& dataset, const QList<
 
 // The statement of a list report: the table's rows (those of `where`, a condition with bound
 // parameters, when given) in the order of one field, text without regard to letter case as the
-// indexes order it, ties by the key. Every column, or only `fields` when given.
-QString selectOrderedBy(const QString& table, const QString& field, const QString& where = {},
-                        const QStringList& fields = {});
+// indexes order it, ties by the key. Every column, or only `fields` when given. Written for
+// `engine` (its terms for letter case and blanks).
+QString selectOrderedBy(SqlEngine engine, const QString& table, const QString& field,
+                        const QString& where = {}, const QStringList& fields = {});
 
 // The fields the columns print, for a statement that reads no more than the report shows.
 QStringList printedFields(const QList<Column>& columns);

@@ -6,7 +6,7 @@ namespace {
 const QString Vendors = QStringLiteral("qryVendors");
 } // namespace
 
-ReportDefinition TfrmContactListReport::layout()
+ReportDefinition TfrmContactListReport::layout(SqlEngine engine)
 {
     ReportDefinition report = ListReportLayout::list(QStringLiteral("Contact List"), Vendors,
                                                      {{"Organisation", "Organisation", 0, 70},
@@ -15,12 +15,13 @@ ReportDefinition TfrmContactListReport::layout()
                                                       {"Fax", "Fax", 168, 35.2}},
                                                      true);
     report.datasets = {DatasetDefinition::query(
-        Vendors, ListReportLayout::selectOrderedBy(QStringLiteral("Vendors"),
+        Vendors, ListReportLayout::selectOrderedBy(engine, QStringLiteral("Vendors"),
                                                    QStringLiteral("Organisation")))};
     return report;
 }
 
-TfrmContactListReport::TfrmContactListReport() : ListReportForm(layout(), Vendors) {}
+TfrmContactListReport::TfrmContactListReport() : ListReportForm(layout(directoryEngine()), Vendors)
+{}
 
 void ShowContactListReport()
 {

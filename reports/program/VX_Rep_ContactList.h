@@ -8,8 +8,8 @@ class TfrmContactListReport : public ListReportForm
 public:
     TfrmContactListReport();
 
-    // The layout and its dataset qryVendors.
-    static ReportDefinition layout();
+    // The layout and its dataset qryVendors, its order written for `engine`.
+    static ReportDefinition layout(SqlEngine engine = SqlEngine::SQLite);
 };
 
 // Previews the contact list. Throws AppError when the database cannot be read.

@@ -7,7 +7,7 @@ namespace {
 const QString Computers = QStringLiteral("qryComputers");
 } // namespace
 
-ReportDefinition TfrmMachineInventorySummaryReport::layout()
+ReportDefinition TfrmMachineInventorySummaryReport::layout(SqlEngine engine)
 {
     const QList<ListReportLayout::Column> columns{
         {"Name", "Name", 0, 60},
@@ -19,7 +19,7 @@ ReportDefinition TfrmMachineInventorySummaryReport::layout()
     // the report's time.
     const QStringList printed = ListReportLayout::printedFields(columns);
     auto computers = DatasetDefinition::query(
-        Computers, ListReportLayout::selectOrderedBy(QStringLiteral("Computers"),
+        Computers, ListReportLayout::selectOrderedBy(engine, QStringLiteral("Computers"),
                                                      QStringLiteral("Name"), {}, printed));
     for (const QString& field : DetailSheetLayout::dateFields(QStringLiteral("Computers"))) {
         if (printed.contains(field))
@@ -30,7 +30,7 @@ ReportDefinition TfrmMachineInventorySummaryReport::layout()
 }
 
 TfrmMachineInventorySummaryReport::TfrmMachineInventorySummaryReport()
-    : ListReportForm(layout(), Computers)
+    : ListReportForm(layout(directoryEngine()), Computers)
 {}
 
 void ShowMachineInventorySummary()

@@ -8,8 +8,8 @@ class TfrmMachineInventorySummaryReport : public ListReportForm
 public:
     TfrmMachineInventorySummaryReport();
 
-    // The layout and its dataset qryComputers.
-    static ReportDefinition layout();
+    // The layout and its dataset qryComputers, its order written for `engine`.
+    static ReportDefinition layout(SqlEngine engine = SqlEngine::SQLite);
 };
 
 // Previews the machine summary. Throws AppError when the database cannot be read.

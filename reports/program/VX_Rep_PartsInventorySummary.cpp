@@ -8,7 +8,7 @@ namespace {
 const QString Parts = QStringLiteral("qryParts");
 } // namespace
 
-ReportDefinition TfrmPartsInventorySummaryReport::layout()
+ReportDefinition TfrmPartsInventorySummaryReport::layout(SqlEngine engine)
 {
     ReportDefinition report =
         ListReportLayout::list(QStringLiteral("Part Summary"), Parts,
@@ -18,18 +18,19 @@ ReportDefinition TfrmPartsInventorySummaryReport::layout()
                                 {"Purchased", "Purchase Date", 163.2, 40, ReportAlign::Right}},
                                true);
     // Spare parts only: the machine -1, never a fitted part.
-    auto parts =
-        DatasetDefinition::query(Parts,
-                                 ListReportLayout::selectOrderedBy(
-                                     QStringLiteral("Components"), QStringLiteral("Description"),
-                                     QStringLiteral("\"ComputerID\" = ?")),
-                                 {VX3::NoID});
+    auto parts = DatasetDefinition::query(
+        Parts,
+        ListReportLayout::selectOrderedBy(engine, QStringLiteral("Components"),
+                                          QStringLiteral("Description"),
+                                          QStringLiteral("\"ComputerID\" = ?")),
+        {VX3::NoID});
     parts.dateFields = DetailSheetLayout::dateFields(QStringLiteral("Components"));
     report.datasets = {parts};
     return report;
 }
 
-TfrmPartsInventorySummaryReport::TfrmPartsInventorySummaryReport() : ListReportForm(layout(), Parts)
+TfrmPartsInventorySummaryReport::TfrmPartsInventorySummaryReport()
+    : ListReportForm(layout(directoryEngine()), Parts)
 {}
 
 void ShowPartsInventorySummary()

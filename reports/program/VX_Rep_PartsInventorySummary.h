@@ -9,8 +9,8 @@ class TfrmPartsInventorySummaryReport : public ListReportForm
 public:
     TfrmPartsInventorySummaryReport();
 
-    // The layout and its dataset qryParts.
-    static ReportDefinition layout();
+    // The layout and its dataset qryParts, its order written for `engine`.
+    static ReportDefinition layout(SqlEngine engine = SqlEngine::SQLite);
 };
 
 // Previews the spare part summary. Throws AppError when the database cannot be read.

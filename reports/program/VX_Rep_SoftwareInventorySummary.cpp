@@ -6,7 +6,7 @@ namespace {
 const QString Software = QStringLiteral("qrySoftware");
 } // namespace
 
-ReportDefinition TfrmSoftwareInventorySummaryReport::layout()
+ReportDefinition TfrmSoftwareInventorySummaryReport::layout(SqlEngine engine)
 {
     ReportDefinition report =
         ListReportLayout::list(QStringLiteral("Software Summary"), Software,
@@ -15,7 +15,7 @@ ReportDefinition TfrmSoftwareInventorySummaryReport::layout()
                                false);
     // Sorted by the product's name, not by the description printed.
     auto software = DatasetDefinition::query(
-        Software, ListReportLayout::selectOrderedBy(QStringLiteral("SoftwareProducts"),
+        Software, ListReportLayout::selectOrderedBy(engine, QStringLiteral("SoftwareProducts"),
                                                     QStringLiteral("ProductName")));
     software.calculated = {ListReportLayout::productDescriptionField()};
     report.datasets = {software};
@@ -23,7 +23,7 @@ ReportDefinition TfrmSoftwareInventorySummaryReport::layout()
 }
 
 TfrmSoftwareInventorySummaryReport::TfrmSoftwareInventorySummaryReport()
-    : ListReportForm(layout(), Software)
+    : ListReportForm(layout(directoryEngine()), Software)
 {}
 
 void ShowSoftwareInventorySummary()

@@ -9,8 +9,8 @@ class TfrmSoftwareInventorySummaryReport : public ListReportForm
 public:
     TfrmSoftwareInventorySummaryReport();
 
-    // The layout and its dataset qrySoftware.
-    static ReportDefinition layout();
+    // The layout and its dataset qrySoftware, its order written for `engine`.
+    static ReportDefinition layout(SqlEngine engine = SqlEngine::SQLite);
 };
 
 // Previews the software summary. Throws AppError when the database cannot be read.

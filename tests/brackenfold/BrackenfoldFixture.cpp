@@ -1,5 +1,7 @@
 #include "BrackenfoldFixture.h"
 
+#include "ReportTestSupport.h"
+#include "TableDefinitions.h"
 #include "db/DatabaseConnection.h"
 #include "report/ReportTextDump.h"
 #include "settings/SettingsStore.h"
@@ -13,57 +15,67 @@ namespace BrackenfoldFixture {
 void fill(DatabaseConnection& db)
 {
     const QList<QPair<QString, QVariantList>> rows = {
-        {"INSERT INTO Vendors (ID, Organisation, Contact, Phone, Fax) VALUES (?, ?, ?, ?, ?)",
+        {"INSERT INTO \"Vendors\" (\"ID\", \"Organisation\", \"Contact\", \"Phone\", \"Fax\") "
+         "VALUES (?, ?, ?, ?, ?)",
          {1, "Northwind Supply", "Ada Pell", "555-0101", "555-0102"}},
-        {"INSERT INTO Vendors (ID, Organisation, Phone) VALUES (?, ?, ?)",
+        {"INSERT INTO \"Vendors\" (\"ID\", \"Organisation\", \"Phone\") VALUES (?, ?, ?)",
          {2, "Abbey Systems", "555-0200"}},
-        {"INSERT INTO Vendors (ID, Organisation) VALUES (?, ?)", {3, "Kestrel Repairs"}},
-        {"INSERT INTO Computers (ID, Name, Description, VendorID, \"Purchase Date\") "
+        {"INSERT INTO \"Vendors\" (\"ID\", \"Organisation\") VALUES (?, ?)",
+         {3, "Kestrel Repairs"}},
+        {"INSERT INTO \"Computers\" (\"ID\", \"Name\", \"Description\", \"VendorID\", \"Purchase "
+         "Date\") "
          "VALUES (?, ?, ?, ?, ?)",
          {1, "Reception", "Front desk PC", 2, QDate(2022, 4, 18)}},
-        {"INSERT INTO Computers (ID, Name, Description) VALUES (?, ?, ?)",
+        {"INSERT INTO \"Computers\" (\"ID\", \"Name\", \"Description\") VALUES (?, ?, ?)",
          {2, "Accounts", "Ledger machine"}},
-        {"INSERT INTO Computers (ID, Name, \"Purchase Date\") VALUES (?, ?, ?)",
+        {"INSERT INTO \"Computers\" (\"ID\", \"Name\", \"Purchase Date\") VALUES (?, ?, ?)",
          {3, "Workshop", QDate(2019, 11, 2)}},
-        {"INSERT INTO Components (ID, ComputerID, Description, Make, Model) "
+        {"INSERT INTO \"Components\" (\"ID\", \"ComputerID\", \"Description\", \"Make\", "
+         "\"Model\") "
          "VALUES (?, ?, ?, ?, ?)",
          {1, 1, "Hard disk", "Quanta", "HD-2"}},
-        {"INSERT INTO Components (ID, ComputerID, Description, Make, Model, \"Purchase Date\") "
+        {"INSERT INTO \"Components\" (\"ID\", \"ComputerID\", \"Description\", \"Make\", "
+         "\"Model\", \"Purchase Date\") "
          "VALUES (?, ?, ?, ?, ?, ?)",
          {2, -1, "Spare fan", "Breeze", "B2", QDate(2023, 2, 1)}},
-        {"INSERT INTO Components (ID, ComputerID, Description, Make, Model) "
+        {"INSERT INTO \"Components\" (\"ID\", \"ComputerID\", \"Description\", \"Make\", "
+         "\"Model\") "
          "VALUES (?, ?, ?, ?, ?)",
          {3, -1, "Cable", "Linkwell", "C-1"}},
-        {"INSERT INTO Components (ID, ComputerID, Description, Make, Model) "
+        {"INSERT INTO \"Components\" (\"ID\", \"ComputerID\", \"Description\", \"Make\", "
+         "\"Model\") "
          "VALUES (?, ?, ?, ?, ?)",
          {4, 2, "Memory", "Mnemo", "M-8"}},
         // 1: 5 licences, 6 installations; 2: 6 and 6; 3: none of either; 4: no media, one
         // installation.
-        {"INSERT INTO SoftwareProducts VALUES (?, ?, ?, ?, ?, ?)",
+        {"INSERT INTO \"SoftwareProducts\" VALUES (?, ?, ?, ?, ?, ?)",
          {1, "Penwright", "Writer", "5.1", "Linux", QVariant()}},
-        {"INSERT INTO SoftwareProducts VALUES (?, ?, ?, ?, ?, ?)",
+        {"INSERT INTO \"SoftwareProducts\" VALUES (?, ?, ?, ?, ?, ?)",
          {2, "Ledgerly", "Accounts", QVariant(), "Windows", QVariant()}},
-        {"INSERT INTO SoftwareProducts VALUES (?, ?, ?, ?, ?, ?)",
+        {"INSERT INTO \"SoftwareProducts\" VALUES (?, ?, ?, ?, ?, ?)",
          {3, QVariant(), "Bare Tool", QVariant(), QVariant(), QVariant()}},
-        {"INSERT INTO SoftwareProducts VALUES (?, ?, ?, ?, ?, ?)",
+        {"INSERT INTO \"SoftwareProducts\" VALUES (?, ?, ?, ?, ?, ?)",
          {4, "Zeno", "Atlas", "2", "Linux", QVariant()}},
-        {"INSERT INTO SoftwareMedia VALUES (?, ?, ?, ?, ?, ?, ?)",
+        {"INSERT INTO \"SoftwareMedia\" VALUES (?, ?, ?, ?, ?, ?, ?)",
          {1, 1, 1, "DVD", "S-1", 2, QVariant()}},
-        {"INSERT INTO SoftwareMedia VALUES (?, ?, ?, ?, ?, ?, ?)",
+        {"INSERT INTO \"SoftwareMedia\" VALUES (?, ?, ?, ?, ?, ?, ?)",
          {2, 1, -1, "Download", QVariant(), 3, QVariant()}},
-        {"INSERT INTO SoftwareMedia VALUES (?, ?, ?, ?, ?, ?, ?)",
+        {"INSERT INTO \"SoftwareMedia\" VALUES (?, ?, ?, ?, ?, ?, ?)",
          {3, 2, 2, "CD", "S-3", 6, QVariant()}},
     };
     for (const auto& [sql, values] : rows)
         db.execute(sql, values, "Filling the fixture");
     for (int i = 0; i < 6; ++i) {
-        db.execute("INSERT INTO InstalledSoftware (ComputerID, ProductID) VALUES (?, ?)",
-                   {1 + i % 3, 1}, "Filling the fixture");
-        db.execute("INSERT INTO InstalledSoftware (ComputerID, ProductID) VALUES (?, ?)",
-                   {1 + i % 3, 2}, "Filling the fixture");
+        db.execute(
+            "INSERT INTO \"InstalledSoftware\" (\"ComputerID\", \"ProductID\") VALUES (?, ?)",
+            {1 + i % 3, 1}, "Filling the fixture");
+        db.execute(
+            "INSERT INTO \"InstalledSoftware\" (\"ComputerID\", \"ProductID\") VALUES (?, ?)",
+            {1 + i % 3, 2}, "Filling the fixture");
     }
-    db.execute("INSERT INTO InstalledSoftware (ComputerID, ProductID) VALUES (?, ?)", {1, 4},
-               "Filling the fixture");
+    db.execute("INSERT INTO \"InstalledSoftware\" (\"ComputerID\", \"ProductID\") VALUES (?, ?)",
+               {1, 4}, "Filling the fixture");
+    catchUpKeyCounters(db, InventoryTables());
 }
 
 void pointAt(const QString& directory)

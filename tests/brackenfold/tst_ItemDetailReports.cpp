@@ -4,6 +4,7 @@
 #include "BrackenfoldFixture.h"
 #include "InventoryDatabase.h"
 #include "ItemDetailReports.h"
+#include "TestDatabaseServer.h"
 #include "TestMain.h"
 #include "core/AppError.h"
 #include "report/ReportPdf.h"
@@ -62,6 +63,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
+        TestDatabaseServer::prepareDirectory(m_dir.path());
         fill(*InventoryDatabase::create(m_dir.path()));
         pointAt(m_dir.path() + "/");
         m_output = recordOutput();
@@ -191,17 +193,38 @@ private Q_SLOTS:
         QCOMPARE(m_output->calls().last().device, device);
     }
 
-    // The chosen keys travel as one bound JSON list, never spliced into the text.
+    // The chosen keys travel as one bound list (a JSON array on SQLite, an array literal on a
+    // server), never spliced into the text.
+    void chosenKeysAreOneBoundValue_data()
+    {
+        QTest::addColumn<bool>("server");
+        QTest::addColumn<QString>("term");
+        QTest::addColumn<QString>("some");
+        QTest::addColumn<QString>("one");
+        QTest::newRow("SQLite") << false << "\"ProductID\" IN (SELECT value FROM json_each(?))"
+                                << "[7,11,13]"
+                                << "[5]";
+        QTest::newRow("server") << true << "\"ProductID\" = ANY(CAST(? AS bigint[]))"
+                                << "{7,11,13}"
+                                << "{5}";
+    }
+
     void chosenKeysAreOneBoundValue()
     {
-        const ItemStatement all = ItemDetailStatement(ItemKind::Parts, {});
+        QFETCH(bool, server);
+        const SqlEngine engine = server ? SqlEngine::PostgreSQL : SqlEngine::SQLite;
+        QFETCH(QString, term);
+        QFETCH(QString, some);
+        QFETCH(QString, one);
+        const ItemStatement all = ItemDetailStatement(ItemKind::Parts, {}, engine);
         QCOMPARE(all.params, QVariantList{-1});
-        const ItemStatement some = ItemDetailStatement(ItemKind::Products, {7, 11, 13});
-        QVERIFY(!some.sql.contains("11"));
-        QCOMPARE(some.params, QVariantList{"[7,11,13]"});
-        QVERIFY(some.sql.contains("\"ProductID\" IN (SELECT value FROM json_each(?))"));
-        const ItemStatement parts = ItemDetailStatement(ItemKind::Parts, {5});
-        QCOMPARE(parts.params, QVariantList({-1, "[5]"}));
+        const ItemStatement products = ItemDetailStatement(ItemKind::Products, {7, 11, 13}, engine);
+        QVERIFY(!products.sql.contains("11"));
+        QCOMPARE(products.params, QVariantList{some});
+        QVERIFY2(products.sql.endsWith(" WHERE " + term), qPrintable(products.sql));
+        const ItemStatement parts = ItemDetailStatement(ItemKind::Parts, {5}, engine);
+        QCOMPARE(parts.params, QVariantList({-1, one}));
+        QVERIFY2(parts.sql.contains(" AND \"ID\""), qPrintable(parts.sql));
     }
 
     void failingPickerRunsNothing()

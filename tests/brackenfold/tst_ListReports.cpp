@@ -3,6 +3,7 @@
 // the PDF each makes.
 #include "BrackenfoldFixture.h"
 #include "InventoryDatabase.h"
+#include "TestDatabaseServer.h"
 #include "TestHelpers.h"
 #include "TestMain.h"
 #include "VX_Rep_ContactList.h"
@@ -70,10 +71,12 @@ private:
     // A database of `count` vendors with some notes each, so the table fills many pages.
     static void fillVendors(const QString& directory, int count)
     {
+        TestDatabaseServer::prepareDirectory(directory);
         auto db = InventoryDatabase::create(directory);
         WriteTransaction transaction(*db);
         QSqlQuery insert = db->prepare(
-            "INSERT INTO Vendors (Organisation, Contact, Notes) VALUES (?, ?, ?)", "Filling");
+            "INSERT INTO \"Vendors\" (\"Organisation\", \"Contact\", \"Notes\") VALUES (?, ?, ?)",
+            "Filling");
         for (int i = 1; i <= count; ++i)
             db->run(insert,
                     {QStringLiteral("Vendor %1").arg(i, 5, 10, QLatin1Char('0')),
@@ -86,11 +89,12 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        QDir(m_dir.path()).mkpath("full");
-        QDir(m_dir.path()).mkpath("empty");
+        for (const char* folder : {"full", "empty", "mixed"}) {
+            QDir(m_dir.path()).mkpath(folder);
+            TestDatabaseServer::prepareDirectory(m_dir.filePath(folder));
+        }
         fill(*InventoryDatabase::create(m_dir.filePath("full")));
         InventoryDatabase::create(m_dir.filePath("empty"));
-        QDir(m_dir.path()).mkpath("mixed");
         const auto mixed = InventoryDatabase::create(m_dir.filePath("mixed"));
         for (const char* name : {"Zebra Works", "abacus", "Mole"}) {
             insertRow(*mixed, "Vendors", {{"Organisation", name}});
@@ -220,10 +224,11 @@ private Q_SLOTS:
     void longListRepeatsColumnTitles()
     {
         QTemporaryDir many;
+        TestDatabaseServer::prepareDirectory(many.path());
         {
             auto db = InventoryDatabase::create(many.path());
             for (int i = 1; i <= 150; ++i)
-                db->execute("INSERT INTO Computers (Name) VALUES (?)",
+                db->execute("INSERT INTO \"Computers\" (\"Name\") VALUES (?)",
                             {QStringLiteral("PC %1").arg(i, 3, 10, QLatin1Char('0'))}, "Filling");
         }
         pointAt(many.path() + "/");
@@ -262,6 +267,8 @@ private Q_SLOTS:
     // table was found sound by an earlier report, before the damage.
     void damagedPageIsAnError()
     {
+        if (TestDatabaseServer::onServer())
+            QSKIP("A server has no database file whose pages could be damaged.");
         QTemporaryDir dir;
         fillVendors(dir.path(), 400);
         pointAt(dir.path() + "/");

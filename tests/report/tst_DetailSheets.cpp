@@ -4,6 +4,8 @@
 #include "DetailSheetLayout.h"
 #include "InventoryDatabase.h"
 #include "ReportTestSupport.h"
+#include "TableDefinitions.h"
+#include "TestDatabaseServer.h"
 #include "TestMain.h"
 #include "VXCommon.h"
 #include "VX_Rep_ComputerDetailsReport.h"
@@ -66,22 +68,22 @@ QString full(QChar letter, int length)
 void fillFullLength(DatabaseConnection& db)
 {
     const QList<QPair<QString, QVariantList>> rows = {
-        {"INSERT INTO Vendors VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        {"INSERT INTO \"Vendors\" VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
          {3, full(u'Б', 50), QVariant(), QVariant(), full(u'Г', 50), full(u'Д', 50), full(u'И', 50),
           full(u'Л', 50), QVariant()}},
-        {"INSERT INTO Computers VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        {"INSERT INTO \"Computers\" VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
          {5, full(u'Ж', 50), full(u'З', 50), full(u'К', 50), full(u'М', 50), full(u'Н', 50), 3,
           full(u'О', 50), full(u'Р', 50), QDate(2022, 4, 18), full(u'С', 50), QDate(2025, 1, 31),
           QVariant(), full(u'Т', 16)}},
-        {"INSERT INTO Computers (ID, Name) VALUES (?, ?)", {6, "Many parts"}},
-        {"INSERT INTO Components VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        {"INSERT INTO \"Computers\" (\"ID\", \"Name\") VALUES (?, ?)", {6, "Many parts"}},
+        {"INSERT INTO \"Components\" VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
          {5, 5, full(u'Ц', 50), full(u'П', 50), 3, full(u'Ш', 50), full(u'Щ', 50),
           QDate(2023, 2, 1), full(u'У', 50), QVariant()}},
-        {"INSERT INTO SoftwareProducts VALUES (?, ?, ?, ?, ?, ?)",
+        {"INSERT INTO \"SoftwareProducts\" VALUES (?, ?, ?, ?, ?, ?)",
          {3, full(u'Ф', 32), full(u'Ы', 64), "16.0.14332.20615", full(u'Э', 32), QVariant()}},
-        {"INSERT INTO SoftwareMedia VALUES (?, ?, ?, ?, ?, ?, ?)",
+        {"INSERT INTO \"SoftwareMedia\" VALUES (?, ?, ?, ?, ?, ?, ?)",
          {4, 3, 3, full(u'Ю', 32), full(u'Я', 64), 1000000, QVariant()}},
-        {"INSERT INTO InstalledSoftware (ComputerID, ProductID) VALUES (?, ?)", {5, 3}},
+        {"INSERT INTO \"InstalledSoftware\" (\"ComputerID\", \"ProductID\") VALUES (?, ?)", {5, 3}},
     };
     for (const auto& [sql, values] : rows)
         db.execute(sql, values, "Filling the fixture");
@@ -109,49 +111,57 @@ QStringList overprinted(const ReportPage& page)
 void fill(DatabaseConnection& db)
 {
     const QList<QPair<QString, QVariantList>> rows = {
-        {"INSERT INTO Vendors VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        {"INSERT INTO \"Vendors\" VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
          {1, "Northwind Supply", "PO Box 12\nHarbourtown", "3 Quay Street", "Ada Pell", "555-0101",
           "555-0102", "sales@northwind.example", "Preferred supplier.\nNet 30 terms."}},
-        {"INSERT INTO Vendors (ID, Organisation) VALUES (?, ?)", {2, "Harbour Systems"}},
-        {"INSERT INTO Computers VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        {"INSERT INTO \"Vendors\" (\"ID\", \"Organisation\") VALUES (?, ?)",
+         {2, "Harbour Systems"}},
+        {"INSERT INTO \"Computers\" VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
          {1, "Reception", "Front desk PC", "SN-100", "Ground floor", "J. Marlow", 2, "Quanta", "Q5",
           QDate(2022, 4, 18), "3 years on site", QDate(2025, 1, 31), "Replaced keyboard in May.",
           "OK"}},
-        {"INSERT INTO Computers (ID, Name, VendorID) VALUES (?, ?, ?)", {2, "Bare", -1}},
-        {"INSERT INTO Computers (ID, Name, VendorID, Notes, Status) VALUES (?, ?, ?, ?, ?)",
+        {"INSERT INTO \"Computers\" (\"ID\", \"Name\", \"VendorID\") VALUES (?, ?, ?)",
+         {2, "Bare", -1}},
+        {"INSERT INTO \"Computers\" (\"ID\", \"Name\", \"VendorID\", \"Notes\", \"Status\") VALUES "
+         "(?, ?, ?, ?, ?)",
          {3, "Long notes", 1, numbered("Note line", 50), "Needs Checking"}},
-        {"INSERT INTO Components (ID, ComputerID, Description, Make, Model) "
+        {"INSERT INTO \"Components\" (\"ID\", \"ComputerID\", \"Description\", \"Make\", "
+         "\"Model\") "
          "VALUES (?, ?, ?, ?, ?)",
          {1, 1, "Hard disk", "Quanta", "HD-2"}},
-        {"INSERT INTO Components (ID, ComputerID, Description, Make, Model) "
+        {"INSERT INTO \"Components\" (\"ID\", \"ComputerID\", \"Description\", \"Make\", "
+         "\"Model\") "
          "VALUES (?, ?, ?, ?, ?)",
          {2, 1, "Network card", "Linkwell", "LW-9"}},
-        {"INSERT INTO Components VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        {"INSERT INTO \"Components\" VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
          {3, -1, "Spare fan", "F-77", 1, "Breeze", "B2", QDate(2023, 2, 1), "1 year",
           "Kept in the store room"}},
-        {"INSERT INTO Components (ID, ComputerID, Description, Make, Model) "
+        {"INSERT INTO \"Components\" (\"ID\", \"ComputerID\", \"Description\", \"Make\", "
+         "\"Model\") "
          "VALUES (?, ?, ?, ?, ?)",
          {4, 3, "Memory", "Mnemo", "M-8"}},
-        {"INSERT INTO SoftwareProducts VALUES (?, ?, ?, ?, ?, ?)",
+        {"INSERT INTO \"SoftwareProducts\" VALUES (?, ?, ?, ?, ?, ?)",
          {1, "Penwright", "Office Suite", "5.1", "Linux", "Site licence."}},
-        {"INSERT INTO SoftwareProducts (ProductID, Publisher, ProductName, Platform, Notes) "
+        {"INSERT INTO \"SoftwareProducts\" (\"ProductID\", \"Publisher\", \"ProductName\", "
+         "\"Platform\", \"Notes\") "
          "VALUES (?, ?, ?, ?, ?)",
          {2, "Ledgerly", "Accounts", "Windows", numbered("Product note", 30)}},
-        {"INSERT INTO SoftwareMedia VALUES (?, ?, ?, ?, ?, ?, ?)",
+        {"INSERT INTO \"SoftwareMedia\" VALUES (?, ?, ?, ?, ?, ?, ?)",
          {1, 1, 1, "DVD", "SER-1", 10, "Keep with the manuals"}},
-        {"INSERT INTO SoftwareMedia VALUES (?, ?, ?, ?, ?, ?, ?)",
+        {"INSERT INTO \"SoftwareMedia\" VALUES (?, ?, ?, ?, ?, ?, ?)",
          {2, 2, -1, "Download", QVariant(), 5, numbered("Medium note", 4)}},
-        {"INSERT INTO SoftwareMedia VALUES (?, ?, ?, ?, ?, ?, ?)",
+        {"INSERT INTO \"SoftwareMedia\" VALUES (?, ?, ?, ?, ?, ?, ?)",
          {3, 2, 2, "CD", "CD-3", 1, QVariant()}},
-        {"INSERT INTO InstalledSoftware (ComputerID, ProductID) VALUES (?, ?)", {1, 1}},
-        {"INSERT INTO InstalledSoftware (ComputerID, ProductID) VALUES (?, ?)", {1, 2}},
-        {"INSERT INTO InstalledSoftware (ComputerID, ProductID) VALUES (?, ?)", {3, 1}},
+        {"INSERT INTO \"InstalledSoftware\" (\"ComputerID\", \"ProductID\") VALUES (?, ?)", {1, 1}},
+        {"INSERT INTO \"InstalledSoftware\" (\"ComputerID\", \"ProductID\") VALUES (?, ?)", {1, 2}},
+        {"INSERT INTO \"InstalledSoftware\" (\"ComputerID\", \"ProductID\") VALUES (?, ?)", {3, 1}},
     };
     for (const auto& [sql, values] : rows)
         db.execute(sql, values, "Filling the fixture");
     fillFullLength(db);
+    catchUpKeyCounters(db, InventoryTables());
     for (int i = 1; i <= 70; ++i)
-        db.execute("INSERT INTO Components (ComputerID, Description) VALUES (?, ?)",
+        db.execute("INSERT INTO \"Components\" (\"ComputerID\", \"Description\") VALUES (?, ?)",
                    {6, QStringLiteral("Part %1").arg(i, 2, 10, QLatin1Char('0'))},
                    "Filling the fixture");
 }
@@ -233,6 +243,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
+        TestDatabaseServer::prepareDirectory(m_dir.path());
         fill(*InventoryDatabase::create(m_dir.path()));
     }
 

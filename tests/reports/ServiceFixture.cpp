@@ -1,6 +1,7 @@
 #include "ServiceFixture.h"
 
 #include "ReportTestSupport.h"
+#include "TableDefinitions.h"
 #include "db/DatabaseConnection.h"
 #include "report/ReportTextDump.h"
 
@@ -11,32 +12,39 @@ void fillServiceFixture(DatabaseConnection& db)
     const QDate today = QDate::currentDate();
     const QVariant none;
     const QList<QPair<QString, QVariantList>> rows = {
-        {"INSERT INTO Vendors (ID, Organisation, Contact, Phone, Fax, \"E-mail\") "
+        {"INSERT INTO \"Vendors\" (\"ID\", \"Organisation\", \"Contact\", \"Phone\", \"Fax\", "
+         "\"E-mail\") "
          "VALUES (?, ?, ?, ?, ?, ?)",
          {1, "Northwind Supply", "Ada Pell", "555-0101", "555-0102", "sales@northwind.example"}},
-        {"INSERT INTO Vendors (ID, Organisation) VALUES (?, ?)", {2, "Harbour Systems"}},
-        {"INSERT INTO Computers (ID, Name, VendorID, \"Next Service\", Status, Notes) "
+        {"INSERT INTO \"Vendors\" (\"ID\", \"Organisation\") VALUES (?, ?)",
+         {2, "Harbour Systems"}},
+        {"INSERT INTO \"Computers\" (\"ID\", \"Name\", \"VendorID\", \"Next Service\", \"Status\", "
+         "\"Notes\") "
          "VALUES (?, ?, ?, ?, ?, ?)",
          {1, "Reception", 2, today, "OK", "Front desk"}},
-        {"INSERT INTO Computers (ID, Name, VendorID, \"Next Service\", Status) "
+        {"INSERT INTO \"Computers\" (\"ID\", \"Name\", \"VendorID\", \"Next Service\", \"Status\") "
          "VALUES (?, ?, ?, ?, ?)",
          {2, "Accounts", -1, today.addDays(1), "OK"}},
-        {"INSERT INTO Computers (ID, Name, VendorID, \"Next Service\", Status) "
+        {"INSERT INTO \"Computers\" (\"ID\", \"Name\", \"VendorID\", \"Next Service\", \"Status\") "
          "VALUES (?, ?, ?, ?, ?)",
          {3, "Lab", 1, today.addDays(-10), "Needs Checking"}},
-        {"INSERT INTO Computers (ID, Name, VendorID, Status) VALUES (?, ?, ?, ?)",
+        {"INSERT INTO \"Computers\" (\"ID\", \"Name\", \"VendorID\", \"Status\") VALUES (?, ?, ?, "
+         "?)",
          {4, "Store", -1, "Needs Checking"}},
-        {"INSERT INTO Components (ID, ComputerID, Description, VendorID, Make, Model) "
+        {"INSERT INTO \"Components\" (\"ID\", \"ComputerID\", \"Description\", \"VendorID\", "
+         "\"Make\", \"Model\") "
          "VALUES (?, ?, ?, ?, ?, ?)",
          {1, 1, "Hard disk", 1, "Quanta", "HD-2"}},
-        {"INSERT INTO Components (ID, ComputerID, Description) VALUES (?, ?, ?)",
+        {"INSERT INTO \"Components\" (\"ID\", \"ComputerID\", \"Description\") VALUES (?, ?, ?)",
          {2, 2, "Network card"}},
-        {"INSERT INTO Components (ID, ComputerID, Description) VALUES (?, ?, ?)",
+        {"INSERT INTO \"Components\" (\"ID\", \"ComputerID\", \"Description\") VALUES (?, ?, ?)",
          {3, -1, "Spare fan"}},
-        {"INSERT INTO SoftwareProducts (ProductID, Publisher, ProductName, Version, Platform) "
+        {"INSERT INTO \"SoftwareProducts\" (\"ProductID\", \"Publisher\", \"ProductName\", "
+         "\"Version\", \"Platform\") "
          "VALUES (?, ?, ?, ?, ?)",
          {1, "Penwright", "Office Suite", "5.1", "Linux"}},
-        {"INSERT INTO SoftwareProducts (ProductID, Publisher, ProductName) VALUES (?, ?, ?)",
+        {"INSERT INTO \"SoftwareProducts\" (\"ProductID\", \"Publisher\", \"ProductName\") VALUES "
+         "(?, ?, ?)",
          {2, "Ledgerly", "Accounts"}},
     };
     for (const auto& [sql, values] : rows)
@@ -54,10 +62,12 @@ void fillServiceFixture(DatabaseConnection& db)
         {9, 3, -1, 99, QDate(2024, 3, 15), QDate(2024, 3, 15), 1, "Dee", "Old product.", 1},
     };
     for (const QVariantList& job : jobs)
-        db.execute("INSERT INTO Service (ID, ComputerID, ItemID, SoftwareID, \"Service Date\", "
-                   "\"Repair Date\", VendorID, Technician, Details, Done) "
+        db.execute("INSERT INTO \"Service\" (\"ID\", \"ComputerID\", \"ItemID\", \"SoftwareID\", "
+                   "\"Service Date\", "
+                   "\"Repair Date\", \"VendorID\", \"Technician\", \"Details\", \"Done\") "
                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                    job, "Filling the fixture");
+    catchUpKeyCounters(db, InventoryTables());
 }
 
 QStringList sequence(const QList<DumpLine>& lines, const QStringList& labels)
