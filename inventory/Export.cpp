@@ -11,6 +11,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <vector>
+
 namespace {
 
 // Rows written between two calls of the keep-alive callback.
@@ -120,8 +122,8 @@ CustomColumns customColumns(DatabaseConnection& db, const ExportSheet& sheet, in
 {
     CustomColumns custom;
     QSqlQuery query =
-        db.select(QStringLiteral("SELECT ID, Description FROM CustomFields WHERE FieldType = ? "
-                                 "ORDER BY ID"),
+        db.select(QStringLiteral("SELECT \"ID\", \"Description\" FROM \"CustomFields\" "
+                                 "WHERE \"FieldType\" = ? ORDER BY \"ID\""),
                   {sheet.fieldType}, QStringLiteral("Reading the custom fields"));
     while (query.next()) {
         custom.columnOf.insert(query.value(0).toInt(), firstColumn + int(custom.headers.size()));
@@ -129,6 +131,29 @@ CustomColumns customColumns(DatabaseConnection& db, const ExportSheet& sheet, in
     }
     checkRead(query, sheet);
     return custom;
+}
+
+struct CustomValue
+{
+    qint64 record;
+    int field;
+    QString text;
+};
+
+// The custom values of a kind in index order: by record, then as they were added. Read whole
+// before the records, as a server connection serves one statement's rows at a time.
+std::vector<CustomValue> customValues(DatabaseConnection& db, const ExportSheet& sheet)
+{
+    QSqlQuery query = db.select(
+        QStringLiteral("SELECT \"RecordID\", \"CustomFieldID\", \"Value\" FROM \"CustomValues\" "
+                       "WHERE \"FieldType\" = ? ORDER BY \"RecordID\", \"ID\""),
+        {sheet.fieldType}, QStringLiteral("Reading the custom values"));
+    std::vector<CustomValue> values;
+    while (query.next())
+        values.push_back(
+            {query.value(0).toLongLong(), query.value(1).toInt(), query.value(2).toString()});
+    checkRead(query, sheet);
+    return values;
 }
 
 } // namespace
@@ -187,14 +212,10 @@ void TQuorbyExport::ExportTable(DatabaseConnection& db, const ExportSheet& sheet
             return;
     }
 
+    const std::vector<CustomValue> values = customValues(db, sheet);
+    auto value = values.cbegin();
     QSqlQuery records =
         db.select(mainSelect(sheet, table), {}, QStringLiteral("Reading %1").arg(sheet.sheetName));
-    // Index order of the custom values: by record, then as they were added.
-    QSqlQuery values =
-        db.select(QStringLiteral("SELECT RecordID, CustomFieldID, Value FROM CustomValues "
-                                 "WHERE FieldType = ? ORDER BY RecordID, ID"),
-                  {sheet.fieldType}, QStringLiteral("Reading the custom values"));
-    bool haveValue = values.next();
 
     int row = 1;
     while (records.next()) {
@@ -205,19 +226,17 @@ void TQuorbyExport::ExportTable(DatabaseConnection& db, const ExportSheet& sheet
         }
         // Both are in key order: skip values of records that are gone, take this record's.
         const qint64 key = records.value(keyColumn).toLongLong();
-        while (haveValue && values.value(0).toLongLong() < key)
-            haveValue = values.next();
-        for (; haveValue && values.value(0).toLongLong() == key; haveValue = values.next()) {
-            const int column = custom.columnOf.value(values.value(1).toInt(), -1);
-            if (column >= 0 &&
-                !put(row, column, values.value(2).toString(), sheet.sheetName, headers.at(column)))
+        while (value != values.cend() && value->record < key)
+            ++value;
+        for (; value != values.cend() && value->record == key; ++value) {
+            const int column = custom.columnOf.value(value->field, -1);
+            if (column >= 0 && !put(row, column, value->text, sheet.sheetName, headers.at(column)))
                 return;
         }
         if (++row % KeepAliveRows == 0 && m_keepAlive)
             m_keepAlive();
     }
     checkRead(records, sheet);
-    checkRead(values, sheet);
 }
 
 void TQuorbyExport::CloseWorkbook()

@@ -29,28 +29,45 @@ const QString FailureText = QStringLiteral(
 constexpr qint64 RepaintIntervalMs = 100;
 
 // A read transaction: every table read inside it sees the database as it was at the first read,
-// whatever other programs commit meanwhile.
+// whatever other programs commit meanwhile. A server needs it asked for (its default gives each
+// statement a snapshot of its own); SQLite's deferred transaction keeps its first read's.
 class ReadTransaction
 {
 public:
-    explicit ReadTransaction(QSqlDatabase& db) : m_db(db)
+    explicit ReadTransaction(DatabaseConnection& db) : m_db(db)
     {
-        m_open = m_db.transaction();
+        const QString what = QStringLiteral("Starting to read the inventory for the export");
+        if (m_db.onServer()) {
+            m_db.execute(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"), {},
+                         what);
+            m_open = true;
+            return;
+        }
+        m_open = m_db.database().transaction();
         if (!m_open)
             throw AppError(
-                QStringLiteral("Starting to read the inventory for the export failed: %1")
-                    .arg(m_db.lastError().text()));
+                QStringLiteral("%1 failed: %2").arg(what, m_db.database().lastError().text()));
     }
     ~ReadTransaction()
     {
-        if (m_open)
-            m_db.rollback(); // nothing was written; this only ends the snapshot
+        if (!m_open)
+            return;
+        // Nothing was written; this only ends the snapshot.
+        if (!m_db.onServer()) {
+            m_db.database().rollback();
+            return;
+        }
+        try {
+            m_db.execute(QStringLiteral("COMMIT"), {}, QStringLiteral("Ending the export's read"));
+        } catch (const AppError& error) {
+            qWarning("%s", qUtf8Printable(error.message()));
+        }
     }
     ReadTransaction(const ReadTransaction&) = delete;
     ReadTransaction& operator=(const ReadTransaction&) = delete;
 
 private:
-    QSqlDatabase& m_db;
+    DatabaseConnection& m_db;
     bool m_open = false;
 };
 
@@ -130,7 +147,7 @@ bool TfrmExport::ExportAll()
     try {
         addStatus(QStringLiteral("Creating Excel Workbook"));
         exporter.OpenWorkbook(); // without a folder there is no path, and this fails
-        ReadTransaction snapshot(m_db->database());
+        ReadTransaction snapshot(*m_db);
         for (const ExportSheet& sheet : ExportSheets()) {
             addStatus(QStringLiteral("Adding %1 to worksheet").arg(sheet.sheetName));
             exporter.AddWorksheet(sheet.sheetName);

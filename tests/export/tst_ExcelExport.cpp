@@ -4,6 +4,7 @@
 // one snapshot for all sheets, and the file as LibreOffice Calc opens it.
 #include "Export.h"
 #include "InventoryDatabase.h"
+#include "TestDatabaseServer.h"
 #include "TestHelpers.h"
 #include "TestMain.h"
 #include "VX_dlg_Export2Excel.h"
@@ -114,49 +115,53 @@ private:
 void fill(DatabaseConnection& db)
 {
     const QList<QPair<QString, QVariantList>> rows = {
-        {"INSERT INTO Vendors VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        {"INSERT INTO \"Vendors\" VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
          {1, "Northwind Supply", "PO Box 12\nHarbourtown", "3 Quay Street", "Ada Pell", "555-0101",
           "555-0102", "sales@northwind.example", Unicode}},
-        {"INSERT INTO Computers VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        {"INSERT INTO \"Computers\" VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
          {1, "Reception", "Front desk PC", "SN-100", "Ground floor", "J. Marlow", 1, "Quanta", "Q5",
           QDate(2022, 4, 18), "3 years", QDate(2025, 1, 31), MultiLineNotes, "OK"}},
-        {"INSERT INTO Computers (ID, Name, Description, \"Serial Number\", Location, VendorID) "
+        {"INSERT INTO \"Computers\" (\"ID\", \"Name\", \"Description\", \"Serial Number\", "
+         "\"Location\", \"VendorID\") "
          "VALUES (?, ?, ?, ?, ?, ?)",
          {2, "=1+1", "@SUM(A1:A2)", "+44 20 7946 0000", "-3", -1}},
-        {"INSERT INTO Computers (ID, Name, Notes, Status) VALUES (?, ?, ?, ?)",
+        {"INSERT INTO \"Computers\" (\"ID\", \"Name\", \"Notes\", \"Status\") VALUES (?, ?, ?, ?)",
          {3, "Long notes", LongNotes, "Needs Checking"}},
-        {"INSERT INTO Components (ID, ComputerID, Description, VendorID) VALUES (?, ?, ?, ?)",
+        {"INSERT INTO \"Components\" (\"ID\", \"ComputerID\", \"Description\", \"VendorID\") "
+         "VALUES (?, ?, ?, ?)",
          {1, 1, "Hard disk", 1}},
-        {"INSERT INTO Components (ID, ComputerID, Description, \"Purchase Date\") "
+        {"INSERT INTO \"Components\" (\"ID\", \"ComputerID\", \"Description\", \"Purchase Date\") "
          "VALUES (?, ?, ?, ?)",
          {2, -1, "Spare fan", QDate(2023, 2, 1)}},
-        {"INSERT INTO SoftwareProducts VALUES (?, ?, ?, ?, ?, ?)",
+        {"INSERT INTO \"SoftwareProducts\" VALUES (?, ?, ?, ?, ?, ?)",
          {1, "Penwright", "Office Suite", "5.1", "Linux", QVariant()}},
-        {"INSERT INTO SoftwareMedia VALUES (?, ?, ?, ?, ?, ?, ?)",
+        {"INSERT INTO \"SoftwareMedia\" VALUES (?, ?, ?, ?, ?, ?, ?)",
          {1, 1, 1, "DVD", "SER-1", 10, QVariant()}},
-        {"INSERT INTO Service VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        {"INSERT INTO \"Service\" VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
          {1, 1, -1, -1, QDate(2024, 3, 5), QDate(2024, 3, 9), 1, "Kim", "Replaced the fan", true}},
-        {"INSERT INTO Service (ID, ComputerID, ItemID, SoftwareID, \"Service Date\", VendorID, "
-         "Done) "
+        {"INSERT INTO \"Service\" (\"ID\", \"ComputerID\", \"ItemID\", \"SoftwareID\", \"Service "
+         "Date\", \"VendorID\", "
+         "\"Done\") "
          "VALUES (?, ?, ?, ?, ?, ?, ?)",
          {2, -1, 2, -1, QDate(2024, 6, 1), 1, false}},
         // Custom fields: two for machines, one for parts, one for installations (whose table is
         // empty), one for service jobs; none for vendors, products or media.
-        {"INSERT INTO CustomFields VALUES (?, ?, ?)", {1, "Asset Tag", "Computers"}},
-        {"INSERT INTO CustomFields VALUES (?, ?, ?)", {2, "Bin", "Parts"}},
-        {"INSERT INTO CustomFields VALUES (?, ?, ?)", {3, "Cost Centre", "Computers"}},
-        {"INSERT INTO CustomFields VALUES (?, ?, ?)", {4, "Licence Key", "Installations"}},
-        {"INSERT INTO CustomFields VALUES (?, ?, ?)", {5, "Ticket", "Servicing"}},
+        {"INSERT INTO \"CustomFields\" VALUES (?, ?, ?)", {1, "Asset Tag", "Computers"}},
+        {"INSERT INTO \"CustomFields\" VALUES (?, ?, ?)", {2, "Bin", "Parts"}},
+        {"INSERT INTO \"CustomFields\" VALUES (?, ?, ?)", {3, "Cost Centre", "Computers"}},
+        {"INSERT INTO \"CustomFields\" VALUES (?, ?, ?)", {4, "Licence Key", "Installations"}},
+        {"INSERT INTO \"CustomFields\" VALUES (?, ?, ?)", {5, "Ticket", "Servicing"}},
         // Machine 1 got its Cost Centre before its Asset Tag; machine 2 has only a Cost Centre;
         // machine 3 has none. Each value must still stand under its own header.
-        {"INSERT INTO CustomValues VALUES (?, ?, ?, ?, ?)", {1, 3, 1, "CC-7", "Computers"}},
-        {"INSERT INTO CustomValues VALUES (?, ?, ?, ?, ?)", {2, 1, 1, "AT-0001", "Computers"}},
-        {"INSERT INTO CustomValues VALUES (?, ?, ?, ?, ?)",
+        {"INSERT INTO \"CustomValues\" VALUES (?, ?, ?, ?, ?)", {1, 3, 1, "CC-7", "Computers"}},
+        {"INSERT INTO \"CustomValues\" VALUES (?, ?, ?, ?, ?)", {2, 1, 1, "AT-0001", "Computers"}},
+        {"INSERT INTO \"CustomValues\" VALUES (?, ?, ?, ?, ?)",
          {3, 3, 2, "=HYPERLINK(\"x\")", "Computers"}},
-        {"INSERT INTO CustomValues VALUES (?, ?, ?, ?, ?)", {4, 2, 2, "Shelf B", "Parts"}},
-        {"INSERT INTO CustomValues VALUES (?, ?, ?, ?, ?)", {5, 5, 1, "T-42", "Servicing"}},
+        {"INSERT INTO \"CustomValues\" VALUES (?, ?, ?, ?, ?)", {4, 2, 2, "Shelf B", "Parts"}},
+        {"INSERT INTO \"CustomValues\" VALUES (?, ?, ?, ?, ?)", {5, 5, 1, "T-42", "Servicing"}},
         // Record 1 of another kind: must not show on the machines sheet.
-        {"INSERT INTO CustomValues VALUES (?, ?, ?, ?, ?)", {6, 2, 1, "Bin of part 1", "Parts"}},
+        {"INSERT INTO \"CustomValues\" VALUES (?, ?, ?, ?, ?)",
+         {6, 2, 1, "Bin of part 1", "Parts"}},
     };
     for (const auto& [sql, values] : rows)
         db.execute(sql, values, "Filling the fixture");
@@ -226,6 +231,7 @@ private Q_SLOTS:
     {
         QVERIFY(m_dir.isValid());
         QVERIFY(m_tempDir.isValid());
+        TestDatabaseServer::prepareDirectory(m_dir.path());
         fill(*InventoryDatabase::create(m_dir.path()));
         qputenv("TMPDIR", QFile::encodeName(m_tempDir.path()));
         SettingsStore settings;
@@ -480,10 +486,11 @@ private Q_SLOTS:
             if (sheet != 2)
                 return;
             auto other = InventoryDatabase::open(directory);
-            other->execute("INSERT INTO Service (ID, ComputerID, ItemID, SoftwareID, VendorID, "
-                           "Done) VALUES (?, ?, ?, ?, ?, ?)",
+            other->execute("INSERT INTO \"Service\" (\"ID\", \"ComputerID\", \"ItemID\", "
+                           "\"SoftwareID\", \"VendorID\", "
+                           "\"Done\") VALUES (?, ?, ?, ?, ?, ?)",
                            {3, 1, -1, -1, 1, false}, "Another program's write");
-            other->execute("INSERT INTO CustomValues VALUES (?, ?, ?, ?, ?)",
+            other->execute("INSERT INTO \"CustomValues\" VALUES (?, ?, ?, ?, ?)",
                            {7, 1, 3, "AT-late", "Computers"}, "Another program's write");
         };
         SheetWriter::install(ScriptedWriter::factory(script));
@@ -496,8 +503,8 @@ private Q_SLOTS:
         QCOMPARE(book.sheet("Service Logs")->rows.size(), 3);
         QCOMPARE(book.sheet("Computers")->rows.at(3).value(14), QString());
         auto db = InventoryDatabase::open(directory);
-        db->execute("DELETE FROM Service WHERE ID = ?", {3}, "Undoing the write");
-        db->execute("DELETE FROM CustomValues WHERE ID = ?", {7}, "Undoing the write");
+        db->execute("DELETE FROM \"Service\" WHERE \"ID\" = ?", {3}, "Undoing the write");
+        db->execute("DELETE FROM \"CustomValues\" WHERE \"ID\" = ?", {7}, "Undoing the write");
     }
 
     // A spreadsheet program opens the file as it is: LibreOffice Calc converts the machines sheet
