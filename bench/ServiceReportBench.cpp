@@ -6,9 +6,12 @@
 // 2. The same with a range on the repair date (the jobs of one year).
 // 3. The current servicing report and the machine history of 1,000 chosen machines.
 //
-//   QT_QPA_PLATFORM=offscreen build/bench/ServiceReportBench <inventory directory> [text]
+//   QT_QPA_PLATFORM=offscreen build/bench/ServiceReportBench <inventory directory>... [text]
 //
-// With a text, only the timings whose caption holds it run (e.g. "Detailed, every job").
+// With a text (an argument that is no directory), only the timings whose caption holds it run
+// (e.g. "Detailed, every job"). Each directory is timed in turn, so an inventory on a server (a
+// directory holding Corvantis.server; goal for the detailed report under 5 s there) is measured
+// beside the same inventory on SQLite in one run.
 // The settings go to a temporary folder, so the run leaves the user's own alone.
 
 #include "BenchSupport.h"
@@ -24,6 +27,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -49,10 +53,10 @@ void timeDocument(const char* what, const ReportForm& form,
         ReportEngine::start(connection->database(), form.report(), measurer, {}, connection);
     document.pageCount();
     const qint64 all = timer.elapsed();
-    // The floor: plain SQLite reading the report's own statement to its end.
+    // The floor: plain SQLite reading the report's own statement to its end (none on a server).
     double floor = -1;
     for (const DatasetDefinition& dataset : form.report().datasets) {
-        if (dataset.name == form.report().body.dataset)
+        if (dataset.name == form.report().body.dataset && !connection->onServer())
             floor =
                 BenchSupport::statementFloorMs(connection->handle(), dataset.sql, dataset.params);
     }
@@ -93,23 +97,12 @@ void timeFetch(const char* what, const ReportForm& form, const QString& director
         rows += batch->table(form.report().body.dataset).rowCount();
     std::printf("%-58s %6lld rows in %6lld ms\n", what, rows, qlonglong(timer.elapsed()));
 }
-} // namespace
 
-int main(int argc, char** argv)
+// Every report of the bench on the inventory in `directory`.
+void timeReports(const QString& directory, const std::shared_ptr<const TextMeasurer>& measurer)
 {
-    QTemporaryDir settingsHome;
-    BenchSupport::useOwnSettings(settingsHome);
-    QApplication app(argc, argv);
-    if (app.arguments().size() < 2) {
-        std::fprintf(stderr, "usage: ServiceReportBench <inventory directory> [text]\n");
-        return 2;
-    }
-    if (app.arguments().size() > 2)
-        only = app.arguments().at(2);
-    const QString directory = QDir(app.arguments().at(1)).absolutePath() + QLatin1Char('/');
     BenchSupport::useInventory(directory);
-    const auto measurer = std::make_shared<FontTextMeasurer>();
-
+    std::printf("\n%s\n", qPrintable(InventoryDatabase::open(directory)->description()));
     for (const ActivityKind kind : {ActivityKind::Summary, ActivityKind::Detailed}) {
         const bool summary = kind == ActivityKind::Summary;
         ServiceActivityReport every(kind);
@@ -145,5 +138,27 @@ int main(int argc, char** argv)
     history.setOptions(false, false, QStringLiteral("Detailing all service records"), QString(),
                        QDate(), QDate(), chosen);
     timeDocument("Machine history of 1,000 chosen machines:", history, measurer, directory);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir settingsHome;
+    BenchSupport::useOwnSettings(settingsHome);
+    QApplication app(argc, argv);
+    QStringList directories;
+    for (const QString& argument : app.arguments().mid(1)) {
+        if (QFileInfo(argument).isDir())
+            directories << QDir(argument).absolutePath() + QLatin1Char('/');
+        else
+            only = argument;
+    }
+    if (directories.isEmpty()) {
+        std::fprintf(stderr, "usage: ServiceReportBench <inventory directory>... [text]\n");
+        return 2;
+    }
+    const auto measurer = std::make_shared<FontTextMeasurer>();
+    for (const QString& directory : directories)
+        timeReports(directory, measurer);
     return 0;
 }
