@@ -20,8 +20,13 @@
 #include <QMutex>
 #include <QSqlQuery>
 
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+
+// The users' registry finds a server directory by the same file.
+static_assert(std::string_view(InventoryDatabase::ServerFileName) ==
+              std::string_view(DatabaseUsers::ConnectionFileName));
 
 namespace {
 
@@ -279,13 +284,6 @@ QString programName()
     return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
 }
 
-std::unique_ptr<DatabaseConnection> connectServer(const QString& directory)
-{
-    const ServerAddress address =
-        ServerAddress::fromFile(InventoryDatabase::serverFilePath(directory));
-    return std::make_unique<DatabaseConnection>(address, programName());
-}
-
 // Whether the server database holds no relation of any kind: made empty for the programs.
 bool holdsNothing(DatabaseConnection& connection)
 {
@@ -312,7 +310,7 @@ void createTablesOnServer(DatabaseConnection& connection)
 std::unique_ptr<DatabaseConnection> openServer(const QString& directory, bool missingTablesOpen,
                                                bool createWhenEmpty)
 {
-    auto connection = connectServer(directory);
+    auto connection = InventoryDatabase::connectServer(directory);
     if (createWhenEmpty && holdsNothing(*connection))
         createTablesOnServer(*connection);
     const SchemaCheck::Verdict verdict = SchemaCheck::judge(*connection, expected());
@@ -359,6 +357,12 @@ QString InventoryDatabase::description(const QString& directory)
     }
 }
 
+std::unique_ptr<DatabaseConnection> InventoryDatabase::connectServer(const QString& directory)
+{
+    const ServerAddress address = ServerAddress::fromFile(serverFilePath(directory));
+    return std::make_unique<DatabaseConnection>(address, programName());
+}
+
 std::unique_ptr<DatabaseConnection> InventoryDatabase::open(const QString& directory)
 {
     requireReadableDirectory(directory);
@@ -393,7 +397,7 @@ std::unique_ptr<DatabaseConnection> InventoryDatabase::create(const QString& dir
     requireReadableDirectory(directory);
     if (onServer(directory)) {
         {
-            auto connection = connectServer(directory);
+            auto connection = InventoryDatabase::connectServer(directory);
             if (!holdsNothing(*connection))
                 throw AppError(QStringLiteral("The server database %1 already holds tables.")
                                    .arg(connection->description()));

@@ -30,6 +30,11 @@ bool onServer(const QString& directory);
 // (DatabaseConnection::description()) when it has a connection file, else the database file's
 // path. A connection file that cannot be read is named by its own path. Throws nothing.
 QString description(const QString& directory);
+// A connection to the server database the directory's connection file names, as this program
+// (its file name is the session's application_name), neither judged nor changed: for the table
+// check, which judges and repairs it itself. Throws AppError when the connection file cannot be
+// used or the server refuses the connection.
+std::unique_ptr<DatabaseConnection> connectServer(const QString& directory);
 
 // A connection to the database in `directory`, judged against the twelve table definitions by
 // the rule the table check uses too (SchemaCheck), and in write-ahead-log mode:
@@ -75,6 +80,7 @@ void dropStandIns(DatabaseConnection& connection);
 
 // Registers the running program (by its file name) as a user of the database in `directory`
 // for as long as the result lives; Repair Databases refuses while another user is registered.
+// On a server the registration is a session of the server (see DatabaseUsers).
 // Every program holds one from opening the database until it ends. Throws AppError when the
 // registry folder or file cannot be made.
 std::unique_ptr<DatabaseUsers> registerUser(const QString& directory);

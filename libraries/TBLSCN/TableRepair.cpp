@@ -6,6 +6,7 @@
 #include "db/DatabaseConnection.h"
 #include "db/SchemaBuilder.h"
 #include "db/SchemaCheck.h"
+#include "db/ServerSchema.h"
 #include "db/WriteTransaction.h"
 
 #include <QDateTime>
@@ -172,9 +173,12 @@ QString remake(DatabaseConnection& connection, const SchemaCheck::Expected& expe
                const TableDef& table)
 {
     const QString what = QStringLiteral("Making the table \"%1\" anew").arg(table.name());
-    connection.execute(SchemaBuilder::createTable(table), {}, what);
-    for (const QString& statement : SchemaBuilder::createIndexes(table))
+    const SqlEngine engine = connection.engine();
+    connection.execute(SchemaBuilder::createTable(table, engine), {}, what);
+    for (const QString& statement : SchemaBuilder::createIndexes(table, engine))
         connection.execute(statement, {}, what);
+    if (connection.onServer())
+        connection.execute(ServerSchema::changeTrigger(table), {}, what);
     QString text = QStringLiteral("The table \"%1\" was missing and has been made anew, empty: "
                                   "its rows are lost.")
                        .arg(table.name());
@@ -185,6 +189,9 @@ QString remake(DatabaseConnection& connection, const SchemaCheck::Expected& expe
                                "from %1 on.")
                     .arg(floor + 1);
     }
+    // No copy of a server database is made here: the administrator's backups stand in for it.
+    if (connection.onServer())
+        text += QStringLiteral(" Only the server's backups (e.g. pg_dump) hold its rows.");
     return text;
 }
 
@@ -210,9 +217,15 @@ QStringList repairAll(DatabaseConnection& connection, const SchemaCheck::Expecte
 {
     QStringList report;
     WriteTransaction transaction(connection);
+    // On a server even the changes of tables and indexes are part of the transaction: the
+    // repair is saved whole or not at all, so one failure undoes it all (see runOnServer).
+    const bool whole = connection.onServer();
     // Judged again under the write lock: another program may have written meanwhile. The
-    // integrity findings of the first pass stand (a rebuild of indexes is harmless).
-    SchemaCheck::Verdict verdict = SchemaCheck::judge(connection, expected);
+    // integrity findings of the first pass stand (a rebuild of indexes is harmless). The
+    // server's content judgement reads only the catalogue, so it is simply made again.
+    const SchemaCheck::Depth depth =
+        whole ? SchemaCheck::Depth::Content : SchemaCheck::Depth::Structure;
+    SchemaCheck::Verdict verdict = SchemaCheck::judge(connection, expected, depth);
     // The missing tables first: the upgrade and the repairs read every table.
     bool remade = false;
     for (const Finding& f : std::as_const(verdict.findings)) {
@@ -226,13 +239,16 @@ QStringList repairAll(DatabaseConnection& connection, const SchemaCheck::Expecte
     if (verdict.needsUpgrade())
         report << SchemaCheck::upgrade(connection, expected, verdict.version);
     if (remade || verdict.needsUpgrade())
-        verdict = SchemaCheck::judge(connection, expected);
+        verdict = SchemaCheck::judge(connection, expected, depth);
     for (const Finding& f : first.of(Kind::Repair)) {
-        if (f.statements.value(0).sql.startsWith(QLatin1String("REINDEX")))
+        if (!whole && f.statements.value(0).sql.startsWith(QLatin1String("REINDEX")))
             verdict.findings << f;
     }
     for (const Finding& f : std::as_const(verdict.findings)) {
-        if (f.kind == Kind::Repair) {
+        if (f.kind == Kind::Repair && whole) {
+            SchemaCheck::apply(connection, f,
+                               QStringLiteral("Repairing the table \"%1\"").arg(f.table));
+        } else if (f.kind == Kind::Repair) {
             const QString failed = repair(connection, f);
             if (!failed.isEmpty())
                 report << failed;
@@ -250,6 +266,44 @@ QString unrepaired(const Finding& f)
     return f.text;
 }
 
+// The table check of a server database. The server keeps its own pages and its administrator
+// its backups, so no copy is made: the repair runs as one transaction (tables and indexes
+// included) under the writers' lock and is saved whole or not at all.
+QStringList runOnServer(const QString& directory, const QList<TableDef>& tables)
+{
+    const SchemaCheck::Expected expected(tables, InventoryReferences());
+    const auto connection = InventoryDatabase::connectServer(directory);
+    const QString shown = connection->description();
+    const SchemaCheck::Verdict verdict =
+        SchemaCheck::judge(*connection, expected, SchemaCheck::Depth::Content);
+    if (fileRefused(verdict))
+        return {QStringLiteral("%1: %2").arg(shown, verdict.first(Kind::Refusal))};
+
+    QStringList report;
+    for (const Finding& f : verdict.findings) {
+        if (f.kind == Kind::Refusal && !f.tableMissing)
+            report << unrepaired(f);
+    }
+    if (writes(verdict)) {
+        try {
+            report << repairAll(*connection, expected, verdict);
+        } catch (const AppError& error) {
+            report << QStringLiteral("The repair failed and was undone whole, so nothing was "
+                                     "changed: %1")
+                          .arg(error.message());
+            for (const Finding& f : verdict.findings) {
+                if (f.kind == Kind::Repair || f.tableMissing)
+                    report << f.text;
+            }
+        }
+    }
+    for (const Finding& f : verdict.of(Kind::Extra)) {
+        qInfo().noquote() << f.text;
+        report << f.text;
+    }
+    return report;
+}
+
 } // namespace
 
 QStringList TableRepair::run(const QString& directory, const QList<TableDef>& tables)
@@ -259,6 +313,8 @@ QStringList TableRepair::run(const QString& directory, const QList<TableDef>& ta
     if (!QFileInfo(directory).isDir())
         throw AppError(QStringLiteral("The database directory \"%1\" does not exist.")
                            .arg(QDir::toNativeSeparators(QDir::cleanPath(directory))));
+    if (InventoryDatabase::onServer(directory))
+        return runOnServer(directory, tables);
     if (!QFileInfo(file).isFile())
         throw AppError(
             QStringLiteral("No inventory database was found: the file \"%1\" does not exist.")

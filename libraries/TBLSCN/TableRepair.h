@@ -26,6 +26,13 @@
 // is written, and a failed or killed copy leaves no file named as a backup. Once the database is
 // sound again, the newest KeptBackups copies are kept, and the newest copy of a sound database
 // besides; while it stays damaged no copy is removed. All repairs are one write transaction.
+//
+// On a server (the directory holds a connection file) the check reads the server's catalogue
+// (ServerSchema::judge at Depth::Content: the rules' and indexes' definitions, no rows), makes
+// no copy (the server's administrator keeps its backups, e.g. with pg_dump; a remade table's
+// report says so), and runs every repair, tables and indexes included, in one transaction under
+// the writers' lock: one that fails undoes them all, reported with what was not repaired, and
+// the database stays as it was. A damaged index is rebuilt with REINDEX.
 namespace TableRepair {
 
 inline constexpr int KeptBackups = 3;

@@ -1,5 +1,7 @@
 #include "DatabaseUsers.h"
 
+#include "DatabaseConnection.h"
+#include "ServerAddress.h"
 #include "core/AppError.h"
 
 #include <QAtomicInteger>
@@ -36,6 +38,28 @@ bool stillNamed(int fd, const QString& path)
            byFd.st_dev == byPath.st_dev && byFd.st_ino == byPath.st_ino;
 }
 
+QString connectionFile(const QString& directory)
+{
+    return QDir(directory).filePath(QLatin1String(DatabaseUsers::ConnectionFileName));
+}
+
+bool onServer(const QString& directory)
+{
+    return !directory.isEmpty() && QFileInfo::exists(connectionFile(directory));
+}
+
+// The users' lock: an advisory lock of two 32-bit keys, a space apart from the writers' lock
+// (one 64-bit key).
+constexpr qint64 UsersLockClass = 0x436f7276;  // "Corv"
+constexpr qint64 UsersLockObject = 0x55736572; // "User"
+
+std::unique_ptr<DatabaseConnection> serverSession(const QString& directory,
+                                                  const QString& programName)
+{
+    return std::make_unique<DatabaseConnection>(ServerAddress::fromFile(connectionFile(directory)),
+                                                programName);
+}
+
 } // namespace
 
 QString DatabaseUsers::folder(const QString& directory)
@@ -51,6 +75,16 @@ DatabaseUsers::DatabaseUsers(const QString& directory, const QString& programNam
     if (directory.isEmpty() || !database.isDir())
         throw AppError(QStringLiteral("The database directory \"%1\" does not exist.")
                            .arg(QDir::toNativeSeparators(QDir::cleanPath(directory))));
+    if (onServer(directory)) {
+        m_session = serverSession(directory, programName);
+        const QString what =
+            QStringLiteral("Registering as a user of %1").arg(m_session->description());
+        // Never read for the program's life: change notices would pile up on its socket.
+        m_session->execute(QStringLiteral("UNLISTEN *"), {}, what);
+        m_session->selectValue(QStringLiteral("SELECT pg_advisory_lock_shared(?, ?)"),
+                               {UsersLockClass, UsersLockObject}, what);
+        return;
+    }
     const QString dir = folder(directory);
     if (!QFileInfo(dir).isDir() && !QDir(directory).mkdir(QFileInfo(dir).fileName()) &&
         !QFileInfo(dir).isDir())
@@ -80,6 +114,8 @@ DatabaseUsers::DatabaseUsers(const QString& directory, const QString& programNam
 
 DatabaseUsers::~DatabaseUsers()
 {
+    if (m_session)
+        return; // the session's end lets the lock go
     // Remove the name while still holding the lock, so no counter sees a half-gone user.
     ::unlink(QFile::encodeName(m_path).constData());
     ::close(m_fd);
@@ -87,6 +123,21 @@ DatabaseUsers::~DatabaseUsers()
 
 int DatabaseUsers::count(const QString& directory)
 {
+    if (onServer(directory)) {
+        // Asked by a session of its own, which holds no users' lock.
+        const auto session = serverSession(directory, QCoreApplication::applicationName());
+        return session
+            ->selectValue(
+                QStringLiteral(
+                    "SELECT count(DISTINCT a.pid) FROM pg_stat_activity a JOIN pg_locks l ON "
+                    "l.pid = a.pid WHERE a.datname = current_database() AND l.locktype = "
+                    "'advisory' AND l.granted AND l.database = (SELECT oid FROM pg_database WHERE "
+                    "datname = current_database()) AND l.classid::bigint = ? AND "
+                    "l.objid::bigint = ? AND l.objsubid = 2"),
+                {UsersLockClass, UsersLockObject},
+                QStringLiteral("Counting the users of %1").arg(session->description()))
+            .toInt();
+    }
     const QDir dir(folder(directory));
     const QStringList names =
         dir.entryList({QLatin1String("*") + Suffix}, QDir::Files | QDir::Hidden | QDir::System);

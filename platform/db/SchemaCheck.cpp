@@ -345,6 +345,8 @@ void judgeContent(DatabaseConnection& connection, const TableDef& table, Verdict
 // Lower-case names of the tables the file holds (sqlite_sequence among them when it exists).
 QSet<QString> presentTables(DatabaseConnection& connection, const QString& what)
 {
+    if (connection.onServer())
+        return ServerSchema::presentTables(connection, what);
     QSet<QString> names;
     QSqlQuery query = connection.select(
         QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table'"), {}, what);
@@ -657,7 +659,7 @@ Verdict judge(DatabaseConnection& connection, const Expected& expected, Depth de
 {
     // The server keeps its own pages; what there is to judge is its catalogue.
     if (connection.onServer())
-        return ServerSchema::judge(connection, expected);
+        return ServerSchema::judge(connection, expected, depth);
     Verdict verdict;
     if (depth == Depth::KeyCounters) {
         QSet<QString> all;
@@ -829,7 +831,9 @@ qint64 keyFloor(DatabaseConnection& connection, const Expected& expected, const 
                             .arg(SchemaBuilder::quoted(keyField(*own).name),
                                  SchemaBuilder::quoted(own->name())),
                         {});
-    if (present.contains(QStringLiteral("sqlite_sequence")))
+    if (connection.onServer())
+        floor = qMax(floor, ServerSchema::keyCounter(connection, table, what));
+    else if (present.contains(QStringLiteral("sqlite_sequence")))
         floor = qMax(floor, highest(QStringLiteral("SELECT max(seq) FROM sqlite_sequence WHERE "
                                                    "name = ? COLLATE NOCASE"),
                                     {table}));
@@ -850,6 +854,10 @@ qint64 keyFloor(DatabaseConnection& connection, const Expected& expected, const 
 void raiseCounter(DatabaseConnection& connection, const QString& table, qint64 value,
                   const QString& what)
 {
+    if (connection.onServer()) {
+        ServerSchema::raiseKeyCounter(connection, table, value, what);
+        return;
+    }
     if (connection
             .selectValue(QStringLiteral("SELECT count(*) FROM sqlite_sequence WHERE name = ?"),
                          {table}, what)

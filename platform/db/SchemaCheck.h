@@ -80,7 +80,8 @@ enum class Depth
 {
     KeyCounters, // the key counters only, of a schema found sound before (unchanged since)
     Structure,   // the schema, the version and the key counters: cheap, for every open
-    Content      // and SQLite's integrity check of every table: the table check
+    Content      // and SQLite's integrity check of every table: the table check (on a server,
+                 // which keeps its own pages, the rules' and indexes' definitions instead)
 };
 
 struct Verdict
@@ -160,7 +161,8 @@ QStringList upgrade(DatabaseConnection& connection, const Expected& expected, in
 // with its table must not have its place taken). 0 when there is none. Throws AppError.
 qint64 keyFloor(DatabaseConnection& connection, const Expected& expected, const QString& table);
 
-// Moves the key counter of `table` up to `value` when it is below. Throws AppError.
+// Moves the key counter of `table` up to `value` when it is below (on a server, its identity
+// sequence). Throws AppError.
 void raiseCounter(DatabaseConnection& connection, const QString& table, qint64 value,
                   const QString& what);
 

@@ -2,11 +2,16 @@
 
 #include "DatabaseConnection.h"
 #include "SchemaBuilder.h"
+#include "core/AppError.h"
 
+#include <QScopeGuard>
 #include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <libpq-fe.h>
+
+using SchemaCheck::Depth;
 using SchemaCheck::Finding;
 using SchemaCheck::Kind;
 using SchemaCheck::Verdict;
@@ -118,6 +123,162 @@ void judgeSequences(DatabaseConnection& connection, const SchemaCheck::Expected&
     }
 }
 
+// The identity sequence of a table named by the first two values (the table's name twice).
+const QString SequenceOfTable = QStringLiteral(
+    "CAST(pg_get_serial_sequence(quote_ident(current_schema()) || '.' || quote_ident(?), (SELECT "
+    "attname FROM pg_attribute WHERE attrelid = to_regclass(quote_ident(current_schema()) || '.' "
+    "|| quote_ident(?)) AND attidentity <> '' AND NOT attisdropped)) AS regclass)");
+
+// A relation by its name (the value), in the current schema or among this session's temporary
+// tables.
+const QString InSchema =
+    QStringLiteral("to_regclass(quote_ident(current_schema()) || '.' || quote_ident(?))");
+const QString InTemp = QStringLiteral("to_regclass('pg_temp.' || quote_ident(?))");
+
+// The definitions of a table as the server prints them: its rules by name, and its indexes
+// (the primary key's aside) by name, each as "UNIQUE? USING ..." without the names of the index
+// and the table.
+struct Definitions
+{
+    QHash<QString, QString> rules;
+    QHash<QString, QString> indexes;
+};
+
+Definitions definitionsOf(DatabaseConnection& connection, const QString& relation,
+                          const QString& name)
+{
+    Definitions definitions;
+    for (const QStringList& row :
+         rowsOf(connection,
+                QStringLiteral("SELECT conname, pg_get_constraintdef(oid) FROM pg_constraint "
+                               "WHERE contype = 'c' AND conrelid = %1")
+                    .arg(relation),
+                {name}))
+        definitions.rules.insert(row.at(0), row.at(1));
+    for (const QStringList& row :
+         rowsOf(connection,
+                QStringLiteral("SELECT c.relname, CASE WHEN i.indisunique THEN 'UNIQUE' ELSE '' "
+                               "END || substring(pg_get_indexdef(i.indexrelid) from ' USING .*$') "
+                               "FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid WHERE "
+                               "i.indrelid = %1 AND NOT i.indisprimary")
+                    .arg(relation),
+                {name}))
+        definitions.indexes.insert(row.at(0), row.at(1));
+    return definitions;
+}
+
+// The statement making `index` (SchemaBuilder's) on another table under another name.
+QString indexOn(const TableDef& table, const QString& index, const QString& otherTable,
+                const QString& otherName)
+{
+    const QString on = QStringLiteral(" ON %1 ").arg(SchemaBuilder::quoted(table.name()));
+    return QStringLiteral("CREATE %1INDEX %2 ON %3 %4")
+        .arg(index.startsWith(QLatin1String("CREATE UNIQUE")) ? QStringLiteral("UNIQUE ")
+                                                              : QString(),
+             SchemaBuilder::quoted(otherName), SchemaBuilder::quoted(otherTable),
+             index.mid(index.indexOf(on) + on.size()));
+}
+
+// The definitions each table would have, made as temporary tables of this session and undone
+// before returning, so nothing of them stays, even inside the caller's transaction.
+QList<Definitions> definedBy(DatabaseConnection& connection, const QList<const TableDef*>& tables)
+{
+    const QString what =
+        QStringLiteral("Reading the definitions of %1").arg(connection.description());
+    const bool inTransaction = PQtransactionStatus(connection.serverHandle()) != PQTRANS_IDLE;
+    connection.execute(inTransaction ? QStringLiteral("SAVEPOINT corvantis_expected")
+                                     : QStringLiteral("BEGIN"),
+                       {}, what);
+    const auto undo = qScopeGuard([&] {
+        try {
+            if (inTransaction) {
+                connection.execute(QStringLiteral("ROLLBACK TO SAVEPOINT corvantis_expected"), {},
+                                   what);
+                connection.execute(QStringLiteral("RELEASE SAVEPOINT corvantis_expected"), {},
+                                   what);
+            } else {
+                connection.execute(QStringLiteral("ROLLBACK"), {}, what);
+            }
+        } catch (const AppError&) {
+            // The connection failed: the server drops what the session made.
+        }
+    });
+    QList<Definitions> result;
+    for (const TableDef* table : tables) {
+        const QString scratch = QStringLiteral("corvantis_expected_%1").arg(result.size());
+        const QString create = SchemaBuilder::createTable(*table, SqlEngine::PostgreSQL);
+        connection.execute(
+            QStringLiteral("CREATE TEMP TABLE %1").arg(SchemaBuilder::quoted(scratch)) +
+                create.mid(create.indexOf(QLatin1String(" ("))),
+            {}, what);
+        const QStringList indexes = SchemaBuilder::createIndexes(*table, SqlEngine::PostgreSQL);
+        for (qsizetype i = 0; i < indexes.size(); ++i)
+            connection.execute(indexOn(*table, indexes.at(i), scratch,
+                                       QStringLiteral("%1_%2").arg(scratch).arg(i)),
+                               {}, what);
+        Definitions defined = definitionsOf(connection, InTemp, scratch);
+        // By the names the definitions give the indexes.
+        QHash<QString, QString> byName;
+        for (qsizetype i = 0; i < indexes.size(); ++i)
+            byName.insert(indexNameOf(indexes.at(i)),
+                          defined.indexes.value(QStringLiteral("%1_%2").arg(scratch).arg(i)));
+        defined.indexes = byName;
+        result << defined;
+    }
+    return result;
+}
+
+// Depth::Content: the rules and indexes of the tables found sound, as the server prints them,
+// against what the definitions make.
+void judgeDefinitions(DatabaseConnection& connection, const QList<const TableDef*>& tables,
+                      Verdict& verdict)
+{
+    if (tables.isEmpty())
+        return;
+    const QList<Definitions> defined = definedBy(connection, tables);
+    for (qsizetype t = 0; t < tables.size(); ++t) {
+        const TableDef& table = *tables.at(t);
+        const Definitions live = definitionsOf(connection, InSchema, table.name());
+        const Definitions& wanted = defined.at(t);
+        for (auto rule = wanted.rules.cbegin(); rule != wanted.rules.cend(); ++rule) {
+            const auto found = live.rules.constFind(rule.key());
+            if (found == live.rules.cend() || *found == *rule)
+                continue; // a missing rule is found by the structure's judgement
+            verdict.findings << finding(
+                Kind::Refusal, table.name(),
+                QStringLiteral("The table \"%1\" differs from its definition (the rule \"%2\" "
+                               "differs).")
+                    .arg(table.name(), rule.key()));
+        }
+        for (auto rule = live.rules.cbegin(); rule != live.rules.cend(); ++rule) {
+            if (!wanted.rules.contains(rule.key()))
+                verdict.findings << finding(Kind::Extra, table.name(),
+                                            QStringLiteral("The rule \"%1\" was added to the table "
+                                                           "\"%2\"; the programs leave it alone.")
+                                                .arg(rule.key(), table.name()));
+        }
+        for (const QString& sql : SchemaBuilder::createIndexes(table, SqlEngine::PostgreSQL)) {
+            const QString name = indexNameOf(sql);
+            const auto found = live.indexes.constFind(name);
+            if (found == live.indexes.cend() || *found == wanted.indexes.value(name))
+                continue;
+            // Made anew, so not rebuilt first (a rebuild of what it is now may well fail).
+            verdict.findings.removeIf([&](const Finding& f) {
+                return f.kind == Kind::Repair && f.statements.size() == 1 &&
+                       f.statements.first().sql ==
+                           QStringLiteral("REINDEX INDEX %1").arg(SchemaBuilder::quoted(name));
+            });
+            Finding repair =
+                finding(Kind::Repair, table.name(),
+                        QStringLiteral("The index \"%1\" differs from its definition.").arg(name));
+            repair.statements << SchemaCheck::Statement{
+                QStringLiteral("DROP INDEX %1").arg(SchemaBuilder::quoted(name)), {}};
+            repair.statements << SchemaCheck::Statement{sql, {}};
+            verdict.findings << repair;
+        }
+    }
+}
+
 } // namespace
 
 QStringList ServerSchema::functions()
@@ -176,7 +337,8 @@ void ServerSchema::setVersion(DatabaseConnection& connection, int version, const
         {version}, what);
 }
 
-Verdict ServerSchema::judge(DatabaseConnection& connection, const SchemaCheck::Expected& expected)
+Verdict ServerSchema::judge(DatabaseConnection& connection, const SchemaCheck::Expected& expected,
+                            Depth depth)
 {
     Verdict verdict;
     QHash<QString, QString> relations; // name -> kind (r table, v view, m, p, f, S sequence)
@@ -206,11 +368,16 @@ Verdict ServerSchema::judge(DatabaseConnection& connection, const SchemaCheck::E
                                     text.arg(verdict.version).arg(SchemaBuilder::SchemaVersion));
         return verdict;
     }
-    QSet<QString> indexes, triggers;
-    for (const QStringList& row :
-         rowsOf(connection, QStringLiteral("SELECT indexname, tablename FROM pg_indexes WHERE "
-                                           "schemaname = current_schema()")))
+    QSet<QString> indexes, invalid, triggers;
+    // A failed build or rebuild leaves an index the server neither reads nor (not ready) keeps.
+    for (const QStringList& row : rowsOf(
+             connection, QStringLiteral("SELECT c.relname, i.indisvalid AND i.indisready FROM "
+                                        "pg_index i JOIN pg_class c ON c.oid = i.indexrelid WHERE "
+                                        "c.relnamespace = current_schema()::regnamespace"))) {
         indexes.insert(row.at(0));
+        if (row.at(1) != QLatin1String("true"))
+            invalid.insert(row.at(0));
+    }
     for (const QStringList& row :
          rowsOf(connection, QStringLiteral("SELECT t.tgname FROM pg_trigger t JOIN pg_class c ON "
                                            "c.oid = t.tgrelid WHERE NOT t.tgisinternal AND "
@@ -218,6 +385,17 @@ Verdict ServerSchema::judge(DatabaseConnection& connection, const SchemaCheck::E
         triggers.insert(row.at(0));
     QSet<QString> ours{QLatin1String(VersionTable)};
     QSet<QString> ourIndexes, ourTriggers;
+    QList<const TableDef*> sound;
+    const auto rebuildIfInvalid = [&](const TableDef& table, const QString& index) {
+        if (!invalid.contains(index))
+            return;
+        Finding repair = finding(
+            Kind::Repair, table.name(),
+            QStringLiteral("The index \"%1\" is damaged: the server does not use it.").arg(index));
+        repair.statements << SchemaCheck::Statement{
+            QStringLiteral("REINDEX INDEX %1").arg(SchemaBuilder::quoted(index)), {}};
+        verdict.findings << repair;
+    };
     for (const TableDef& table : expected.tables()) {
         ours.insert(table.name());
         ourIndexes.insert(table.name() + QLatin1String("_pkey"));
@@ -261,11 +439,15 @@ Verdict ServerSchema::judge(DatabaseConnection& connection, const SchemaCheck::E
                     .arg(table.name(), difference));
             continue;
         }
+        sound << &table;
+        rebuildIfInvalid(table, table.name() + QLatin1String("_pkey"));
         for (const QString& sql : SchemaBuilder::createIndexes(table, SqlEngine::PostgreSQL)) {
             const QString name = indexNameOf(sql);
             ourIndexes.insert(name);
-            if (indexes.contains(name))
+            if (indexes.contains(name)) {
+                rebuildIfInvalid(table, name);
                 continue;
+            }
             Finding repair = finding(Kind::Repair, table.name(),
                                      QStringLiteral("The index \"%1\" is missing.").arg(name));
             repair.statements << SchemaCheck::Statement{sql, {}};
@@ -309,5 +491,40 @@ Verdict ServerSchema::judge(DatabaseConnection& connection, const SchemaCheck::E
             present.insert(table.name());
     }
     judgeSequences(connection, expected, present, verdict);
+    if (depth == Depth::Content)
+        judgeDefinitions(connection, sound, verdict);
     return verdict;
+}
+
+QSet<QString> ServerSchema::presentTables(DatabaseConnection& connection, const QString& what)
+{
+    QSet<QString> names;
+    QSqlQuery query = connection.select(
+        QStringLiteral("SELECT relname FROM pg_class WHERE relnamespace = "
+                       "current_schema()::regnamespace AND relkind IN ('r', 'p')"),
+        {}, what);
+    while (DatabaseConnection::next(query, what))
+        names.insert(query.value(0).toString().toLower());
+    return names;
+}
+
+qint64 ServerSchema::keyCounter(DatabaseConnection& connection, const QString& table,
+                                const QString& what)
+{
+    // NULL (none given yet) reads as 0.
+    return connection
+        .selectValue(QStringLiteral("SELECT pg_sequence_last_value(%1)").arg(SequenceOfTable),
+                     {table, table}, what)
+        .toLongLong();
+}
+
+void ServerSchema::raiseKeyCounter(DatabaseConnection& connection, const QString& table,
+                                   qint64 value, const QString& what)
+{
+    if (value < 1)
+        return; // a sequence gives keys from 1 on anyway
+    connection.selectValue(QStringLiteral("SELECT setval(s, ?) FROM (SELECT %1 AS s) q WHERE "
+                                          "coalesce(pg_sequence_last_value(s), 0) < ?")
+                               .arg(SequenceOfTable),
+                           {value, table, table, value}, what);
 }

@@ -7,7 +7,7 @@ namespace {
 // The lock every writer of a server database takes (an advisory lock, held until the
 // transaction ends): writers take turns as they do on a SQLite file, so a change that reads and
 // then writes (a licence count, a key floor) never works from a value another writer is changing.
-constexpr qint64 WriterLock = 0x436f7276616e7473; // "Corvants"
+constexpr qint64 WriterLock = WriteTransaction::ServerLock;
 
 } // namespace
 

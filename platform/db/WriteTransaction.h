@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 class DatabaseConnection;
 
 // A write transaction on a connection: BEGIN IMMEDIATE at construction (taking the write lock
@@ -18,6 +20,10 @@ public:
 
     // Makes the changes permanent. Throws AppError; the destructor then rolls back.
     void commit();
+
+    // The server's writers' lock (an advisory lock of one 64-bit key, held to the transaction's
+    // end), for whoever must ask whether a writer is at work without waiting.
+    static constexpr qint64 ServerLock = 0x436f7276616e7473; // "Corvants"
 
 private:
     DatabaseConnection& m_connection;

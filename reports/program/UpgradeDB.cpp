@@ -7,13 +7,52 @@
 #include "VXCommon.h"
 #include "db/DatabaseConnection.h"
 #include "db/SchemaCheck.h"
+#include "db/WriteTransaction.h"
 
 #include <QDebug>
 #include <QFileInfo>
 #include <sqlite3.h>
 
+namespace {
+
+// The server's writers take one advisory lock (WriteTransaction); asked for without waiting.
+bool serverIsBusy(const QString& directory)
+{
+    const auto connection = InventoryDatabase::connectServer(directory);
+    const QString what = QStringLiteral("Asking %1 for its writers").arg(connection->description());
+    connection->execute(QStringLiteral("BEGIN"), {}, what);
+    const bool free = connection
+                          ->selectValue(QStringLiteral("SELECT pg_try_advisory_xact_lock(?)"),
+                                        {WriteTransaction::ServerLock}, what)
+                          .toBool();
+    connection->execute(QStringLiteral("ROLLBACK"), {}, what);
+    return !free;
+}
+
+// The server keeps its own pages and no file state: its structure, read from the catalogue at
+// every start, is the whole start-up judgement.
+StartupCheck serverStartupCheck(const QString& directory)
+{
+    const auto connection = InventoryDatabase::connectServer(directory);
+    const SchemaCheck::Verdict verdict =
+        SchemaCheck::judge(*connection, SchemaCheck::Expected(InventoryTables()));
+    if (std::any_of(verdict.findings.cbegin(), verdict.findings.cend(),
+                    [](const SchemaCheck::Finding& f) { return f.tableMissing; }))
+        return StartupCheck::Skip;
+    return verdict.refused() || verdict.needsRepair() ? StartupCheck::Run : StartupCheck::Spare;
+}
+
+} // namespace
+
 bool DatabaseIsBusy(const QString& directory)
 {
+    if (InventoryDatabase::onServer(directory)) {
+        try {
+            return serverIsBusy(directory);
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
     const QString file = InventoryDatabase::filePath(directory);
     if (!QFileInfo(file).isFile())
         return false;
@@ -33,6 +72,13 @@ bool DatabaseIsBusy(const QString& directory)
 
 StartupCheck StartupCheckFor(const QString& directory)
 {
+    if (InventoryDatabase::onServer(directory)) {
+        try {
+            return serverStartupCheck(directory);
+        } catch (const std::exception&) {
+            return StartupCheck::Run;
+        }
+    }
     const QString file = InventoryDatabase::filePath(directory);
     if (!QFileInfo(file).isFile())
         return StartupCheck::Run;

@@ -14,7 +14,8 @@ void UpgradeDatabase(const QString& directory);
 
 // True when another connection holds the write lock on the database of `directory` right now,
 // so the check would have to wait for it. Asks once without waiting; false when there is no
-// database file or it cannot be opened (the check then reports that, quietly).
+// database file or it cannot be opened (the check then reports that, quietly). On a server, when
+// another session holds the writers' lock.
 bool DatabaseIsBusy(const QString& directory);
 
 // What the start-up check does with the database of `directory`, from its structure (the
@@ -22,7 +23,9 @@ bool DatabaseIsBusy(const QString& directory);
 // being there); Spare when nothing needs repair and the content check found every table's
 // pages sound while the file was as it is now (SchemaCheck::pagesFoundSound), so it would read
 // them all again for nothing; Run otherwise, and when there is no file or it cannot be read
-// (the check then reports that, quietly). Reads only.
+// (the check then reports that, quietly). Reads only. On a server, which keeps no file state,
+// the structure alone decides: Spare when it is sound, Run when it needs repair (or the server
+// cannot be asked).
 enum class StartupCheck
 {
     Run,
