@@ -7,6 +7,7 @@
 #include "InventoryDatabase.h"
 #include "MakeDB.h"
 #include "TaggedValueList.h"
+#include "TestDatabaseServer.h"
 #include "TestHelpers.h"
 #include "TestMain.h"
 #include "UpgradeDB.h"
@@ -123,6 +124,8 @@ private Q_SLOTS:
     // A missing index loses no row: repaired quietly, every row kept, a backup made.
     void repairsWhatLosesNothing()
     {
+        if (TestDatabaseServer::onServer())
+            QSKIP("A database file's backups and record of sound pages: serverStartupCheck.");
         const QString index = machineIndex(m_dir->path());
         QVERIFY(!index.isEmpty());
         dropIndex(m_dir->path(), index);
@@ -138,6 +141,8 @@ private Q_SLOTS:
     // repaired, copied or shown, and the writer's work goes on.
     void busyDatabaseIsLeftAlone()
     {
+        if (TestDatabaseServer::onServer())
+            QSKIP("A database file's backups and record of sound pages: serverStartupCheck.");
         const QString index = machineIndex(m_dir->path());
         dropIndex(m_dir->path(), index);
         DatabaseConnection writer(InventoryDatabase::filePath(m_dir->path()));
@@ -162,6 +167,8 @@ private Q_SLOTS:
     // parts and jobs that pointed at a lost vendor.
     void missingTableIsLeftForRepairDatabases()
     {
+        if (TestDatabaseServer::onServer())
+            QSKIP("A database file's backups and record of sound pages: serverStartupCheck.");
         const QString file = InventoryDatabase::filePath(m_dir->path());
         DatabaseConnection other(file);
         other.execute("DROP TABLE Vendors", {}, "Damaging");
@@ -206,6 +213,8 @@ private Q_SLOTS:
 
     void unmendableIsIgnored()
     {
+        if (TestDatabaseServer::onServer())
+            QSKIP("A database file's backups and record of sound pages: serverStartupCheck.");
         QFETCH(QString, damage);
         const QString file = InventoryDatabase::filePath(m_dir->path());
         SettingsStore engine(QStringLiteral("Software/Borland/Database Engine"));
@@ -273,6 +282,8 @@ private Q_SLOTS:
 
     void findsDamageChangedOrNot()
     {
+        if (TestDatabaseServer::onServer())
+            QSKIP("A database file's backups and record of sound pages: serverStartupCheck.");
         QFETCH(QString, damage);
         QFETCH(QString, since);
         addVendors(m_dir->path(), 400);
@@ -319,6 +330,8 @@ private Q_SLOTS:
     // A write to a file found sound, even one that keeps its size, takes the record's word away.
     void writeEndsTheRecordOfSoundness()
     {
+        if (TestDatabaseServer::onServer())
+            QSKIP("A database file's backups and record of sound pages: serverStartupCheck.");
         const QString file = InventoryDatabase::filePath(m_dir->path());
         UpgradeDatabase();
         QVERIFY(SchemaCheck::pagesFoundSound(file));
@@ -337,6 +350,61 @@ private Q_SLOTS:
         QVERIFY(!SchemaCheck::pagesFoundSound(file));
         UpgradeDatabase();
         QVERIFY(SchemaCheck::pagesFoundSound(file));
+    }
+
+    // On a server there are no pages of ours to read and no file to keep a record beside: the
+    // catalogue's judgement, read at every start, decides. Sound: nothing runs; an index missing:
+    // repaired quietly, with no copy; a writer at work or a table missing: left alone. Nothing is
+    // ever written into the database directory.
+    void serverStartupCheck_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<int>("check");
+        QTest::addColumn<bool>("indexAfter");
+        QTest::newRow("sound") << "" << int(StartupCheck::Spare) << true;
+        QTest::newRow("index missing") << "index" << int(StartupCheck::Run) << true;
+        QTest::newRow("index missing, a writer at work")
+            << "busy" << int(StartupCheck::Run) << false;
+        QTest::newRow("table missing") << "table" << int(StartupCheck::Skip) << false;
+    }
+
+    void serverStartupCheck()
+    {
+        if (!TestDatabaseServer::onServer())
+            QSKIP("Needs a database server (scripts/test-server.sh).");
+        QFETCH(QString, damage);
+        QFETCH(int, check);
+        QFETCH(bool, indexAfter);
+        QTemporaryDir dir;
+        TestDatabaseServer::prepareDirectory(dir.path());
+        auto db = InventoryDatabase::create(dir.path());
+        pointAt(dir.path() + "/");
+        const QString hasIndexSql =
+            "SELECT count(*) FROM pg_indexes WHERE indexname = 'Computers.ComputerName'";
+        if (damage != "")
+            db->execute("DROP INDEX \"Computers.ComputerName\"", {}, "Damaging");
+        if (damage == "table")
+            db->execute("DROP TABLE \"Vendors\"", {}, "Damaging");
+        QCOMPARE(int(StartupCheckFor(dir.path())), check);
+        std::unique_ptr<WriteTransaction> writing;
+        if (damage == "busy")
+            writing = std::make_unique<WriteTransaction>(*db);
+        QCOMPARE(DatabaseIsBusy(dir.path()), damage == "busy");
+
+        UpgradeDatabase();
+
+        writing.reset();
+        QCOMPARE(db->selectValue(hasIndexSql, {}, "Looking").toInt(), indexAfter ? 1 : 0);
+        QVERIFY(TestEnvironment::messages().shown().isEmpty());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{InventoryDatabase::ServerFileName});
+        if (damage == "table")
+            QVERIFY(InventoryDatabase::open(dir.path())
+                        ->notice()
+                        .contains("The table \"Vendors\" is missing: its rows are lost."));
+        else
+            QCOMPARE(StartupCheckFor(dir.path()),
+                     indexAfter ? StartupCheck::Spare : StartupCheck::Run);
     }
 
     // The start-up shows the catalogue and no message, and holds a registration as a user of

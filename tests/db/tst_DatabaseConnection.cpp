@@ -1,11 +1,13 @@
 // The connection's contract, two programs writing at once, and the users of a database.
 #include "InventoryDatabase.h"
+#include "TestDatabaseServer.h"
 #include "TestMain.h"
 #include "core/AppError.h"
 #include "db/DatabaseUsers.h"
 #include "db/WriteTransaction.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
@@ -45,15 +47,21 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
+        TestDatabaseServer::prepareDirectory(m_dir.path());
         InventoryDatabase::create(m_dir.path());
     }
 
     void handleSettings()
     {
         auto db = InventoryDatabase::open(m_dir.path());
-        QCOMPARE(db->selectValue(QStringLiteral("PRAGMA journal_mode"), {}, {}).toString(),
-                 QStringLiteral("wal"));
-        QCOMPARE(db->selectValue(QStringLiteral("PRAGMA busy_timeout"), {}, {}).toInt(), 5000);
+        if (db->onServer()) {
+            QCOMPARE(db->selectValue(QStringLiteral("SHOW lock_timeout"), {}, {}).toString(),
+                     QStringLiteral("5s"));
+        } else {
+            QCOMPARE(db->selectValue(QStringLiteral("PRAGMA journal_mode"), {}, {}).toString(),
+                     QStringLiteral("wal"));
+            QCOMPARE(db->selectValue(QStringLiteral("PRAGMA busy_timeout"), {}, {}).toInt(), 5000);
+        }
         // A double-quoted word is an identifier only: a mistaken splice fails loudly.
         try {
             db->execute(QStringLiteral("INSERT INTO \"Vendors\" (\"Organisation\") VALUES "
@@ -117,7 +125,8 @@ private Q_SLOTS:
         QCOMPARE(watcher->dataVersion(), start);
         writer->execute(QStringLiteral("INSERT INTO \"Vendors\" (\"Organisation\") VALUES ('B')"),
                         {}, {});
-        QVERIFY(watcher->dataVersion() != start);
+        // A server's notice arrives a moment after the commit.
+        QTRY_VERIFY(watcher->dataVersion() != start);
     }
 
     // Two programs, each adding rows and counting in one shared row, every change in its own
@@ -125,6 +134,7 @@ private Q_SLOTS:
     void twoProgramsWriteAtOnce()
     {
         QTemporaryDir dir;
+        TestDatabaseServer::prepareDirectory(dir.path());
         {
             auto db = InventoryDatabase::create(dir.path());
             db->execute(QStringLiteral("INSERT INTO \"Vendors\" (\"Organisation\", \"Phone\") "
@@ -159,40 +169,59 @@ private Q_SLOTS:
             2 * perProgram);
     }
 
+    // On a server the users are its sessions holding the users' lock: a program's other
+    // connections (its tables) are not counted, and one killed is gone once the server notices
+    // its connection closed.
     void usersCountSeesLiveProgramsOnly()
     {
         QTemporaryDir dir;
+        TestDatabaseServer::prepareDirectory(dir.path());
+        auto tables = InventoryDatabase::create(dir.path());
         QCOMPARE(DatabaseUsers::count(dir.path()), 0);
         auto first = startHelper({QStringLiteral("hold"), dir.path()});
         auto second = startHelper({QStringLiteral("hold"), dir.path()});
         QVERIFY(first && second);
         QCOMPARE(DatabaseUsers::count(dir.path()), 2);
+        if (tables->onServer()) {
+            // Each registration is a session named by its program.
+            QCOMPARE(tables
+                         ->selectValue(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE "
+                                                      "datname = current_database() AND "
+                                                      "application_name = ?"),
+                                       {QStringLiteral("DbTestHelper")}, {})
+                         .toInt(),
+                     2);
+        }
         {
             DatabaseUsers self(dir.path(), QStringLiteral("tst"));
             QCOMPARE(DatabaseUsers::count(dir.path()), 3);
         }
-        QCOMPARE(DatabaseUsers::count(dir.path()), 2);
+        QTRY_COMPARE(DatabaseUsers::count(dir.path()), 2);
 
         first->kill(); // a crash: no chance to clean up
         QVERIFY(first->waitForFinished(10000));
-        QCOMPARE(DatabaseUsers::count(dir.path()), 1);
+        QTRY_COMPARE(DatabaseUsers::count(dir.path()), 1);
         second->kill();
         QVERIFY(second->waitForFinished(10000));
-        QCOMPARE(DatabaseUsers::count(dir.path()), 0);
-        // The crashed programs' files are gone too.
+        QTRY_COMPARE(DatabaseUsers::count(dir.path()), 0);
+        // The crashed programs' files are gone too; on a server none were ever made.
         QCOMPARE(QDir(DatabaseUsers::folder(dir.path())).entryList(QDir::Files | QDir::Hidden),
                  QStringList());
+        QCOMPARE(QFileInfo::exists(DatabaseUsers::folder(dir.path())), !tables->onServer());
     }
 
     void userEndingNormallyLeavesNoFile()
     {
         QTemporaryDir dir;
+        TestDatabaseServer::prepareDirectory(dir.path());
+        InventoryDatabase::create(dir.path());
         auto helper = startHelper({QStringLiteral("hold"), dir.path()});
         QVERIFY(helper);
         QCOMPARE(DatabaseUsers::count(dir.path()), 1);
         helper->write("go\n");
         QVERIFY(helper->waitForFinished(10000));
         QCOMPARE(helper->exitCode(), 0);
+        QTRY_COMPARE(DatabaseUsers::count(dir.path()), 0);
         QCOMPARE(QDir(DatabaseUsers::folder(dir.path())).entryList(QDir::Files | QDir::Hidden),
                  QStringList());
     }

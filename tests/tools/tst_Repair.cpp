@@ -1,5 +1,6 @@
 #include "MainWindowFixture.h"
 #include "QuillmoorStartup.h"
+#include "TestDatabaseServer.h"
 #include "TestMain.h"
 
 #include "data/Dataset.h"
@@ -19,12 +20,19 @@ const QString Refused = QStringLiteral(
     "databases. To repair the databases please ensure that all other applications are closed "
     "first.");
 
-// Another program holding the database: a process of its own registered as a user.
+// Another program holding the database: a process of its own registered as a user, with a
+// settings folder of its own when given one (as on another machine; on a server it connects
+// over TCP as every test program does).
 class OtherProgram
 {
 public:
-    explicit OtherProgram(const QString& directory)
+    explicit OtherProgram(const QString& directory, const QString& settingsFolder = {})
     {
+        if (!settingsFolder.isEmpty()) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("XDG_CONFIG_HOME"), settingsFolder);
+            process.setProcessEnvironment(environment);
+        }
         process.start(QStringLiteral(DATABASE_USER_HELPER), {directory});
         QVERIFY(process.waitForStarted());
         QVERIFY(process.waitForReadyRead(10000));
@@ -52,8 +60,13 @@ QStringList closedDatasets(TmodMain& module)
 
 QStringList computerIndexes(DatabaseConnection& db)
 {
-    return rowTexts(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND "
-                                       "tbl_name = 'Computers' AND sql IS NOT NULL ORDER BY name"));
+    return rowTexts(db, db.onServer()
+                            ? QStringLiteral("SELECT indexname AS name FROM pg_indexes WHERE "
+                                             "tablename = 'Computers' AND indexname <> "
+                                             "'Computers_pkey' ORDER BY name")
+                            : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' "
+                                             "AND tbl_name = 'Computers' AND sql IS NOT NULL "
+                                             "ORDER BY name"));
 }
 
 void setEngineDirectory(const QString& directory)
@@ -109,6 +122,45 @@ private Q_SLOTS:
         DatabaseUsers second(fx.dir.path(), QStringLiteral("Fennickel"));
         fx.window->RepairDatabases1Click();
         QCOMPARE(TestEnvironment::messages().texts(), QStringList{Refused.arg(2)});
+    }
+
+    // Two machines: another program, with settings of its own, has the database open (on a
+    // server, a session of its own over TCP). Repair is refused and changes nothing while it is
+    // connected, and runs once it has closed.
+    void refusedWhileAnotherMachineIsConnectedAndAllowedOnceItCloses()
+    {
+        TestEnvironment::clearSettings();
+        TestEnvironment::messages().clear();
+        QTemporaryDir dir;
+        TestDatabaseServer::prepareDirectory(dir.path());
+        auto db = InventoryDatabase::create(dir.path());
+        const QStringList indexes = computerIndexes(*db);
+        db->execute(QStringLiteral("DROP INDEX \"Computers.ComputerName\""), {},
+                    QStringLiteral("test"));
+        {
+            SettingsStore settings;
+            settings.writeString(QStringLiteral("Network Directory"), dir.path());
+            settings.sync();
+        }
+        TmodMain module;
+        module.modMainCreate();
+        module.RefreshTimer->stop();
+        TfrmMain window(&module);
+        QTemporaryDir otherSettings;
+        auto other = std::make_unique<OtherProgram>(dir.path(), otherSettings.path());
+
+        window.command(QStringLiteral("RepairDatabases1"))->trigger();
+        QCOMPARE(TestEnvironment::messages().texts(), QStringList{Refused.arg(1)});
+        QCOMPARE(computerIndexes(*db).size(), indexes.size() - 1);
+
+        other.reset(); // it closes
+        QTRY_COMPARE(DatabaseUsers::count(dir.path()), 1);
+        TestEnvironment::messages().clear();
+        window.command(QStringLiteral("RepairDatabases1"))->trigger();
+        QCOMPARE(TestEnvironment::messages().texts(), QStringList());
+        QCOMPARE(window.statusText(), QStringLiteral("Done"));
+        QCOMPARE(computerIndexes(*db), indexes);
+        QCOMPARE(closedDatasets(module), QStringList());
     }
 
     // A program that was killed cannot unregister; its lock went with it, so it is not counted.
@@ -200,7 +252,7 @@ private Q_SLOTS:
         MainWindowFixture fx;
         const int lost = fx.insert(QStringLiteral("Vendors"), {{"Organisation", "Gone Ltd"}});
         fx.insert(QStringLiteral("Computers"), {{"Name", "Alpha"}, {"VendorID", lost}});
-        fx.other->execute(QStringLiteral("DROP TABLE Vendors"), {}, QStringLiteral("test"));
+        fx.other->execute(QStringLiteral("DROP TABLE \"Vendors\""), {}, QStringLiteral("test"));
 
         QuillmoorStartup startup;
         QVERIFY(startup.run());
