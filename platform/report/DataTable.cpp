@@ -19,6 +19,19 @@ int DataTable::addColumn(const QString& field)
     return index;
 }
 
+void DataTable::addColumns(const QStringList& fields)
+{
+    const qsizetype before = m_fields.size();
+    for (const QString& field : fields) {
+        if (column(field) < 0)
+            m_fields.append(field);
+    }
+    if (m_fields.size() == before)
+        return;
+    for (QVector<QVariant>& values : m_rows)
+        values.resize(m_fields.size());
+}
+
 void DataTable::appendRow(QVector<QVariant> values)
 {
     values.resize(m_fields.size());

@@ -21,6 +21,9 @@ public:
     int column(const QString& field) const { return int(m_fields.indexOf(field)); }
     // Adds a column (null in every row) unless it exists; returns its index.
     int addColumn(const QString& field);
+    // Adds each of the columns that does not exist yet, in order, as addColumn() one by one
+    // would, growing each row once.
+    void addColumns(const QStringList& fields);
 
     int rowCount() const { return int(m_rows.size()); }
     const QVector<QVariant>& row(int index) const { return m_rows.at(index); }

@@ -28,6 +28,32 @@ QHash<QString, QList<int>> groupByKey(const DataTable& table, int column)
     return groups;
 }
 
+// The date of an ISO date text. Stored dates are mostly plain "yyyy-MM-dd": read digit by
+// digit, they spare Qt's general parsing, to the same result.
+QDate isoDate(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QString) {
+        const QString& text = *static_cast<const QString*>(value.constData());
+        const auto digits = [&text](qsizetype from, qsizetype count, int& number) {
+            number = 0;
+            for (qsizetype i = from; i < from + count; ++i) {
+                const char16_t c = text.at(i).unicode();
+                if (c < u'0' || c > u'9')
+                    return false;
+                number = number * 10 + (c - u'0');
+            }
+            return true;
+        };
+        int year = 0;
+        int month = 0;
+        int day = 0;
+        if (text.size() == 10 && text.at(4) == QLatin1Char('-') && text.at(7) == QLatin1Char('-') &&
+            digits(0, 4, year) && digits(5, 2, month) && digits(8, 2, day))
+            return QDate(year, month, day);
+    }
+    return QDate::fromString(value.toString(), Qt::ISODate);
+}
+
 void convertDates(DataTable& table, const DatasetDefinition& definition)
 {
     for (const QString& field : definition.dateFields) {
@@ -36,10 +62,25 @@ void convertDates(DataTable& table, const DatasetDefinition& definition)
             QVariant& value = table.row(row)[column];
             if (value.typeId() == QMetaType::QDate)
                 continue;
-            const QDate date = QDate::fromString(value.toString(), Qt::ISODate);
+            const QDate date = isoDate(value);
             value = date.isValid() ? QVariant(date) : QVariant();
         }
     }
+}
+
+// Adds the columns of the lookups, then of the calculated fields, growing the rows once. A
+// lookup's key must be there before its own column, as when the columns are added in turn.
+void addColumns(DataTable& table, const DatasetDefinition& definition)
+{
+    QStringList columns;
+    for (const LookupField& lookup : definition.lookups) {
+        if (!columns.contains(lookup.keyField))
+            requireColumn(table, lookup.keyField, definition.name);
+        columns.append(lookup.name);
+    }
+    for (const CalculatedField& calculated : definition.calculated)
+        columns.append(calculated.name);
+    table.addColumns(columns);
 }
 
 // Lookups that read the same table by the same keys share one read.
@@ -199,6 +240,7 @@ void ReportData::add(const DatasetDefinition& definition, DataTable table,
         }
     };
 
+    addColumns(table, definition);
     applyLookups(table, definition, lookups);
     for (const CalculatedField& calculated : definition.calculated) {
         const int target = table.addColumn(calculated.name);

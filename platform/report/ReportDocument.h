@@ -37,6 +37,9 @@ struct PlacedItem
     std::optional<SystemVariable> variable;
 };
 
+// Every member may be moved in memory as it is, so lists of items grow without moving each.
+Q_DECLARE_TYPEINFO(PlacedItem, Q_RELOCATABLE_TYPE);
+
 struct ReportPage
 {
     QList<PlacedItem> items;

@@ -22,6 +22,9 @@ struct StripItem
 {
     PlacedItem item;
 };
+} // namespace
+Q_DECLARE_TYPEINFO(StripItem, Q_RELOCATABLE_TYPE);
+namespace {
 
 struct Strip;
 
@@ -606,8 +609,12 @@ void Paginator::putItems(StripType& strip, double from, double to, double atY)
 
 void Paginator::startPage()
 {
-    if (m_started > 0)
+    if (m_started > 0) {
+        const qsizetype items = m_page.items.size();
         m_done.append(std::exchange(m_page, {}));
+        // Pages of a report hold about as many items each.
+        m_page.items.reserve(items);
+    }
     ++m_started;
     const double margin = m_report.margin;
     m_y = margin;

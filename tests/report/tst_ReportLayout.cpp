@@ -509,6 +509,38 @@ private Q_SLOTS:
         QVERIFY(data.rows("Parts", 2).isEmpty());
     }
 
+    // Dates stored as text read as their days, whatever separates the parts and whatever
+    // follows the day; a text that names no day reads as null.
+    void storedDatesReadAsDays_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QDate>("day");
+        QTest::newRow("plain") << QVariant("2023-12-01") << QDate(2023, 12, 1);
+        QTest::newRow("other separators") << QVariant("2023/12/01") << QDate(2023, 12, 1);
+        QTest::newRow("with a time") << QVariant("2023-12-01T08:30:00") << QDate(2023, 12, 1);
+        QTest::newRow("no such day") << QVariant("2023-02-30") << QDate();
+        QTest::newRow("year 0") << QVariant("0000-01-01") << QDate();
+        QTest::newRow("short month") << QVariant("2023-1-01") << QDate();
+        QTest::newRow("signed") << QVariant("+023-12-01") << QDate();
+        QTest::newRow("empty") << QVariant("") << QDate();
+        QTest::newRow("null") << QVariant() << QDate();
+    }
+
+    void storedDatesReadAsDays()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(QDate, day);
+        DatasetDefinition rows;
+        rows.name = "Rows";
+        rows.dateFields = {"Bought"};
+        const ReportData data = ReportData::build({rows}, {{"Rows", makeTable({"Bought"}, {{stored}})}});
+        const QVariant read = data.table("Rows").row(0).at(0);
+        if (day.isValid())
+            QCOMPARE(read, QVariant(day));
+        else
+            QVERIFY(read.isNull());
+    }
+
     // Text is measured (and painted, with the same font) shaped: Arabic letters join, so a word
     // is not as wide as its letters set apart.
     void arabicIsShaped()
