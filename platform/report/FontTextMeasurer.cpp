@@ -122,12 +122,10 @@ double FontTextMeasurer::lineHeight(const ReportFont& font) const
 bool FontTextMeasurer::surelyFits(const QString& text, double width, const ReportFont& font) const
 {
     FontEntry& measured = entry(font);
-    const auto advance = [&measured](char16_t code) {
-        double& known = measured.advances[code];
-        if (known < 0)
-            known = measured.metrics.horizontalAdvance(QChar(code));
-        return known;
-    };
+    if (measured.pairExcess.empty())
+        measured.pairExcess.assign(PrintableCount * PrintableCount, std::nanf(""));
+    // Every character of every value passes here: what is known is read straight from the
+    // tables, and only what is not is measured.
     double sum = 0;
     int previous = -1;
     for (const QChar c : text) {
@@ -135,9 +133,15 @@ bool FontTextMeasurer::surelyFits(const QString& text, double width, const Repor
         const int index = printableIndex(code);
         if (index < 0)
             return false; // shaping may do more than place the characters side by side
-        sum += advance(code);
-        if (previous >= 0)
-            sum += pairExcess(measured, previous, index);
+        double& advance = measured.advances[code];
+        if (advance < 0)
+            advance = measured.metrics.horizontalAdvance(QChar(code));
+        sum += advance;
+        if (previous >= 0) {
+            const float excess =
+                measured.pairExcess[std::size_t(previous * PrintableCount + index)];
+            sum += std::isnan(excess) ? pairExcess(measured, previous, index) : double(excess);
+        }
         previous = index;
     }
     const double bound =

@@ -3,6 +3,7 @@
 #include "core/AppError.h"
 
 #include <algorithm>
+#include <bit>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -228,9 +229,11 @@ public:
     const std::vector<double>& values() const { return m_values; }
 
 private:
+    // The product's top bits: lengths such as 4.5 or 10 have none but their top bits set, which
+    // the lower bits of a product would not tell apart.
     std::size_t slotOf(quint64 bits) const
     {
-        return std::size_t((bits * 0x9E3779B97F4A7C15ull) >> 32) & m_mask;
+        return std::size_t((bits * 0x9E3779B97F4A7C15ull) >> m_shift);
     }
     void resize(std::size_t slots)
     {
@@ -238,6 +241,7 @@ private:
         m_bits.assign(slots, 0);
         m_indexes.assign(slots, 0);
         m_mask = slots - 1;
+        m_shift = 64 - std::countr_zero(slots);
         m_generation = 1;
     }
     // Twice the slots, the page's lengths so far put in again.
@@ -255,6 +259,7 @@ private:
     std::vector<quint32> m_indexes;
     std::vector<double> m_values;
     std::size_t m_mask = 0;
+    int m_shift = 64;
     quint32 m_generation = 1;
 };
 
