@@ -163,6 +163,15 @@ public:
     }
 
     Strip band(const ReportBand& band, double left, const RowContext* rows);
+    // Takes back a strip whose items are used, so that the next band's are put in its room.
+    void recycle(Strip&& used)
+    {
+        used.items.clear();
+        used.cuts.clear();
+        used.headings.clear();
+        used.height = 0;
+        m_spare = std::move(used);
+    }
     Strip section(const ReportSection& section, double left, const RowContext* outer);
     // The body's master rows; every row when the body has no master link.
     QList<int> bodyRows(const ReportSection& body) const { return m_data->rows(body.dataset, -1); }
@@ -192,6 +201,7 @@ private:
     // over, and the locale is slow to format them.
     QHash<qint64, QString> m_dateTexts;
     QStringList m_lines; // a value's lines, kept for its room
+    Strip m_spare;       // see recycle()
 };
 
 QString Layouter::displayText(const QVariant* value)
@@ -402,7 +412,7 @@ Strip Layouter::band(const ReportBand& band, double left, const RowContext* rows
     const qsizetype count = band.elements.size();
     // Each element's items go straight to the band's strip, their tops from the element's
     // own; once every element's height is known, each is moved down to its place.
-    Strip strip;
+    Strip strip = std::exchange(m_spare, Strip());
     strip.items.reserve(plan.items);
     QVarLengthArray<ElementSpan, 32> spans(count + 1);
     for (qsizetype i = 0; i < count; ++i) {
@@ -525,8 +535,8 @@ public:
         startPage();
     }
 
-    // Takes the strip's items.
-    void place(Strip strip);
+    // Takes the strip's items; returns the strip, its items used.
+    Strip place(Strip strip);
     // The last page joins the finished ones.
     void finish() { m_done.append(std::move(m_page)); }
     QList<ReportPage> takePages() { return std::exchange(m_done, {}); }
@@ -630,7 +640,7 @@ void Paginator::startPage()
     m_bodyEmpty = true;
 }
 
-void Paginator::place(Strip strip)
+Strip Paginator::place(Strip strip)
 {
     QList<qsizetype> byTop; // sorted once the strip is broken across pages
     double offset = 0;
@@ -640,7 +650,7 @@ void Paginator::place(Strip strip)
             take(strip, byTop, offset, strip.height + 1, m_y);
             m_y += strip.height - offset;
             m_bodyEmpty = false;
-            return;
+            return strip;
         }
         // The lowest cut that still fits on this page.
         const auto after =
@@ -666,6 +676,7 @@ void Paginator::place(Strip strip)
         startPage();
         repeatHeadings(strip, offset);
     }
+    return strip;
 }
 
 // Under the page header, the heading of every list whose rows go on past the break at `at`,
@@ -718,10 +729,10 @@ void ReportPager::place(const ReportData& data)
                                         layouter.band(state.report.pageFooter, left, nullptr));
     for (int row : rows) {
         if (row < 0) {
-            state.paginator->place(layouter.band(body.detail, left, nullptr));
+            layouter.recycle(state.paginator->place(layouter.band(body.detail, left, nullptr)));
         } else {
             const RowContext current{body.dataset, row, nullptr};
-            state.paginator->place(layouter.band(body.detail, left, &current));
+            layouter.recycle(state.paginator->place(layouter.band(body.detail, left, &current)));
         }
     }
 }
