@@ -187,10 +187,18 @@ void DatabaseConnection::useWriteAheadLog()
              QStringLiteral("the journal mode stayed \"%1\"").arg(mode.toString()));
 }
 
+// On a server Qt reads a forward-only query's rows one at a time while the connection waits,
+// and any other statement run meanwhile (a dataset's read through libpq, another query) drops
+// the rest without a word; the whole result is therefore read at once there.
+void DatabaseConnection::readMode(QSqlQuery& query) const
+{
+    query.setForwardOnly(!onServer());
+}
+
 QSqlQuery DatabaseConnection::prepare(const QString& sql, const QString& what)
 {
     QSqlQuery query(m_db);
-    query.setForwardOnly(true);
+    readMode(query);
     if (!query.prepare(sql))
         fail(what, query.lastError());
     return query;
@@ -207,7 +215,7 @@ void DatabaseConnection::run(QSqlQuery& query, const QVariantList& values, const
 QSqlQuery DatabaseConnection::unprepared(const QString& sql, const QString& what)
 {
     QSqlQuery query(m_db);
-    query.setForwardOnly(true);
+    readMode(query);
     if (!query.exec(sql))
         fail(what, query.lastError());
     return query;

@@ -99,7 +99,8 @@ public:
     // Prepares, binds and executes a statement that returns no rows; returns the number of rows
     // it changed. Throws AppError.
     int execute(const QString& sql, const QVariantList& values, const QString& what);
-    // Prepares, binds and executes a query; the result is forward-only, before its first row.
+    // Prepares, binds and executes a query; the result is read forward, before its first row
+    // (on a server every row is fetched at once, so other statements may run meanwhile).
     QSqlQuery select(const QString& sql, const QVariantList& values, const QString& what);
     // The first column of the first row, or a null QVariant when there is no row.
     QVariant selectValue(const QString& sql, const QVariantList& values, const QString& what);
@@ -159,6 +160,7 @@ private:
     void configureHandle();
     void configureServer();
     QSqlQuery unprepared(const QString& sql, const QString& what);
+    void readMode(QSqlQuery& query) const;
 
     QString m_filePath;
     QString m_connectionName;

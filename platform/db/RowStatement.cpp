@@ -150,6 +150,10 @@ struct RowStatement::Server
     {
         result.reset();
         row = 0;
+        // libpq would drop the rest of a statement still reading (a QSqlQuery's one row at a
+        // time) without a word; that must never pass for its end.
+        if (PQtransactionStatus(connection) == PQTRANS_ACTIVE)
+            return QStringLiteral("another statement is still reading rows on this connection");
         std::vector<const char*> texts(values.size());
         std::vector<int> lengths(values.size());
         for (size_t i = 0; i < values.size(); ++i) {

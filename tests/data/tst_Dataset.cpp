@@ -1021,6 +1021,48 @@ private Q_SLOTS:
                  qPrintable(error));
     }
 
+    // A query the program is still going through keeps every row while datasets read and
+    // re-read on the same connection; a statement left reading one row at a time behind the
+    // connection's back makes the dataset's read fail, never cut its rows short.
+    void readingQueryKeepsItsRowsWhileDatasetsRead()
+    {
+        DataFixture fx;
+        for (int i = 0; i < 5; ++i)
+            fx.addComputer(QStringLiteral("M%1").arg(i));
+        auto ds = machines(fx);
+        const QString names = DataFixture::sql(QStringLiteral("SELECT Name FROM Computers"));
+        QSqlQuery plain = fx.db->select(names, {}, QStringLiteral("Reading"));
+        QSqlQuery bound = fx.db->select(
+            DataFixture::sql(QStringLiteral("SELECT Name FROM Computers WHERE ID > ?")), {0},
+            QStringLiteral("Reading"));
+        QVERIFY(plain.next());
+        QVERIFY(bound.next());
+        ds->open();
+        ds->last();
+        ds->refresh();
+        QCOMPARE(ds->rowCount(), 5);
+        int rows = 1;
+        while (plain.next())
+            ++rows;
+        QCOMPARE(rows, 5);
+        rows = 1;
+        while (bound.next())
+            ++rows;
+        QCOMPARE(rows, 5);
+
+        if (!DataFixture::onServer())
+            return;
+        QSqlQuery oneAtATime(fx.db->database());
+        oneAtATime.setForwardOnly(true);
+        QVERIFY(oneAtATime.exec(names));
+        QVERIFY(oneAtATime.next());
+        QVERIFY(errorOf([&] { ds->refresh(); }).contains(QLatin1String("still reading")));
+        rows = 1;
+        while (oneAtATime.next())
+            ++rows;
+        QCOMPARE(rows, 5);
+    }
+
     void openFailsClearly()
     {
         DataFixture fx;
