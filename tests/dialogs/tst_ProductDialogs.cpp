@@ -88,7 +88,7 @@ private Q_SLOTS:
                           {});
         click(dialog.get(), "btnOK");
         QVERIFY(!dialog->isVisible());
-        QCOMPARE(m_data->rows(ProductColumns + QStringLiteral("WHERE ProductID = ?"), {id}),
+        QCOMPARE(m_data->rows(ProductColumns + QStringLiteral("WHERE \"ProductID\" = ?"), {id}),
                  QStringList{QStringLiteral(
                      "ProductName=Office|Publisher=NULL|Version=8|Platform=Linux|Notes=theirs")});
     }

@@ -120,7 +120,7 @@ private:
 
     QStringList jobRow(int id)
     {
-        return m_data->rows(LogColumns + QStringLiteral("WHERE ID = ?"), {id});
+        return m_data->rows(LogColumns + QStringLiteral("WHERE \"ID\" = ?"), {id});
     }
 
     // A dialog shown for a test: New over m_log, or Edit on the job with key editId.

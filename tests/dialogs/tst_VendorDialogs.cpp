@@ -223,7 +223,7 @@ private Q_SLOTS:
         click(dialog.get(), "btnOK");
         QVERIFY(!dialog->isVisible());
         // A cleared contact is stored empty; an address as one text with its line break.
-        QCOMPARE(m_data->rows(VendorColumns + QStringLiteral("WHERE ID = ?"), {id}),
+        QCOMPARE(m_data->rows(VendorColumns + QStringLiteral("WHERE \"ID\" = ?"), {id}),
                  QStringList{QStringLiteral(
                      "Organisation=Acme|Contact=NULL|Phone=NULL|Fax=NULL|E-mail=NULL|"
                      "Postal Address=PO Box 7\nHarwich|Physical Address=Unit 4\nDock Road|"

@@ -145,9 +145,6 @@ private:
 
 Q_DECLARE_METATYPE(Starter)
 
-// The programs' windows read through datasets, which do not read a server database yet.
-constexpr char DatasetsPending[] = "The datasets do not read a server database yet";
-
 class tst_ProgramDatabase : public QObject
 {
     Q_OBJECT
@@ -173,8 +170,6 @@ private Q_SLOTS:
     void eachProgramNamesItsDatabase()
     {
         QFETCH(Starter, start);
-        if (TestDatabaseServer::onServer())
-            QSKIP(DatasetsPending);
         TestDatabase data;
         nameDatabaseDirectory(data.directory());
         const Started started = start();
@@ -304,8 +299,6 @@ private Q_SLOTS:
     {
         if (!TestDatabaseServer::onServer())
             QSKIP("Needs a database server (scripts/test-server.sh)");
-        if (TestDatabaseServer::onServer())
-            QSKIP(DatasetsPending);
         QTemporaryDir dir;
         {
             const auto file = InventoryDatabase::create(dir.path());
