@@ -2,6 +2,7 @@
 // leaving the directory and the file as they were.
 #include "InventoryDatabase.h"
 #include "TableDefinitions.h"
+#include "TestDatabaseServer.h"
 #include "TestHelpers.h"
 #include "TestMain.h"
 #include "core/AppError.h"
@@ -49,6 +50,16 @@ void alter(const QString& file, const QString& sql)
     QSqlDatabase::removeDatabase(name);
 }
 
+// Changes a fresh inventory database in `directory` with raw SQL, past every check of ours, on
+// whichever engine holds it.
+void alterIn(const QString& directory, const QString& sql)
+{
+    if (InventoryDatabase::onServer(directory))
+        InventoryDatabase::connectServer(directory)->execute(sql, {}, QStringLiteral("Altering"));
+    else
+        alter(InventoryDatabase::filePath(directory), sql);
+}
+
 // Makes a file or folder unwritable for this user, or writable again: root ignores modes, so it
 // marks it immutable instead. True when it worked.
 bool setWritable(const QString& path, bool writable)
@@ -84,6 +95,8 @@ private Q_SLOTS:
 
     void programFolderWithoutDatabaseGetsTheEmptyTables()
     {
+        if (TestDatabaseServer::onServer())
+            QSKIP("The program folder's default database is a file.");
         QTemporaryDir folder;
         ProgramFolder::setPath(folder.path());
         {
@@ -112,6 +125,8 @@ private Q_SLOTS:
 
     void otherDirectoryWithoutDatabaseIsAnError()
     {
+        if (TestDatabaseServer::onServer())
+            QSKIP("A directory without a connection file holds no server database.");
         QTemporaryDir dir;
         const QString message = errorOf([&] { InventoryDatabase::open(dir.path()); });
         QVERIFY2(message.contains(dir.filePath(QStringLiteral("Corvantis.sqlite"))),
@@ -176,6 +191,8 @@ private Q_SLOTS:
     }
     void foreignFileIsRefusedAndKept()
     {
+        if (TestDatabaseServer::onServer())
+            QSKIP("Foreign files; a server database of another schema: tst_ServerDatabase.");
         QFETCH(QString, alteration);
         QFETCH(QByteArray, content);
         QFETCH(QString, message);
@@ -210,46 +227,65 @@ private Q_SLOTS:
     // Repair Databases. Either way every row is still there.
     void toleratedAndRepairableDamageOpens_data()
     {
-        QTest::addColumn<QString>("alteration");
-        QTest::addColumn<QString>("notice"); // "" for none
+        QTest::addColumn<QString>("alteration"); // statements separated by " || "
+        QTest::addColumn<QString>("onServer");   // the same on a server, where it differs
+        QTest::addColumn<QString>("notice");     // "" for none
         // Added objects are named in the line, so an administrator sees them.
         QTest::newRow("added table")
-            << "CREATE TABLE \"Other\" (x)"
+            << "CREATE TABLE \"Other\" (x)" << "CREATE TABLE \"Other\" (x integer)"
             << "The table \"Other\" was added to the database; the programs leave it alone.";
         QTest::newRow("added view")
-            << "CREATE VIEW \"Names\" AS SELECT \"Name\" FROM \"Computers\""
+            << "CREATE VIEW \"Names\" AS SELECT \"Name\" FROM \"Computers\"" << ""
             << "The view \"Names\" was added to the database; the programs leave it alone.";
         QTest::newRow("added trigger")
             << "CREATE TRIGGER \"Stamp\" AFTER INSERT ON \"Vendors\" BEGIN SELECT 1; END"
+            << "CREATE FUNCTION stamp() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RETURN NULL; "
+               "END $$ || CREATE TRIGGER \"Stamp\" AFTER INSERT ON \"Vendors\" FOR EACH ROW "
+               "EXECUTE FUNCTION stamp()"
             << "The trigger \"Stamp\" was added to the database; the programs leave it alone.";
         QTest::newRow("added index")
-            << "CREATE INDEX \"Vendors.ByPhone\" ON \"Vendors\" (\"Phone\")"
+            << "CREATE INDEX \"Vendors.ByPhone\" ON \"Vendors\" (\"Phone\")" << ""
             << "The index \"Vendors.ByPhone\" was added to the database; the programs leave it "
                "alone.";
         QTest::newRow("index dropped")
-            << "DROP INDEX \"Computers.ComputerName\""
+            << "DROP INDEX \"Computers.ComputerName\"" << ""
             << "The database needs repair (Tools > Repair Databases). The index "
                "\"Computers.ComputerName\" is missing.";
+        // A server prints its definitions in its own words: only the table check compares them
+        // (tst_TableRepairEngines), not every open.
         QTest::newRow("index on another field")
             << "DROP INDEX \"Vendors.Vendor\" || CREATE INDEX \"Vendors.Vendor\" ON \"Vendors\" "
                "(\"Fax\")"
-            << "The database needs repair (Tools > Repair Databases). The index \"Vendors.Vendor\" "
-               "differs";
+            << ""
+            << (TestDatabaseServer::onServer()
+                    ? ""
+                    : "The database needs repair (Tools > Repair Databases). The index "
+                      "\"Vendors.Vendor\" differs");
         QTest::newRow("key counter behind")
             << "UPDATE sqlite_sequence SET seq = 0 WHERE name = 'Vendors'"
+            << "SELECT setval(pg_get_serial_sequence('\"Vendors\"', 'ID'), 1, false)"
             << "The key counter of the table \"Vendors\" is behind its highest key.";
+        QTest::newRow("change notice dropped")
+            << "" << "DROP TRIGGER \"Vendors.Changed\" ON \"Vendors\""
+            << "The database needs repair (Tools > Repair Databases). The change notice of the "
+               "table \"Vendors\" is missing";
     }
     void toleratedAndRepairableDamageOpens()
     {
         QFETCH(QString, alteration);
+        QFETCH(QString, onServer);
         QFETCH(QString, notice);
+        if (TestDatabaseServer::onServer() && !onServer.isEmpty())
+            alteration = onServer;
+        if (alteration.isEmpty())
+            QSKIP("No such damage on this engine.");
         QTemporaryDir dir;
-        const QString file = InventoryDatabase::filePath(dir.path());
+        TestDatabaseServer::prepareDirectory(dir.path());
         InventoryDatabase::create(dir.path())
             ->execute(QStringLiteral("INSERT INTO \"Vendors\" (\"Organisation\") VALUES ('A')"), {},
                       {});
         for (const QString& statement : alteration.split(QStringLiteral(" || ")))
-            alter(file, statement);
+            alterIn(dir.path(), statement);
         auto db = InventoryDatabase::open(dir.path());
         if (notice.isEmpty())
             QCOMPARE(db->notice(), QString());
@@ -263,6 +299,8 @@ private Q_SLOTS:
     // keeps every row: those that break a new rule are named, not dropped.
     void earlierVersionIsUpgradedKeepingEveryRow()
     {
+        if (TestDatabaseServer::onServer())
+            QSKIP("Version 1 was never made on a server.");
         QTemporaryDir dir;
         const QString file = InventoryDatabase::filePath(dir.path());
         {
@@ -313,6 +351,8 @@ private Q_SLOTS:
     // says why, and nothing is left behind.
     void unwritableProgramFolderIsNamed()
     {
+        if (TestDatabaseServer::onServer())
+            QSKIP("Folder permissions do not reach a server database.");
         QTemporaryDir folder;
         ProgramFolder::setPath(folder.path());
         const Unwritable locked{folder.path()};
@@ -329,6 +369,8 @@ private Q_SLOTS:
     // called a foreign file, never changed.
     void soundDatabaseInUnwritableFolder()
     {
+        if (TestDatabaseServer::onServer())
+            QSKIP("Folder permissions do not reach a server database.");
         QTemporaryDir dir;
         const QString file = InventoryDatabase::filePath(dir.path());
         InventoryDatabase::create(dir.path())
@@ -373,6 +415,8 @@ private Q_SLOTS:
     // in a child process as "nobody", on a folder it can read but not write.
     void soundDatabaseInUnwritableFolderAsOrdinaryUser()
     {
+        if (TestDatabaseServer::onServer())
+            QSKIP("Folder permissions do not reach a server database.");
         const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
         if (geteuid() != 0 || setpriv.isEmpty())
             QSKIP("needs root and setpriv to run the open as the user nobody");
@@ -409,13 +453,18 @@ private Q_SLOTS:
     void createRefusesAnExistingDatabase()
     {
         QTemporaryDir dir;
-        InventoryDatabase::create(dir.path())
-            ->execute(QStringLiteral("INSERT INTO \"Vendors\" (\"Organisation\") VALUES ('A')"), {},
-                      {});
+        TestDatabaseServer::prepareDirectory(dir.path());
+        auto db = InventoryDatabase::create(dir.path());
+        db->execute(QStringLiteral("INSERT INTO \"Vendors\" (\"Organisation\") VALUES ('A')"), {},
+                    {});
         const QByteArray before = fileHash(InventoryDatabase::filePath(dir.path()));
         const QString error = errorOf([&] { InventoryDatabase::create(dir.path()); });
-        QVERIFY2(error.contains(QLatin1String("already holds a database")), qPrintable(error));
+        QVERIFY2(error.contains(db->onServer() ? QLatin1String("already holds tables")
+                                               : QLatin1String("already holds a database")),
+                 qPrintable(error));
         QCOMPARE(fileHash(InventoryDatabase::filePath(dir.path())), before);
+        QCOMPARE(rowTexts(*db, QStringLiteral("SELECT \"Organisation\" FROM \"Vendors\"")),
+                 QStringList{QStringLiteral("Organisation=A")});
     }
 };
 
