@@ -4,7 +4,6 @@
 #include "db/DatabaseConnection.h"
 #include "db/RowStatement.h"
 #include "db/SchemaCheck.h"
-#include "db/StoredValue.h"
 
 #include <QScopeGuard>
 #include <QSet>
@@ -60,19 +59,40 @@ namespace {
 // ---- SQLite: statements on the caller's handle, rows straight from SQLite without Qt's copy
 // of each row.
 
-class SqliteRows : public ReportRows
+// One statement's rows, on SQLite's handle or libpq's. On a server the statement runs at once
+// (its first row read ahead): a refused statement fails here, as SQLite's prepare does, and
+// the columns come with the rows rather than from a description asked for apart.
+class StatementRows : public ReportRows
 {
 public:
-    SqliteRows(sqlite3* handle, const QString& sql, const QVariantList& params)
+    StatementRows(sqlite3* handle, const QString& sql, const QVariantList& params)
         : m_statement(handle, sql, Reading)
     {
         m_statement.bind(params);
     }
+    StatementRows(PGconn* server, const QString& sql, const QVariantList& params)
+        : m_statement(server, sql, Reading)
+    {
+        m_statement.bind(params);
+        m_ahead = true;
+        m_haveFirst = m_statement.next(m_first, Reading);
+    }
     QStringList columnNames() const override { return m_statement.columnNames(); }
-    bool next(QVariantList& values) override { return m_statement.next(values, Reading); }
+    bool next(QVariantList& values) override
+    {
+        if (m_ahead) {
+            m_ahead = false;
+            values = std::move(m_first);
+            return m_haveFirst;
+        }
+        return m_statement.next(values, Reading);
+    }
 
 private:
     RowStatement m_statement;
+    QVariantList m_first;
+    bool m_ahead = false;
+    bool m_haveFirst = false;
 };
 
 int collectTable(void* tables, int action, const char* table, const char*, const char* database,
@@ -110,7 +130,7 @@ public:
     explicit SqliteSource(sqlite3* handle) : m_handle(handle) {}
     std::unique_ptr<ReportRows> run(const QString& sql, const QVariantList& params) override
     {
-        return std::make_unique<SqliteRows>(m_handle, sql, params);
+        return std::make_unique<StatementRows>(m_handle, sql, params);
     }
     // SQLite reads many a damaged page without a word (a row left out, a row of blanks, a list
     // that stops early), where the table check finds it: the report checks first.
@@ -123,181 +143,13 @@ private:
     sqlite3* m_handle;
 };
 
-// ---- A server: a libpq connection of the fetcher's own.
-
-struct ResultFree
-{
-    void operator()(PGresult* result) const { PQclear(result); }
-};
-using Result = std::unique_ptr<PGresult, ResultFree>;
+// ---- A server: a libpq connection of the fetcher's own, its statements through RowStatement,
+// which gives the rows SQLite would.
 
 struct ConnectionFree
 {
     void operator()(PGconn* connection) const { PQfinish(connection); }
 };
-
-// Type oids of the server's catalogue (pg_type), fixed since long.
-enum : Oid
-{
-    BoolOid = 16,
-    ByteaOid = 17,
-    Int8Oid = 20,
-    Int2Oid = 21,
-    Int4Oid = 23,
-    OidOid = 26,
-    Float4Oid = 700,
-    Float8Oid = 701,
-    NumericOid = 1700,
-};
-
-// One value as SQLite would give it: integers as qlonglong, other numbers as double.
-QVariant serverValue(const PGresult* result, int row, int column)
-{
-    if (PQgetisnull(result, row, column))
-        return {};
-    const char* text = PQgetvalue(result, row, column);
-    const int length = PQgetlength(result, row, column);
-    switch (PQftype(result, column)) {
-    case BoolOid:
-        return qlonglong(text[0] == 't' ? 1 : 0);
-    case Int2Oid:
-    case Int4Oid:
-    case Int8Oid:
-    case OidOid:
-        return QByteArray::fromRawData(text, length).toLongLong();
-    case Float4Oid:
-    case Float8Oid:
-        return QByteArray::fromRawData(text, length).toDouble();
-    case NumericOid: {
-        // A sum of integers is numeric on the server, an integer on SQLite.
-        bool whole = false;
-        const qlonglong number = QByteArray::fromRawData(text, length).toLongLong(&whole);
-        if (whole)
-            return number;
-        return QByteArray::fromRawData(text, length).toDouble();
-    }
-    case ByteaOid: {
-        const QByteArray escaped = QByteArray::fromRawData(text, length);
-        return escaped.startsWith("\\x") ? QByteArray::fromHex(escaped.mid(2)) : escaped;
-    }
-    default:
-        return QString::fromUtf8(text, length);
-    }
-}
-
-// The rows of a result held in full.
-class ServerRows : public ReportRows
-{
-public:
-    explicit ServerRows(Result result) : m_result(std::move(result)) {}
-    QStringList columnNames() const override
-    {
-        QStringList names;
-        for (int column = 0; column < PQnfields(m_result.get()); ++column)
-            names.append(QString::fromUtf8(PQfname(m_result.get(), column)));
-        return names;
-    }
-    bool next(QVariantList& values) override
-    {
-        if (m_row >= PQntuples(m_result.get()))
-            return false;
-        const int columns = PQnfields(m_result.get());
-        values.clear();
-        values.reserve(columns);
-        for (int column = 0; column < columns; ++column)
-            values.append(serverValue(m_result.get(), m_row, column));
-        ++m_row;
-        return true;
-    }
-
-protected:
-    void replace(Result result)
-    {
-        m_result = std::move(result);
-        m_row = 0;
-    }
-    bool usedUp() const { return m_row >= PQntuples(m_result.get()); }
-    int size() const { return PQntuples(m_result.get()); }
-
-private:
-    Result m_result;
-    int m_row = 0;
-};
-
-// "?" placeholders as the server numbers them ($1, $2, ...); quoted text and names are kept.
-QByteArray numberedPlaceholders(const QString& sql)
-{
-    QString numbered;
-    numbered.reserve(sql.size() + 16);
-    QChar quote;
-    int count = 0;
-    for (const QChar c : sql) {
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            quote = c;
-        } else if (c == QLatin1Char('?')) {
-            numbered += QLatin1Char('$') + QString::number(++count);
-            continue;
-        }
-        numbered += c;
-    }
-    return numbered.toUtf8();
-}
-
-// Values bound as the store binds them, in the server's text form; bytes go as binary.
-struct ServerParams
-{
-    explicit ServerParams(const QVariantList& params)
-    {
-        for (const QVariant& param : params) {
-            const QVariant stored = StoredValue::toStored(param);
-            Oid type = 0; // the server infers it from where the value goes
-            int format = 0;
-            QByteArray bytes;
-            switch (stored.typeId()) {
-            case QMetaType::Bool:
-                bytes = stored.toBool() ? "1" : "0";
-                break;
-            case QMetaType::Double:
-            case QMetaType::Float:
-                bytes = QByteArray::number(stored.toDouble(), 'g', 17);
-                break;
-            case QMetaType::QByteArray:
-                bytes = stored.toByteArray();
-                type = ByteaOid;
-                format = 1;
-                break;
-            default:
-                bytes = stored.toString().toUtf8();
-            }
-            null.push_back(stored.isNull());
-            texts.push_back(std::move(bytes));
-            types.push_back(type);
-            formats.push_back(format);
-        }
-        for (std::size_t i = 0; i < texts.size(); ++i) {
-            values.push_back(null[i] ? nullptr : texts[i].constData());
-            lengths.push_back(int(texts[i].size()));
-        }
-    }
-    int count() const { return int(values.size()); }
-
-    std::vector<QByteArray> texts;
-    std::vector<bool> null;
-    std::vector<const char*> values;
-    std::vector<int> lengths;
-    std::vector<Oid> types;
-    std::vector<int> formats;
-};
-
-QString serverText(PGconn* connection, const PGresult* result = nullptr)
-{
-    const char* message = result ? PQresultErrorMessage(result) : PQerrorMessage(connection);
-    // The first line, as the rest of the system shows the server's complaints.
-    return QString::fromUtf8(message).trimmed().section(QLatin1Char('\n'), 0, 0);
-}
 
 // The copy of a Qt connection's settings, for a connection of the fetcher's own: the same
 // server, database, user, program name and security.
@@ -322,29 +174,59 @@ std::unique_ptr<PGconn, ConnectionFree> connectLike(PGconn* model)
     values.push_back(nullptr);
     std::unique_ptr<PGconn, ConnectionFree> connection(
         PQconnectdbParams(keywords.data(), values.data(), 0));
-    if (!connection || PQstatus(connection.get()) != CONNECTION_OK)
-        fail(connection ? serverText(connection.get()) : QStringLiteral("out of memory."));
+    if (!connection)
+        fail(QStringLiteral("out of memory."));
+    if (PQstatus(connection.get()) != CONNECTION_OK)
+        fail(QString::fromUtf8(PQerrorMessage(connection.get()))
+                 .trimmed()
+                 .section(QLatin1Char('\n'), 0, 0));
     return connection;
 }
 
-class ServerSource;
-
-// The body's rows through a cursor, a good many rows per round trip.
-class ServerCursor : public ServerRows
+// The body's rows through a cursor, a good many rows per round trip (each run of the FETCH
+// brings the next block).
+class ServerCursor : public ReportRows
 {
 public:
     static constexpr int RowsPerFetch = 2000;
 
-    ServerCursor(ServerSource& source, QByteArray name, Result first)
-        : ServerRows(std::move(first)), m_source(source), m_name(std::move(name))
+    ServerCursor(PGconn* connection, const QString& name)
+        : m_fetch(connection,
+                  QStringLiteral("FETCH FORWARD %1 FROM %2").arg(RowsPerFetch).arg(name), Reading)
     {
-        m_ended = size() < RowsPerFetch;
+        // The first block now: a statement the server refuses fails here, and the columns
+        // are known.
+        m_ended = !fill();
     }
-    bool next(QVariantList& values) override;
+    QStringList columnNames() const override { return m_fetch.columnNames(); }
+    bool next(QVariantList& values) override
+    {
+        if (m_next == m_block.size()) {
+            if (m_ended)
+                return false;
+            m_ended = !fill();
+            if (m_block.isEmpty())
+                return false;
+        }
+        values = std::move(m_block[m_next++]);
+        return true;
+    }
 
 private:
-    ServerSource& m_source;
-    QByteArray m_name;
+    // Reads the next block; false when it was the last.
+    bool fill()
+    {
+        m_block.clear();
+        m_next = 0;
+        QVariantList row;
+        while (m_fetch.next(row, Reading))
+            m_block.append(std::move(row));
+        return m_block.size() == RowsPerFetch;
+    }
+
+    RowStatement m_fetch;
+    QList<QVariantList> m_block;
+    qsizetype m_next = 0;
     bool m_ended = false;
 };
 
@@ -354,61 +236,31 @@ public:
     explicit ServerSource(PGconn* model) : m_connection(connectLike(model))
     {
         // One snapshot for every statement, batch after batch; a report only reads.
-        command("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+        RowStatement(m_connection.get(),
+                     QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"), Reading)
+            .execute(Reading);
     }
 
     std::unique_ptr<ReportRows> run(const QString& sql, const QVariantList& params) override
     {
-        return std::make_unique<ServerRows>(query(numberedPlaceholders(sql), params));
+        return std::make_unique<StatementRows>(m_connection.get(), sql, params);
     }
 
     std::unique_ptr<ReportRows> runLong(const QString& sql, const QVariantList& params) override
     {
-        const QByteArray name = "report_rows_" + QByteArray::number(++m_cursors);
-        query("DECLARE " + name + " NO SCROLL CURSOR FOR " + numberedPlaceholders(sql), params);
-        return std::make_unique<ServerCursor>(*this, name, fetch(name));
-    }
-
-    Result fetch(const QByteArray& cursor)
-    {
-        return query("FETCH FORWARD " + QByteArray::number(ServerCursor::RowsPerFetch) + " FROM " +
-                         cursor,
-                     {});
+        const QString name = QStringLiteral("report_rows_%1").arg(++m_cursors);
+        RowStatement declare(m_connection.get(),
+                             QStringLiteral("DECLARE %1 NO SCROLL CURSOR FOR ").arg(name) + sql,
+                             Reading);
+        declare.bind(params);
+        declare.execute(Reading);
+        return std::make_unique<ServerCursor>(m_connection.get(), name);
     }
 
 private:
-    void command(const char* sql) { query(sql, {}); }
-
-    Result query(const QByteArray& sql, const QVariantList& params)
-    {
-        const ServerParams values(params);
-        Result result(PQexecParams(m_connection.get(), sql.constData(), values.count(),
-                                   values.types.data(), values.values.data(), values.lengths.data(),
-                                   values.formats.data(), 0));
-        if (!result)
-            fail(serverText(m_connection.get()));
-        const ExecStatusType status = PQresultStatus(result.get());
-        if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
-            fail(serverText(m_connection.get(), result.get()));
-        return result;
-    }
-
     std::unique_ptr<PGconn, ConnectionFree> m_connection;
     int m_cursors = 0;
 };
-
-bool ServerCursor::next(QVariantList& values)
-{
-    if (usedUp()) {
-        if (m_ended)
-            return false;
-        replace(m_source.fetch(m_name));
-        m_ended = size() < RowsPerFetch;
-        if (usedUp())
-            return false;
-    }
-    return ServerRows::next(values);
-}
 
 PGconn* serverHandleOf(const QSqlDatabase& database)
 {
