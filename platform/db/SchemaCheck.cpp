@@ -516,6 +516,30 @@ qint64 nanoseconds(const struct timespec& time)
 }
 } // namespace
 
+namespace {
+// The file change counter in the header of a database file, 0 when it cannot be read. Read
+// through a connection of SQLite's own: closing any other descriptor of the file would drop the
+// locks this process's connections hold on it (POSIX locks belong to the process), and another
+// program could then take the log away from under them and lose their writes. SQLite keeps such
+// a descriptor open until its last lock in the process goes.
+quint32 changeCounterOf(const QString& file)
+{
+    sqlite3* handle = nullptr;
+    const auto close = qScopeGuard([&handle] { sqlite3_close(handle); });
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &handle, SQLITE_OPEN_READONLY,
+                        nullptr) != SQLITE_OK)
+        return 0;
+    sqlite3_file* opened = nullptr;
+    unsigned char bytes[4] = {};
+    if (sqlite3_file_control(handle, "main", SQLITE_FCNTL_FILE_POINTER, &opened) != SQLITE_OK ||
+        !opened || !opened->pMethods ||
+        opened->pMethods->xRead(opened, bytes, sizeof bytes, 24) != SQLITE_OK)
+        return 0;
+    return quint32(bytes[0]) << 24 | quint32(bytes[1]) << 16 | quint32(bytes[2]) << 8 |
+           quint32(bytes[3]);
+}
+} // namespace
+
 FileState fileState(const QString& file)
 {
     FileState state;
@@ -533,14 +557,8 @@ FileState fileState(const QString& file)
         state.logModified = nanoseconds(info.st_mtim);
     }
     // Moved on by every write SQLite makes to the file outside the log.
-    QFile in(file);
-    if (state.size >= 100 && in.open(QIODevice::ReadOnly) && in.seek(24)) {
-        const QByteArray bytes = in.read(4);
-        if (bytes.size() == 4)
-            state.changeCounter = quint32(quint8(bytes[0])) << 24 |
-                                  quint32(quint8(bytes[1])) << 16 | quint32(quint8(bytes[2])) << 8 |
-                                  quint32(quint8(bytes[3]));
-    }
+    if (state.size >= 100)
+        state.changeCounter = changeCounterOf(file);
     return state;
 }
 
