@@ -2,10 +2,12 @@
 #include "InventoryObjects.h"
 #include "RecordLibraries.h"
 #include "TableDefinitions.h"
+#include "TestDatabaseServer.h"
 #include "TestHelpers.h"
 #include "TestMain.h"
 #include "core/AppError.h"
 #include "core/ProgramFolder.h"
+#include "db/SchemaBuilder.h"
 #include "settings/SettingsStore.h"
 
 #include <QFile>
@@ -71,16 +73,35 @@ private:
             .toInt();
     }
 
-    // The whole database, keys and key counters included.
+    // The whole database, keys included, and on SQLite the key counters. A server's key
+    // sequences are outside transactions: a write that fails may leave a gap in the keys.
     QStringList snapshot()
     {
         QStringList all;
         for (const TableDef& table : InventoryTables()) {
+            QStringList key;
+            for (const QString& field : table.primaryKey)
+                key << SchemaBuilder::quoted(field);
             all << QStringLiteral("# ") + table.name();
-            all << rows(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table.name()));
+            all << rows(QStringLiteral("SELECT * FROM %1 ORDER BY %2")
+                            .arg(SchemaBuilder::quoted(table.name()), key.join(u',')));
         }
-        all << rows(QStringLiteral("SELECT name, seq FROM sqlite_sequence ORDER BY name"));
+        if (!m_db->onServer())
+            all << rows(QStringLiteral("SELECT name, seq FROM sqlite_sequence ORDER BY name"));
         return all;
+    }
+
+    // Makes the table's next new key follow `last`, as another program's rows with keys up to
+    // it leave it. SQLite keeps past the largest key by itself; a server's key sequence only
+    // counts the keys it gave.
+    void keysFollow(const QString& table, const QString& keyField, qint64 last)
+    {
+        if (m_db->onServer())
+            m_db->execute(QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), ?)"),
+                          {SchemaBuilder::quoted(table), keyField, last}, QStringLiteral("test"));
+        else
+            m_db->execute(QStringLiteral("UPDATE sqlite_sequence SET seq = ? WHERE name = ?"),
+                          {last, table}, QStringLiteral("test"));
     }
 
     // Rows with those keys, as another program left them, for new rows to point at.
@@ -98,6 +119,9 @@ private:
             m_db->execute(QStringLiteral("INSERT INTO \"%1\" (\"%2\", \"%3\") VALUES (?, ?)")
                               .arg(QLatin1String(table), QLatin1String(key), QLatin1String(text)),
                           {k, QStringLiteral("Given %1").arg(k)}, QStringLiteral("test"));
+        if (m_db->onServer() && !keys.isEmpty())
+            keysFollow(QLatin1String(table), QLatin1String(key),
+                       *std::max_element(keys.begin(), keys.end()));
     }
 
     TPart* part(const QString& description, const QString& serial = QString())
@@ -157,6 +181,7 @@ private Q_SLOTS:
     void init()
     {
         m_dir = std::make_unique<QTemporaryDir>();
+        TestDatabaseServer::prepareDirectory(m_dir->path());
         m_db = InventoryDatabase::create(m_dir->path());
         SettingsStore settings;
         settings.writeString(QStringLiteral("Network Directory"), m_dir->path() + QLatin1Char('/'));
@@ -252,9 +277,7 @@ private Q_SLOTS:
         if (fault == 5) {
             // Passes every check before the writing starts; the machine and two parts are
             // written before the keys run out at the third part.
-            m_db->execute(QStringLiteral("UPDATE sqlite_sequence SET seq = 2147483645 WHERE "
-                                         "name = 'Components'"),
-                          {}, QStringLiteral("test"));
+            keysFollow(QStringLiteral("Components"), QStringLiteral("ID"), 2147483645);
         }
         const QStringList before = snapshot();
 
@@ -474,6 +497,9 @@ private Q_SLOTS:
     // spare-part templates are taken for a row's own.
     void keyMinusOneIsNoneToTheLibraries()
     {
+        if (TestDatabaseServer::onServer())
+            QSKIP("Version 1 files are SQLite files; a server database starts at the current "
+                  "version.");
         m_db.reset();
         const QString file = InventoryDatabase::filePath(m_dir->path());
         for (const char* suffix : {"", "-wal", "-shm"})
