@@ -6,6 +6,7 @@
 #include "core/AppError.h"
 #include "data/QueryDataset.h"
 #include "data/TableDataset.h"
+#include "db/DatabaseConnection.h"
 #include "db/SchemaBuilder.h"
 #include "ui/DateBox.h"
 #include "ui/ErrorGuard.h"
@@ -113,7 +114,6 @@ constexpr const char* ProductTable = "Tessivar";
 constexpr const char* ProductKey = "ProductID";
 
 const QString TextParameter = QStringLiteral(":Text");
-const QString DateFormatParameter = QStringLiteral(":DateFormat");
 
 const SearchField* fieldAt(int tableIndex, int fieldIndex)
 {
@@ -166,67 +166,80 @@ bool hasIndexOn(const TableDef& table, const QString& column)
                        [&](const IndexDef& index) { return index.field == column; });
 }
 
-// The date boxes' pattern ("dd/MM/yyyy") as an SQLite strftime() pattern ("%d/%m/%Y").
-QString strftimePattern(const QString& boxFormat)
-{
-    static const std::pair<QLatin1String, QLatin1String> fields[] = {
-        {QLatin1String("dd"), QLatin1String("%d")},
-        {QLatin1String("MM"), QLatin1String("%m")},
-        {QLatin1String("yyyy"), QLatin1String("%Y")},
-    };
-    QString pattern;
-    for (qsizetype at = 0; at < boxFormat.size();) {
-        const auto field = std::find_if(std::begin(fields), std::end(fields), [&](const auto& f) {
-            return QStringView(boxFormat).mid(at).startsWith(f.first);
-        });
-        if (field != std::end(fields)) {
-            pattern += field->second;
-            at += field->first.size();
-        } else {
-            const QChar c = boxFormat.at(at++);
-            pattern += c == QLatin1Char('%') ? QStringLiteral("%%") : QString(c);
-        }
-    }
-    return pattern;
-}
-
 struct Statement
 {
     QString sql;
     QHash<QString, QVariant> parameters;
 };
 
+// A stored date (ISO "yyyy-MM-dd" text) as the date boxes show it (pattern "dd/MM/yyyy"), built
+// from the parts of the stored text, as both engines can; the pattern's other characters are
+// bound as values.
+QString shownDate(const QString& column, const QString& boxFormat, Statement& statement)
+{
+    static const std::pair<QLatin1String, QLatin1String> fields[] = {
+        {QLatin1String("dd"), QLatin1String("substr(%1, 9, 2)")},
+        {QLatin1String("MM"), QLatin1String("substr(%1, 6, 2)")},
+        {QLatin1String("yyyy"), QLatin1String("substr(%1, 1, 4)")},
+    };
+    QStringList parts;
+    QString literal;
+    const auto endLiteral = [&] {
+        if (literal.isEmpty())
+            return;
+        const QString name = QStringLiteral(":DateText%1").arg(statement.parameters.size());
+        statement.parameters.insert(name, literal);
+        parts << name;
+        literal.clear();
+    };
+    for (qsizetype at = 0; at < boxFormat.size();) {
+        const auto field = std::find_if(std::begin(fields), std::end(fields), [&](const auto& f) {
+            return QStringView(boxFormat).mid(at).startsWith(f.first);
+        });
+        if (field != std::end(fields)) {
+            endLiteral();
+            parts << QString(field->second).arg(column);
+            at += field->first.size();
+        } else {
+            literal += boxFormat.at(at++);
+        }
+    }
+    endLiteral();
+    return parts.isEmpty()
+               ? QStringLiteral("''")
+               : QLatin1Char('(') + parts.join(QLatin1String(" || ")) + QLatin1Char(')');
+}
+
 // The condition a column matches the text by; its values go to the statement's parameters.
 QString matchCondition(const TableDef& table, const QString& column, bool partial,
-                       const QString& text, Statement& statement)
+                       const QString& text, SqlEngine engine, Statement& statement)
 {
     const FieldDef* field = table.field(column);
     if (!field)
         throw AppError(QStringLiteral("The table %1 has no field %2.").arg(table.name(), column));
     const QString c = SchemaBuilder::quoted(column);
     if (partial) {
-        // '%' and '_' typed by the user stay wildcards.
+        // '%' and '_' typed by the user stay wildcards; letter case is ignored.
         statement.parameters.insert(TextParameter, QLatin1Char('%') + text + QLatin1Char('%'));
-        if (field->type == FieldType::Date) {
-            // A part of a date is a part of the date as the boxes show it, not of the stored
-            // ISO text.
-            statement.parameters.insert(DateFormatParameter,
-                                        strftimePattern(DateBox::standardFormat()));
-            return QStringLiteral("strftime(%1, %2) LIKE %3")
-                .arg(DateFormatParameter, c, TextParameter);
-        }
-        return c + QLatin1String(" LIKE ") + TextParameter;
+        // A part of a date is a part of the date as the boxes show it, not of the stored ISO
+        // text.
+        const QString matched =
+            field->type == FieldType::Date ? shownDate(c, DateBox::standardFormat(), statement) : c;
+        return SchemaBuilder::likeMatch(matched, TextParameter, engine);
     }
     statement.parameters.insert(TextParameter, exactValue(*field, text));
     if (field->type == FieldType::Alpha && hasIndexOn(table, column)) {
         // The index compares without case: it narrows the rows, the second term keeps the
         // match exact.
-        return QStringLiteral("%1 = %2 COLLATE NOCASE AND %1 = %2").arg(c, TextParameter);
+        return QStringLiteral("%1 = %2 AND %3 = %4")
+            .arg(SchemaBuilder::orderTerm(*field, engine),
+                 SchemaBuilder::comparedValue(*field, TextParameter, engine), c, TextParameter);
     }
     return c + QLatin1String(" = ") + TextParameter;
 }
 
-Statement searchStatement(int tableIndex, int fieldIndex, bool partial, const QString& text)
+Statement searchStatement(int tableIndex, int fieldIndex, bool partial, const QString& text,
+                          SqlEngine engine)
 {
     const SearchTable& t = Tables[tableIndex];
     const SearchField& f = t.fields[fieldIndex];
@@ -236,14 +249,14 @@ Statement searchStatement(int tableIndex, int fieldIndex, bool partial, const QS
     QString condition;
     switch (f.match) {
     case Match::Notes:
-        // instr compares case-sensitively, as the notes are searched. Every note holds the
-        // empty text (which would be bound as NULL, the store's blank).
+        // Notes are searched with their letter case. Every note holds the empty text (which
+        // would be bound as NULL, the store's blank).
         if (text.isEmpty()) {
             condition = SchemaBuilder::quoted(column) + QLatin1String(" IS NOT NULL");
             break;
         }
         condition =
-            QStringLiteral("instr(%1, %2) > 0").arg(SchemaBuilder::quoted(column), TextParameter);
+            SchemaBuilder::containsText(SchemaBuilder::quoted(column), TextParameter, engine);
         statement.parameters.insert(TextParameter, text);
         break;
     case Match::ProductName: {
@@ -251,11 +264,11 @@ Statement searchStatement(int tableIndex, int fieldIndex, bool partial, const QS
         const QString key = SchemaBuilder::quoted(QString::fromLatin1(ProductKey));
         condition = QStringLiteral("%1 IN (SELECT %1 FROM %2 WHERE %3)")
                         .arg(key, SchemaBuilder::quoted(products.name()),
-                             matchCondition(products, column, partial, text, statement));
+                             matchCondition(products, column, partial, text, engine, statement));
         break;
     }
     case Match::Column:
-        condition = matchCondition(table, column, partial, text, statement);
+        condition = matchCondition(table, column, partial, text, engine, statement);
         break;
     }
     // Ordered by key, so Find and Find Next step through the hits the same way every time.
@@ -463,8 +476,8 @@ void TfrmSearch::openSearch(int tableIndex, int fieldIndex, const QString& text)
     DatabaseConnection* connection = m_data->connection();
     if (!connection)
         throw AppError(QStringLiteral("The database is not open."));
-    const Statement statement =
-        searchStatement(tableIndex, fieldIndex, m_chkPartialOK->isChecked(), text);
+    const Statement statement = searchStatement(tableIndex, fieldIndex, m_chkPartialOK->isChecked(),
+                                                text, connection->engine());
     m_qrySearch->setConnection(connection);
     m_qrySearch->setTable(InventoryTable(TableName(tableIndex)), false);
     m_qrySearch->setSql(statement.sql);

@@ -485,7 +485,8 @@ void TfrmRummage::runSearch()
     qrySearch->setSql(QString());
     m_pastLastHit = false;
     const std::optional<ServiceSearch::Statement> search =
-        ServiceSearch::statementFor(m_cboSearch->currentText(), m_ebSearch->text());
+        ServiceSearch::statementFor(m_cboSearch->currentText(), m_ebSearch->text(),
+                                    m_connection ? m_connection->engine() : SqlEngine::SQLite);
     if (!search)
         return; // not a date or not a number: no search, and Next has none to run
     qrySearch->setSql(search->sql);

@@ -1,6 +1,7 @@
 #include "ServiceSearch.h"
 
 #include "core/AppError.h"
+#include "db/SchemaBuilder.h"
 #include "ui/DateBox.h"
 
 #include <QDate>
@@ -15,38 +16,69 @@ enum class ValueKind
     Date
 };
 
+enum class Compare
+{
+    Like,     // the text is a part of the column, letter case as SQLite's LIKE minds it
+    Contains, // the text is a part of the column, letter case as typed
+    Equal
+};
+
 struct SearchField
 {
     const char* entry;
-    const char* condition; // on the columns of "Service", with ":Text" as its one value
+    const char* column; // of "Service", or of the table named below
+    Compare compare;
     ValueKind kind;
+    // For a search by a name in another table: "Service"'s column holding that table's key.
+    const char* serviceColumn = nullptr;
+    const char* table = nullptr;
+    const char* key = nullptr;
 };
 
 // Sorted as the list shows them. The lookup searches keep the text inside one statement: a
 // key list built from a first query could not see a row added between the two.
 constexpr SearchField SearchFields[] = {
-    {"Component",
-     "\"ItemID\" IN (SELECT \"ID\" FROM \"Components\" "
-     "WHERE \"Description\" LIKE '%' || :Text || '%')",
-     ValueKind::Text},
-    {"Computer",
-     "\"ComputerID\" IN (SELECT \"ID\" FROM \"Computers\" "
-     "WHERE \"Name\" LIKE '%' || :Text || '%')",
-     ValueKind::Text},
-    {"Details", "instr(\"Details\", :Text) > 0", ValueKind::Text},
-    {"Repair Date", "\"Repair Date\" = :Text", ValueKind::Date},
-    {"Service Date", "\"Service Date\" = :Text", ValueKind::Date},
-    {"Service Reference", "\"ID\" = :Text", ValueKind::Key},
-    {"Software",
-     "\"SoftwareID\" IN (SELECT \"ProductID\" FROM \"SoftwareProducts\" "
-     "WHERE \"ProductName\" LIKE '%' || :Text || '%')",
-     ValueKind::Text},
-    {"Technician", "\"Technician\" LIKE '%' || :Text || '%'", ValueKind::Text},
-    {"Vendor",
-     "\"VendorID\" IN (SELECT \"ID\" FROM \"Vendors\" "
-     "WHERE \"Organisation\" LIKE '%' || :Text || '%')",
-     ValueKind::Text},
+    {"Component", "Description", Compare::Like, ValueKind::Text, "ItemID", "Components", "ID"},
+    {"Computer", "Name", Compare::Like, ValueKind::Text, "ComputerID", "Computers", "ID"},
+    {"Details", "Details", Compare::Contains, ValueKind::Text},
+    {"Repair Date", "Repair Date", Compare::Equal, ValueKind::Date},
+    {"Service Date", "Service Date", Compare::Equal, ValueKind::Date},
+    {"Service Reference", "ID", Compare::Equal, ValueKind::Key},
+    {"Software", "ProductName", Compare::Like, ValueKind::Text, "SoftwareID", "SoftwareProducts",
+     "ProductID"},
+    {"Technician", "Technician", Compare::Like, ValueKind::Text},
+    {"Vendor", "Organisation", Compare::Like, ValueKind::Text, "VendorID", "Vendors", "ID"},
 };
+
+const QString TextParameter = QStringLiteral(":Text");
+
+QString quoted(const char* identifier)
+{
+    return SchemaBuilder::quoted(QString::fromLatin1(identifier));
+}
+
+// The condition on the columns of "Service", with ":Text" as its one value.
+QString conditionOf(const SearchField& f, SqlEngine engine)
+{
+    const QString column = quoted(f.column);
+    QString condition;
+    switch (f.compare) {
+    case Compare::Like:
+        condition = SchemaBuilder::likeMatch(
+            column, QStringLiteral("'%' || %1 || '%'").arg(TextParameter), engine);
+        break;
+    case Compare::Contains:
+        condition = SchemaBuilder::containsText(column, TextParameter, engine);
+        break;
+    case Compare::Equal:
+        condition = column + QLatin1String(" = ") + TextParameter;
+        break;
+    }
+    if (!f.table)
+        return condition;
+    return QStringLiteral("%1 IN (SELECT %2 FROM %3 WHERE %4)")
+        .arg(quoted(f.serviceColumn), quoted(f.key), quoted(f.table), condition);
+}
 
 const SearchField& searchField(const QString& entry)
 {
@@ -97,14 +129,14 @@ std::optional<QDate> ServiceSearch::readDate(const QString& text)
     return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
 }
 
-std::optional<ServiceSearch::Statement> ServiceSearch::statementFor(const QString& field,
-                                                                    const QString& text)
+std::optional<ServiceSearch::Statement>
+ServiceSearch::statementFor(const QString& field, const QString& text, SqlEngine engine)
 {
     const SearchField& f = searchField(field);
     const std::optional<QVariant> value = valueOf(f.kind, text);
     if (!value)
         return std::nullopt;
     return Statement{QStringLiteral("SELECT \"ID\" FROM \"Service\" WHERE %1 ORDER BY \"ID\"")
-                         .arg(QLatin1String(f.condition)),
-                     {{QStringLiteral(":Text"), *value}}};
+                         .arg(conditionOf(f, engine)),
+                     {{TextParameter, *value}}};
 }

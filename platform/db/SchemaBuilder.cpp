@@ -223,6 +223,25 @@ QString SchemaBuilder::orderedTerm(const FieldDef& field, SqlEngine engine)
                : orderTerm(field, engine);
 }
 
+QString SchemaBuilder::likeMatch(const QString& expression, const QString& pattern,
+                                 SqlEngine engine)
+{
+    if (engine != SqlEngine::PostgreSQL)
+        return QStringLiteral("%1 LIKE %2").arg(expression, pattern);
+    return QStringLiteral("lower(CAST(%1 AS text) COLLATE \"C\") LIKE "
+                          "lower(CAST(%2 AS text) COLLATE \"C\") ESCAPE ''")
+        .arg(expression, pattern);
+}
+
+QString SchemaBuilder::containsText(const QString& expression, const QString& value,
+                                    SqlEngine engine)
+{
+    return engine == SqlEngine::PostgreSQL
+               ? QStringLiteral("strpos(CAST(%1 AS text), CAST(%2 AS text)) > 0")
+                     .arg(expression, value)
+               : QStringLiteral("instr(%1, %2) > 0").arg(expression, value);
+}
+
 QString SchemaBuilder::orderByKey(const TableDef& table)
 {
     return quoted(autoincrementField(table).name);

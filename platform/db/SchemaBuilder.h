@@ -80,6 +80,17 @@ QString orderBy(const TableDef& table, const QString& fieldName,
 // The ORDER BY terms of the primary key.
 QString orderByKey(const TableDef& table);
 
+// A condition that the text of `expression` matches the LIKE pattern `pattern` (the SQL of a
+// value, e.g. a placeholder) as SQLite's LIKE matches: ASCII letters in either case, other
+// letters only as written, "%" and "_" wildcards, no escape character. On a server, whose LIKE
+// minds case and takes a backslash as an escape, both sides are lowered as orderTerm() lowers.
+QString likeMatch(const QString& expression, const QString& pattern,
+                  SqlEngine engine = SqlEngine::SQLite);
+// A condition that the text `value` (the SQL of a value) occurs in `expression`, letter case
+// as written. An empty value occurs in every text.
+QString containsText(const QString& expression, const QString& value,
+                     SqlEngine engine = SqlEngine::SQLite);
+
 // The CREATE TABLE statement of one table (of the current version, or of an earlier one), and
 // its CREATE INDEX statements (the same in every version).
 QString createTable(const TableDef& table, SqlEngine engine = SqlEngine::SQLite);

@@ -5,6 +5,7 @@
 #include "QuillmoorStartup.h"
 #include "RecordingHelp.h"
 #include "Search.h"
+#include "TestDatabaseServer.h"
 #include "TestHelpers.h"
 #include "TestMain.h"
 #include "data/DataSource.h"
@@ -129,8 +130,8 @@ private:
         insert("Computers", {{"Name", "Bravo"},
                              {"Description", "Laptop"},
                              {"Serial Number", "SN-200"},
-                             {"Location", "Lab 2"},
-                             {"Desk/User", "Desk 7"},
+                             {"Location", "Lab 2, Zürich"},
+                             {"Desk/User", "Desk\\7"},
                              {"Make", "Hexlan"},
                              {"Model", "HX 1"},
                              {"Purchase Date", "2022-05-06"},
@@ -235,6 +236,12 @@ private Q_SLOTS:
         row("machine description", C, "Description", false, "Laptop", {"2"});
         row("machine desk/user with an apostrophe", C, "Desk/User", false, "O'Brien", {"1"});
         row("machine location, part", C, "Location", true, "office", {"1", "3"});
+        // Only ASCII letters match in the other case; a backslash is no escape.
+        row("machine location, other letters keep their case", C, "Location", true, "ZüRICH",
+            {"2"});
+        row("machine location, other letters in the other case", C, "Location", true, "ZÜRICH", {});
+        row("machine desk/user, backslash is text", C, "Desk/User", true, "K\\7", {"2"});
+        row("machine desk/user, backslash before a wildcard", C, "Desk/User", true, "\\_", {"2"});
         row("machine make", C, "Make", false, "Hexlan", {"2"});
         row("machine model", C, "Model", false, "DW 7", {"3"});
         row("machine notes", C, "Notes", false, "Disk", {"1"});
@@ -656,6 +663,7 @@ private Q_SLOTS:
     {
         TestEnvironment::clearSettings();
         QTemporaryDir dir;
+        TestDatabaseServer::prepareDirectory(dir.path());
         InventoryDatabase::create(dir.path());
         SettingsStore settings;
         settings.writeString(QStringLiteral("Network Directory"), dir.path());
