@@ -9,6 +9,7 @@
 #include "data/QueryDataset.h"
 #include "data/TableDataset.h"
 #include "db/DatabaseConnection.h"
+#include "db/SchemaBuilder.h"
 #include "ui/ErrorGuard.h"
 #include "ui/HelpService.h"
 
@@ -150,25 +151,31 @@ void TmodMain::defineServiceFields()
 void TmodMain::defineQueries()
 {
     const TableDef& computers = InventoryTable(QStringLiteral("Computers"));
-    // Ordered as the machine-name index is, so SQLite reads the index instead of sorting.
     qryServiceCheck->setTable(computers, true);
-    qryServiceCheck->setSql(QStringLiteral("SELECT ID, Name, Status FROM Computers "
-                                           "WHERE Status = :Status "
-                                           "ORDER BY Name COLLATE NOCASE, ID"));
     qryServiceCheck->setParameter(QStringLiteral(":Status"), QStringLiteral("Needs Checking"));
-
     // The key is selected too, so a re-read keeps the grid's row.
     qryServiceDue->setTable(computers, true);
-    qryServiceDue->setSql(QStringLiteral("SELECT ID, Name, \"Next Service\" FROM Computers "
-                                         "WHERE \"Next Service\" < :Today "
-                                         "AND \"Next Service\" IS NOT NULL "
-                                         "ORDER BY Name COLLATE NOCASE, ID"));
     connect(qryServiceDue, &Dataset::beforeOpen, this, &TmodMain::qryServiceDueBeforeOpen);
-
-    // Spare parts: in the order of the machine index, which holds them together.
     qryParts->setTable(InventoryTable(QStringLiteral("Components")), true);
-    qryParts->setSql(QStringLiteral("SELECT * FROM Components WHERE ComputerID < 0 "
-                                    "ORDER BY ComputerID, ID"));
+    setQueryStatements(SqlEngine::SQLite);
+}
+
+void TmodMain::setQueryStatements(SqlEngine engine)
+{
+    // Ordered as the machine-name index is, so the engine reads the index instead of sorting.
+    const QString byName = QStringLiteral(" ORDER BY ") +
+                           SchemaBuilder::orderBy(InventoryTable(QStringLiteral("Computers")),
+                                                  QStringLiteral("Name"), engine);
+    qryServiceCheck->setSql(QStringLiteral("SELECT \"ID\", \"Name\", \"Status\" FROM \"Computers\" "
+                                           "WHERE \"Status\" = :Status") +
+                            byName);
+    qryServiceDue->setSql(QStringLiteral("SELECT \"ID\", \"Name\", \"Next Service\" FROM "
+                                         "\"Computers\" WHERE \"Next Service\" < :Today "
+                                         "AND \"Next Service\" IS NOT NULL") +
+                          byName);
+    // Spare parts: in the order of the machine index, which holds them together.
+    qryParts->setSql(QStringLiteral("SELECT * FROM \"Components\" WHERE \"ComputerID\" < 0 "
+                                    "ORDER BY \"ComputerID\", \"ID\""));
 }
 
 void TmodMain::bindRefreshEvents()
@@ -197,6 +204,7 @@ void TmodMain::modMainCreate()
     m_connection.reset();
     m_user.reset();
     m_connection = InventoryDatabase::open(directory);
+    setQueryStatements(m_connection->engine());
     // A directory this user may only read still opens (read-only); it just cannot hold the
     // registration, so Repair Databases (which could not write either) counts one user less.
     ErrorGuard::runQuietly(QStringLiteral("Registering as a user of the database"),

@@ -3,6 +3,7 @@
 #include "data/DataSource.h"
 #include "data/QueryDataset.h"
 #include "data/TableDataset.h"
+#include "db/SqlEngine.h"
 
 #include <QDate>
 #include <QList>
@@ -114,6 +115,8 @@ public:
 private:
     void defineTables();
     void defineQueries();
+    // The queries' statements in the engine's SQL; only while they are closed.
+    void setQueryStatements(SqlEngine engine);
     void defineServiceFields();
     void bindRefreshEvents();
     bool refreshIsDue();

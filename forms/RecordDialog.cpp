@@ -8,6 +8,7 @@
 #include "core/AppError.h"
 #include "data/TableDataset.h"
 #include "db/DatabaseConnection.h"
+#include "db/SchemaBuilder.h"
 #include "ui/AccessibleName.h"
 #include "ui/DateBox.h"
 #include "ui/DialogKeys.h"
@@ -36,10 +37,7 @@
 
 namespace {
 
-QString quoted(const QString& identifier)
-{
-    return QLatin1Char('"') + identifier + QLatin1Char('"');
-}
+using SchemaBuilder::quoted;
 
 // The table of a lookup, once its key and shown columns are known to be there.
 const TableDef& lookupTable(const LookupDescriptor& lookup)
@@ -277,9 +275,11 @@ QStandardItemModel* RecordDialog::readLookup(const LookupDescriptor& lookup)
         where = QStringLiteral(" WHERE %1 <> ?").arg(quoted(lookup.keyColumn));
         binds << m_spec.excludedKeys.value(&lookup);
     }
-    QSqlQuery query = database().select(
-        QStringLiteral("SELECT %1, %2 FROM %3%4 ORDER BY %2 COLLATE NOCASE, %1")
-            .arg(quoted(lookup.keyColumn), quoted(lookup.shownColumn), quoted(table.name()), where),
+    DatabaseConnection& db = database();
+    QSqlQuery query = db.select(
+        QStringLiteral("SELECT %1, %2 FROM %3%4 ORDER BY %5, %1")
+            .arg(quoted(lookup.keyColumn), quoted(lookup.shownColumn), quoted(table.name()), where,
+                 SchemaBuilder::orderedTerm(*table.field(lookup.shownColumn), db.engine())),
         binds, QStringLiteral("Reading the list of %1").arg(table.name()));
     while (DatabaseConnection::next(query,
                                     QStringLiteral("Reading the list of %1").arg(table.name()))) {
@@ -306,10 +306,13 @@ void RecordDialog::fillSuggestions()
             throw AppError(QStringLiteral("The table %1 has no field \"%2\".")
                                .arg(table.name(), field.column));
         QStringList values;
-        QSqlQuery query = database().select(
-            QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE %1 IS NOT NULL ORDER BY %1 "
-                           "COLLATE NOCASE")
-                .arg(quoted(field.column), quoted(table.name())),
+        DatabaseConnection& db = database();
+        // Grouped rather than DISTINCT: the server orders DISTINCT rows only by what they
+        // select, not by the lowered term.
+        QSqlQuery query = db.select(
+            QStringLiteral("SELECT %1 FROM %2 WHERE %1 IS NOT NULL GROUP BY %1 ORDER BY %3")
+                .arg(quoted(field.column), quoted(table.name()),
+                     SchemaBuilder::orderTerm(*table.field(field.column), db.engine())),
             {}, QStringLiteral("Reading the suggestions for %1").arg(field.label));
         while (DatabaseConnection::next(
             query, QStringLiteral("Reading the suggestions for %1").arg(field.label)))

@@ -33,18 +33,14 @@ struct ListSource
     QString selectedCaption;
     QString sql;
     QVariantList params;
+    // Ordered by this field of this table, letter case ignored as the indexes ignore it, ties
+    // by the key, so the lists read the same every time.
+    const char* orderTable;
+    const char* orderField;
     QString key;
     // Fields at the even places, the texts between them at the odd places.
     QStringList display;
 };
-
-// " ORDER BY " a table's field, letter case ignored as the indexes ignore it, ties by the key,
-// so the lists read the same every time.
-QString orderedBy(const char* table, const char* field)
-{
-    return QStringLiteral(" ORDER BY ") +
-           SchemaBuilder::orderBy(InventoryTable(QLatin1String(table)), QLatin1String(field));
-}
 
 const ListSource& sourceOf(TfrmItemIDSelection::Kind kind)
 {
@@ -53,32 +49,36 @@ const ListSource& sourceOf(TfrmItemIDSelection::Kind kind)
         {QStringLiteral("Software Products"),
          QStringLiteral("Selected Software Products"),
          QStringLiteral("SELECT \"ProductID\", \"Publisher\", \"ProductName\", \"Version\" "
-                        "FROM \"SoftwareProducts\"") +
-             orderedBy("SoftwareProducts", "Publisher"),
+                        "FROM \"SoftwareProducts\""),
          {},
+         "SoftwareProducts",
+         "Publisher",
          QStringLiteral("ProductID"),
          {"Publisher", " ", "ProductName", " ", "Version"}},
         {QStringLiteral("Machines"),
          QStringLiteral("Selected Machines"),
-         QStringLiteral("SELECT \"ID\", \"Name\" FROM \"Computers\"") +
-             orderedBy("Computers", "Name"),
+         QStringLiteral("SELECT \"ID\", \"Name\" FROM \"Computers\""),
          {},
+         "Computers",
+         "Name",
          QStringLiteral("ID"),
          {"Name"}},
         // Spare parts (machine -1 or lower) are not offered.
         {QStringLiteral("Parts"),
          QStringLiteral("Selected Parts"),
          QStringLiteral("SELECT \"ID\", \"Description\", \"Make\", \"Model\" FROM \"Components\" "
-                        "WHERE \"ComputerID\" > ?") +
-             orderedBy("Components", "Description"),
+                        "WHERE \"ComputerID\" > ?"),
          {-1},
+         "Components",
+         "Description",
          QStringLiteral("ID"),
          {"Description", ": ", "Make", " ", "Model"}},
         {QStringLiteral("Vendors"),
          QStringLiteral("Selected Vendors"),
-         QStringLiteral("SELECT \"ID\", \"Organisation\" FROM \"Vendors\"") +
-             orderedBy("Vendors", "Organisation"),
+         QStringLiteral("SELECT \"ID\", \"Organisation\" FROM \"Vendors\""),
          {},
+         "Vendors",
+         "Organisation",
          QStringLiteral("ID"),
          {"Organisation"}},
     };
@@ -253,7 +253,10 @@ void TfrmItemIDSelection::fill(Kind kind)
     AccessibleName::set(lstSelectedItems, source.selectedCaption);
 
     const std::unique_ptr<DatabaseConnection> db = InventoryDatabase::open(GetNetworkDirectory());
-    QSqlQuery query = db->select(source.sql, source.params, QStringLiteral("Listing the items"));
+    const QString sql = source.sql + QStringLiteral(" ORDER BY ") +
+                        SchemaBuilder::orderBy(InventoryTable(QLatin1String(source.orderTable)),
+                                               QLatin1String(source.orderField), db->engine());
+    QSqlQuery query = db->select(sql, source.params, QStringLiteral("Listing the items"));
     while (DatabaseConnection::next(query, QStringLiteral("Listing the items"))) {
         auto item = std::make_unique<TInventoryItem>();
         item->ID = query.value(source.key).toInt();

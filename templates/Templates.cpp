@@ -20,6 +20,7 @@
 #include "data/TableDataset.h"
 #include "db/DatabaseConnection.h"
 #include "db/DatabaseUsers.h"
+#include "db/SchemaBuilder.h"
 #include "ui/AccessibleName.h"
 #include "ui/DatabaseLabel.h"
 #include "ui/ErrorGuard.h"
@@ -207,8 +208,6 @@ void TfrmTemplates::defineDatasets()
     }
     // Ordered by organisation and then by key, so the list reads by key and keeps its row.
     qryVendors->setTable(InventoryTable(QStringLiteral("Vendors")), false);
-    qryVendors->setSql(
-        QStringLiteral("SELECT * FROM Vendors ORDER BY Organisation COLLATE NOCASE, ID"));
 
     for (TableDataset* t : std::as_const(m_tables)) {
         connect(t, &Dataset::beforeEdit, this, &TfrmTemplates::DisableRefresh);
@@ -222,6 +221,10 @@ void TfrmTemplates::openData()
 {
     const QString directory = GetNetworkDirectory();
     m_connection = InventoryDatabase::open(directory);
+    qryVendors->setSql(QStringLiteral("SELECT * FROM \"Vendors\" ORDER BY ") +
+                       SchemaBuilder::orderBy(InventoryTable(QStringLiteral("Vendors")),
+                                              QStringLiteral("Organisation"),
+                                              m_connection->engine()));
     m_users = std::make_unique<DatabaseUsers>(directory, QStringLiteral("Mossgrove"));
     const QList<Dataset*> datasets = {tblDefComputers,         tblDefComponents, tblDefSpare,
                                       tblDefInstalledSoftware, tblProducts,      qryVendors};
