@@ -6,6 +6,7 @@
 #include <bit>
 #include <condition_variable>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -571,8 +572,8 @@ struct PageStore::Shared
             }
             if (chunk)
                 compressedBytes += chunk->packed.size();
-            // The layout's thread frees the pages: their memory is then there for its next
-            // ones, where freed here it would go back through the allocator's locks.
+            // The pages go back to the layout's thread (see append()): freed here, their
+            // memory would go back through the allocator's locks.
             for (ReportPage& page : pages)
                 spent.push_back(std::move(page));
             roomMade.notify_all();
@@ -604,7 +605,7 @@ PageStore::~PageStore()
     m_worker.join();
 }
 
-void PageStore::append(ReportPage page)
+void PageStore::append(ReportPage page, std::vector<ReportPage>* writtenOut)
 {
     std::vector<ReportPage> spent;
     std::unique_lock guard(m_shared->lock);
@@ -619,7 +620,8 @@ void PageStore::append(ReportPage page)
     guard.unlock();
     if (wake)
         m_shared->pagesWaiting.notify_one();
-    spent.clear();
+    if (writtenOut)
+        std::move(spent.begin(), spent.end(), std::back_inserter(*writtenOut));
 }
 
 int PageStore::count() const

@@ -6,6 +6,7 @@
 #include <QList>
 #include <memory>
 #include <thread>
+#include <vector>
 
 // Laid-out pages kept compressed: a report of tens of thousands of pages stays in a few dozen
 // megabytes. Pages are written out and compressed on a thread of the store's own, so the
@@ -23,8 +24,10 @@ public:
     PageStore(const PageStore&) = delete;
     PageStore& operator=(const PageStore&) = delete;
 
-    // Waits while MaxWaitingPages pages wait for the compressor.
-    void append(ReportPage page);
+    // Waits while MaxWaitingPages pages wait for the compressor. The pages written out since
+    // the last call go to `writtenOut` when given, for the caller to free where it likes,
+    // else they are freed here.
+    void append(ReportPage page, std::vector<ReportPage>* writtenOut = nullptr);
     int count() const;
     // The size in bytes of the pages compressed so far.
     qint64 bytes() const;
