@@ -412,6 +412,12 @@ std::unique_ptr<DatabaseConnection> InventoryDatabase::create(const QString& dir
     return openChecked(file, false);
 }
 
+bool InventoryDatabase::serverHoldsNothing(const QString& directory)
+{
+    requireReadableDirectory(directory);
+    return holdsNothing(*connectServer(directory));
+}
+
 void InventoryDatabase::dropStandIns(DatabaseConnection& connection)
 {
     const QString what = QStringLiteral("Reopening the database \"%1\"").arg(connection.filePath());

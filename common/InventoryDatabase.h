@@ -74,6 +74,11 @@ std::unique_ptr<DatabaseConnection> openExisting(const QString& directory);
 // connection file, the tables are made in that server database, which must hold nothing.
 std::unique_ptr<DatabaseConnection> create(const QString& directory);
 
+// Whether the server database named by the connection file of `directory` holds nothing yet (no
+// table, view or sequence): an empty database made for the programs, which create() accepts.
+// Throws AppError when the connection file cannot be used or the server refuses the connection.
+bool serverHoldsNothing(const QString& directory);
+
 // Lets go of the connection's stand-ins (see open()) for the tables the file holds again, once
 // Repair Databases has made them anew; the datasets reading them must be closed. Throws AppError.
 void dropStandIns(DatabaseConnection& connection);
