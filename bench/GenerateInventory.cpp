@@ -1,11 +1,14 @@
 // corvantis_generate: fills a new database directory with a made-up inventory of a chosen
 // size, through the real schema and in one transaction, the same every time for one seed.
-// Later benchmarks and tests of scale start from it.
+// Later benchmarks and tests of scale start from it. A directory holding a connection file
+// (Corvantis.server) names an empty server database: the inventory is then made in a SQLite file
+// of a temporary folder first and copied there as corvantis_move copies one.
 //
 //   corvantis_generate <directory> [--machines N] [--parts N] [--products N] [--media N]
 //                      [--installations N] [--services N] [--vendors N] [--templates N]
 //                      [--custom-fields N] [--seed S]
 #include "InventoryDatabase.h"
+#include "InventoryMove.h"
 #include "core/AppError.h"
 #include "db/WriteTransaction.h"
 
@@ -13,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <random>
@@ -318,15 +322,27 @@ int main(int argc, char** argv)
         QDir().mkpath(directory);
         QElapsedTimer timer;
         timer.start();
-        auto db = InventoryDatabase::create(directory);
-        // One large transaction: a page cache that holds it spares SQLite spilling to the log.
-        db->execute(QStringLiteral("PRAGMA cache_size = -262144"), {},
-                    QStringLiteral("Sizing the cache"));
-        Generator(*db, sizes, parser.value(QStringLiteral("seed")).toUInt()).run();
+        // Row by row a server would cost a round trip for each; the copy sends them in batches.
+        const bool onServer = InventoryDatabase::onServer(directory);
+        QTemporaryDir scratch;
+        if (onServer && !scratch.isValid())
+            throw AppError(QStringLiteral("No temporary folder: %1").arg(scratch.errorString()));
+        const QString built = onServer ? scratch.path() : directory;
+        QString where;
+        {
+            auto db = InventoryDatabase::create(built);
+            // One large transaction: a page cache that holds it spares SQLite spilling to the log.
+            db->execute(QStringLiteral("PRAGMA cache_size = -262144"), {},
+                        QStringLiteral("Sizing the cache"));
+            Generator(*db, sizes, parser.value(QStringLiteral("seed")).toUInt()).run();
+            where = db->filePath();
+        }
+        if (onServer)
+            where = InventoryMove::copy(built, directory).target;
         std::printf("Generated %d machines, %d parts, %d products, %d installations, %d service "
                     "jobs in %.2f s: %s\n",
                     sizes.machines, sizes.parts, sizes.products, sizes.installations,
-                    sizes.services, timer.elapsed() / 1000.0, qPrintable(db->filePath()));
+                    sizes.services, timer.elapsed() / 1000.0, qPrintable(where));
     } catch (const AppError& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;
