@@ -41,12 +41,31 @@ inline void useInventory(const QString& directory)
     settings.sync();
 }
 
+// Whether `source` is a database directory naming a server database (it holds Corvantis.server).
+inline bool serverSource(const char* source)
+{
+    return source && InventoryDatabase::onServer(QFile::decodeName(source));
+}
+
+// The database directory scratchInventory() uses for the same arguments.
+inline QString scratchDirectory(const QTemporaryDir& directory, const char* source)
+{
+    return serverSource(source) ? QFile::decodeName(source) : directory.path();
+}
+
 // A database in `directory` to change at will, made the settings' database directory: a copy of
-// the database file `source`, or a new empty one when `source` is null. The connection is held
-// for the whole run, as a program holds its own. Throws AppError.
+// the database file `source`, or a new empty one when `source` is null. A server database
+// (`source` a directory with a connection file) cannot be copied as a file: it is changed in
+// place. The connection is held for the whole run, as a program holds its own. Throws AppError.
 inline std::unique_ptr<DatabaseConnection> scratchInventory(const QTemporaryDir& directory,
                                                             const char* source)
 {
+    if (serverSource(source)) {
+        const QString server = QFile::decodeName(source);
+        auto connection = InventoryDatabase::open(server);
+        useInventory(server);
+        return connection;
+    }
     const QString file = InventoryDatabase::filePath(directory.path());
     if (source && !QFile::copy(QFile::decodeName(source), file))
         throw AppError(QStringLiteral("Could not copy %1").arg(QFile::decodeName(source)));

@@ -2,7 +2,8 @@
 //
 //   corvantis_datamodule_bench [<directory>] [--machines N] [--runs N]
 //
-// <directory> holds a database made by corvantis_generate; without it one is generated (with
+// <directory> holds a database made by corvantis_generate (or names a server database holding one:
+// the page reads, set beside bare SQLite, are then left out); without it one is generated (with
 // N machines and the generator's other defaults, 100,000 machines unless told) in a temporary
 // directory. The settings are kept in a temporary folder too, so the user's are untouched.
 //
@@ -132,9 +133,10 @@ void leavingPasses(TmodMain& mod, DatabaseConnection& other,
     std::vector<double> rows;
     for (int i = 0; i < std::max(runs, 5); ++i) {
         due.moveTo(10);
-        other.execute(QStringLiteral("UPDATE Computers SET \"Next Service\" = ? WHERE ID = ?"),
-                      {QDate(9999, 1, 1), due.value(QStringLiteral("ID"))},
-                      QStringLiteral("Changing a machine"));
+        other.execute(
+            QStringLiteral("UPDATE \"Computers\" SET \"Next Service\" = ? WHERE \"ID\" = ?"),
+            {QDate(9999, 1, 1), due.value(QStringLiteral("ID"))},
+            QStringLiteral("Changing a machine"));
         const qint64 before = due.rowsRead();
         QElapsedTimer timer;
         timer.start();
@@ -288,7 +290,7 @@ void run(const QString& directory, int runs)
     settings.sync();
     auto other = InventoryDatabase::open(directory);
     const int machines =
-        other->selectValue(QStringLiteral("SELECT count(*) FROM Computers"), {}, {}).toInt();
+        other->selectValue(QStringLiteral("SELECT count(*) FROM \"Computers\""), {}, {}).toInt();
     std::printf("Inventory: %d machines in %s\n", machines, qPrintable(directory));
 
     std::vector<double> creation;
@@ -326,9 +328,9 @@ void run(const QString& directory, int runs)
             // nothing, and the tick would rightly skip.
             const QString location =
                 QStringLiteral("Lab %1").arg(QDateTime::currentMSecsSinceEpoch() + i);
-            other->execute(QStringLiteral("UPDATE Computers SET Location = ? WHERE ID = ?"),
-                           {location, 1 + (i * 7919) % machines},
-                           QStringLiteral("Changing a machine"));
+            other->execute(
+                QStringLiteral("UPDATE \"Computers\" SET \"Location\" = ? WHERE \"ID\" = ?"),
+                {location, 1 + (i * 7919) % machines}, QStringLiteral("Changing a machine"));
             const int before = passCount;
             QElapsedTimer timer;
             timer.start();
@@ -347,7 +349,11 @@ void run(const QString& directory, int runs)
     mod.tblComputers->first();
 
     leavingPasses(mod, *other, grids, runs);
-    pageReads(mod, directory, runs);
+    // The floors are SQLite's own statements.
+    if (other->onServer())
+        std::printf("page reads: measured on SQLite only\n");
+    else
+        pageReads(mod, directory, runs);
 }
 } // namespace
 

@@ -6,7 +6,9 @@
 //   NewComputerBench [calls [database file]]      (default 10000 calls, a fresh database)
 //
 // Runs in a temporary folder with private settings (on a copy of the given database, such as
-// the generated 100,000-machine inventory), so it touches nothing of the user's.
+// the generated 100,000-machine inventory), so it touches nothing of the user's. Given a database
+// directory on a server instead of a file, it adds its machines to that database (a server
+// database is no file to copy), and the bare floor, SQLite's, is left out.
 #include "BenchSupport.h"
 #include "InventoryDatabase.h"
 #include "InventoryObjects.h"
@@ -111,7 +113,9 @@ int main(int argc, char** argv)
 
     try {
         QTemporaryDir databaseDir;
-        const auto db = BenchSupport::scratchInventory(databaseDir, argc > 2 ? argv[2] : nullptr);
+        const char* source = argc > 2 ? argv[2] : nullptr;
+        const auto db = BenchSupport::scratchInventory(databaseDir, source);
+        const QString directory = BenchSupport::scratchDirectory(databaseDir, source);
         const int machinesBefore =
             db->selectValue(QStringLiteral("SELECT count(*) FROM \"Computers\""), {},
                             QStringLiteral("Counting"))
@@ -152,17 +156,19 @@ int main(int argc, char** argv)
                                  .toInt() -
                              machinesBefore;
 
-        const QByteArray nativeFile =
-            QFile::encodeName(InventoryDatabase::filePath(databaseDir.path()));
-        timer.restart();
-        for (int i = 0; i < calls; ++i)
-            bareNewComputer(nativeFile, i);
-        const double bareSeconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+        double bareSeconds = 0;
+        if (!db->onServer()) {
+            const QByteArray nativeFile = QFile::encodeName(InventoryDatabase::filePath(directory));
+            timer.restart();
+            for (int i = 0; i < calls; ++i)
+                bareNewComputer(nativeFile, i);
+            bareSeconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+        }
 
         // What every call pays before its first insert: a connection, and the file judged.
         timer.restart();
         for (int i = 0; i < calls; ++i)
-            InventoryDatabase::openExisting(databaseDir.path());
+            InventoryDatabase::openExisting(directory);
         const double openSeconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
         std::printf("  opening and judging the database alone: %.3f ms\n",
                     openSeconds * 1000.0 / calls);
@@ -170,10 +176,12 @@ int main(int argc, char** argv)
         const double perCall = seconds * 1000.0 / calls;
         const double barePerCall = bareSeconds * 1000.0 / calls;
         std::printf("%d New machine calls (5 parts, 3 installations each) on a database of %d "
-                    "machines:\n  library:     %.3f ms per call (%.0f calls/s)\n  bare SQLite: "
-                    "%.3f ms per call (%.0f calls/s)\n  ratio %.2f; goal under 2 ms a call: %s\n",
-                    calls, machinesBefore, perCall, calls / seconds, barePerCall,
-                    calls / bareSeconds, perCall / barePerCall, perCall < 2.0 ? "met" : "missed");
+                    "machines (%s):\n  library:     %.3f ms per call (%.0f calls/s)\n",
+                    calls, machinesBefore, qPrintable(db->description()), perCall, calls / seconds);
+        if (bareSeconds > 0)
+            std::printf("  bare SQLite: %.3f ms per call (%.0f calls/s)\n  ratio %.2f\n",
+                        barePerCall, calls / bareSeconds, perCall / barePerCall);
+        std::printf("  goal under 2 ms a call: %s\n", perCall < 2.0 ? "met" : "missed");
         return machines == calls ? 0 : 1;
     } catch (const AppError& e) {
         std::fprintf(stderr, "%s\n", qUtf8Printable(e.message()));

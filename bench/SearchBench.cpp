@@ -6,6 +6,7 @@
 // partial. Beside them the floor: plain SQLite reading the first hit of the same search.
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/SearchBench <inventory directory> [rounds]
+// (a directory on a server too; the floor is then left out)
 
 #include "BenchSupport.h"
 #include "Data.h"
@@ -151,7 +152,9 @@ int main(int argc, char** argv)
         const double s = BenchSupport::median(searchMs), f = BenchSupport::median(findMs),
                      h = BenchSupport::median(showMs);
         QList<double> floorMs;
-        if (c.floorSql) {
+        // The floor is SQLite's own statement; on a server there is none to set beside.
+        const bool floorMeasured = c.floorSql && !data->connection()->onServer();
+        if (floorMeasured) {
             QSqlQuery floor(data->connection()->database());
             floor.setForwardOnly(true);
             floor.prepare(QString::fromLatin1(c.floorSql));
@@ -166,12 +169,11 @@ int main(int argc, char** argv)
         const bool met =
             s < c.goalMs && h < 50 && (c.findGoalMs == 0 || f < c.findGoalMs);
         allMet = allMet && met;
-        std::printf("%-30s %9.2f %9.2f %9.2f %9.2f %6.0f %7s %6s %s\n", c.name, s, f, h,
-                    BenchSupport::median(nextMs), c.goalMs,
-                    c.floorSql ? qPrintable(QString::number(BenchSupport::median(floorMs), 'f', 2))
-                               : "",
-                    c.findGoalMs > 0 ? qPrintable(QString::number(c.findGoalMs)) : "",
-                    met ? "" : "MISSED");
+        std::printf(
+            "%-30s %9.2f %9.2f %9.2f %9.2f %6.0f %7s %6s %s\n", c.name, s, f, h,
+            BenchSupport::median(nextMs), c.goalMs,
+            floorMeasured ? qPrintable(QString::number(BenchSupport::median(floorMs), 'f', 2)) : "",
+            c.findGoalMs > 0 ? qPrintable(QString::number(c.findGoalMs)) : "", met ? "" : "MISSED");
     }
     if (counted->shown)
         std::printf("messages shown: %d (no hit, or Find Next past the last)\n", counted->shown);
