@@ -172,7 +172,8 @@ private Q_SLOTS:
         QCOMPARE(DatabaseUsers::count(fx.dir.path()), 2);
         other.process.kill(); // SIGKILL
         QVERIFY(other.process.waitForFinished());
-        QCOMPARE(DatabaseUsers::count(fx.dir.path()), 1);
+        // A server lets the session go once it sees the connection closed.
+        QTRY_COMPARE(DatabaseUsers::count(fx.dir.path()), 1);
 
         fx.window->command(QStringLiteral("RepairDatabases1"))->trigger();
         QCOMPARE(TestEnvironment::messages().texts(), QStringList());
@@ -300,7 +301,7 @@ private Q_SLOTS:
         QCOMPARE(DatabaseUsers::count(fx.dir.path()), 1);
         fx.window.reset();
         fx.module.reset();
-        QCOMPARE(DatabaseUsers::count(fx.dir.path()), 0);
+        QTRY_COMPARE(DatabaseUsers::count(fx.dir.path()), 0);
     }
 
     // The registration is no reason to refuse the data: where it cannot be made, the module
@@ -308,6 +309,8 @@ private Q_SLOTS:
     void dataModuleOpensWithoutItsRegistration()
     {
         MainWindowFixture fx;
+        if (fx.other->onServer())
+            QSKIP("A registration on a server is a session: nothing in the directory can stop it.");
         QFile blocker(DatabaseUsers::folder(fx.dir.path()));
         QVERIFY(blocker.open(QIODevice::WriteOnly)); // a file where the folder would go
         blocker.close();
