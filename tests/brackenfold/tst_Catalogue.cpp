@@ -8,6 +8,7 @@
 #include "ItemDetailReports.h"
 #include "RecordingHelp.h"
 #include "ReportCatalogue.h"
+#include "TestDatabaseServer.h"
 #include "TestMain.h"
 #include "ui/HelpService.h"
 
@@ -58,6 +59,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
+        TestDatabaseServer::prepareDirectory(m_dir.path());
         fill(*InventoryDatabase::create(m_dir.path()));
         pointAt(m_dir.path() + "/");
         m_output = recordOutput();
