@@ -1,5 +1,6 @@
 #include "Data.h"
 #include "InventoryDatabase.h"
+#include "TestDatabaseServer.h"
 #include "TestHelpers.h"
 #include "TestMain.h"
 #include "core/AppError.h"
@@ -25,7 +26,10 @@ public:
     ModuleFixture()
     {
         TestEnvironment::clearSettings();
+        TestDatabaseServer::prepareDirectory(dir.path());
         other = InventoryDatabase::create(dir.path());
+        if (TestDatabaseServer::onServer())
+            watcher = InventoryDatabase::open(dir.path());
         SettingsStore settings;
         settings.writeString(QStringLiteral("Network Directory"), dir.path());
         settings.sync();
@@ -46,9 +50,15 @@ public:
         return other->selectValue(sql, {}, QStringLiteral("test"));
     }
 
-    // The database as it lies on disk, once the other program's log is emptied into it.
+    // The database as it lies on disk, once the other program's log is emptied into it; on a
+    // server, the changes a third connection has heard of (any program's commit counts).
     QByteArray fileBytes()
     {
+        if (watcher) {
+            // A round trip lets the server hand over every notice committed before it.
+            watcher->selectValue(QStringLiteral("SELECT 1"), {}, QStringLiteral("test"));
+            return QByteArray::number(watcher->dataVersion());
+        }
         QFile file(InventoryDatabase::filePath(dir.path()));
         file.open(QIODevice::ReadOnly);
         return file.readAll() + QByteArray::number(QFile(file.fileName() + "-wal").size());
@@ -56,6 +66,7 @@ public:
 
     QTemporaryDir dir;
     std::unique_ptr<DatabaseConnection> other;
+    std::unique_ptr<DatabaseConnection> watcher; // on a server
 };
 
 QStringList names(Dataset& ds, const QString& field = QStringLiteral("Name"))
@@ -105,7 +116,10 @@ private Q_SLOTS:
         } catch (const AppError& e) {
             error = e.message();
         }
-        QVERIFY2(error.contains(QLatin1String("no such table: Vendors")), qPrintable(error));
+        QVERIFY2(error.contains(TestDatabaseServer::onServer()
+                                    ? QLatin1String("relation \"Vendors\" does not exist")
+                                    : QLatin1String("no such table: Vendors")),
+                 qPrintable(error));
         QStringList open;
         for (Dataset* ds : mod.datasets()) {
             if (ds->isActive())
@@ -186,7 +200,7 @@ private Q_SLOTS:
         mod.qryParts->setValue(QStringLiteral("Description"), QStringLiteral("Spare SSD"));
         mod.qryParts->post();
         QVERIFY(mod.RefreshTimer->isActive());
-        QCOMPARE(fx.value(QStringLiteral("SELECT Description FROM Components")).toString(),
+        QCOMPARE(fx.value(QStringLiteral("SELECT \"Description\" FROM \"Components\"")).toString(),
                  QStringLiteral("Spare SSD"));
 
         // A closed table keeps it off too.
@@ -295,8 +309,9 @@ private Q_SLOTS:
         QCOMPARE(mod.tblComputers->currentRow(), 1);
 
         fx.machine(QStringLiteral("Alpha"));
-        fx.other->execute(QStringLiteral("UPDATE Service SET Done = 1 WHERE ItemID = 2"), {},
-                          QStringLiteral("test"));
+        fx.other->execute(
+            QStringLiteral("UPDATE \"Service\" SET \"Done\" = 1 WHERE \"ItemID\" = 2"), {},
+            QStringLiteral("test"));
         mod.RefreshTimerTimer();
 
         QCOMPARE(mod.tblComputers->value(QStringLiteral("Name")).toString(),
@@ -352,7 +367,8 @@ private Q_SLOTS:
 
         mod.RefreshTimerTimer();
         QCOMPARE(ds->state(), Dataset::State::Edit);
-        QCOMPARE(fx.value(QStringLiteral("SELECT Name FROM Computers WHERE ID = 1")).toString(),
+        QCOMPARE(fx.value(QStringLiteral("SELECT \"Name\" FROM \"Computers\" WHERE \"ID\" = 1"))
+                     .toString(),
                  QStringLiteral("Alpha"));
 
         ds->cancel();
@@ -373,7 +389,7 @@ private Q_SLOTS:
             fx.insert(QStringLiteral("Components"),
                       {{"ComputerID", -1}, {"Description", expected.last()}});
         }
-        DatabaseConnection third(InventoryDatabase::filePath(fx.dir.path()));
+        const std::unique_ptr<DatabaseConnection> third = InventoryDatabase::open(fx.dir.path());
         TmodMain mod;
         mod.modMainCreate();
         mod.qryParts->close();
@@ -388,8 +404,9 @@ private Q_SLOTS:
                 fx.insert(QStringLiteral("Components"),
                           {{"ComputerID", -2}, {"Description", QStringLiteral("New")}});
             else
-                third.execute(QStringLiteral("DELETE FROM Components WHERE Description = ?"),
-                              {seen.at(step - 3)}, QStringLiteral("test"));
+                third->execute(
+                    QStringLiteral("DELETE FROM \"Components\" WHERE \"Description\" = ?"),
+                    {seen.at(step - 3)}, QStringLiteral("test"));
             if (mod.qryParts->isLast())
                 break;
             mod.qryParts->next();
@@ -415,8 +432,9 @@ private Q_SLOTS:
         QVERIFY(mod.qryServiceDue->readsByKey());
         mod.qryServiceDue->moveTo(10);
         const QVariant id = mod.qryServiceDue->value(QStringLiteral("ID"));
-        fx.other->execute(QStringLiteral("UPDATE Computers SET \"Next Service\" = ? WHERE ID = ?"),
-                          {QDate(2099, 1, 1), id}, QStringLiteral("test"));
+        fx.other->execute(
+            QStringLiteral("UPDATE \"Computers\" SET \"Next Service\" = ? WHERE \"ID\" = ?"),
+            {QDate(2099, 1, 1), id}, QStringLiteral("test"));
         const qint64 before = mod.qryServiceDue->rowsRead();
 
         mod.RefreshTimerTimer();
@@ -477,8 +495,9 @@ private Q_SLOTS:
             fx.insert(QStringLiteral("Components"),
                       {{"ComputerID", i % 3 ? machine : -1}, {"Description", "Part"}});
         }
-        fx.other->execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"), {},
-                          QStringLiteral("test"));
+        if (!TestDatabaseServer::onServer())
+            fx.other->execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"), {},
+                              QStringLiteral("test"));
         const QByteArray before = fx.fileBytes();
         {
             TmodMain mod;
@@ -514,12 +533,12 @@ private Q_SLOTS:
         machines.edit();
         machines.setValue(QStringLiteral("Location"), QString());
         machines.setValue(QStringLiteral("Purchase Date"), QDate());
-        fx.other->execute(QStringLiteral("UPDATE Computers SET \"Serial Number\" = 'S2'"), {},
+        fx.other->execute(QStringLiteral("UPDATE \"Computers\" SET \"Serial Number\" = 'S2'"), {},
                           QStringLiteral("test"));
         machines.post();
-        QCOMPARE(fx.value(QStringLiteral("SELECT coalesce(Location, 'null') || ' ' || "
+        QCOMPARE(fx.value(QStringLiteral("SELECT coalesce(\"Location\", 'null') || ' ' || "
                                          "coalesce(\"Purchase Date\", 'null') || ' ' || "
-                                         "\"Serial Number\" FROM Computers"))
+                                         "\"Serial Number\" FROM \"Computers\""))
                      .toString(),
                  QStringLiteral("null null S2"));
 
