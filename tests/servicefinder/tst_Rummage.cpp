@@ -28,7 +28,7 @@ using Messages = ScriptedMessageService;
 
 const QString NoMatch = QStringLiteral("No matching records were found");
 const QString NoMore = QStringLiteral("No more matching records were found");
-const QString ServiceRows = QStringLiteral("SELECT * FROM Service ORDER BY ID");
+const QString ServiceRows = QStringLiteral("SELECT * FROM \"Service\" ORDER BY \"ID\"");
 
 QList<int> ids(std::initializer_list<int> list)
 {
@@ -234,12 +234,14 @@ private Q_SLOTS:
         QFETCH(QList<int>, expected);
         fillFixture();
         const QStringList before = m_data->rows(ServiceRows);
-        const QStringList vendors = m_data->rows(QStringLiteral("SELECT * FROM Vendors"));
+        const QStringList vendors =
+            m_data->rows(QStringLiteral("SELECT * FROM \"Vendors\" ORDER BY \"ID\""));
         QString end;
         QCOMPARE(hits(field, text, &end), expected);
         QCOMPARE(end, expected.isEmpty() ? NoMatch : NoMore);
         QCOMPARE(m_data->rows(ServiceRows), before);
-        QCOMPARE(m_data->rows(QStringLiteral("SELECT * FROM Vendors")), vendors);
+        QCOMPARE(m_data->rows(QStringLiteral("SELECT * FROM \"Vendors\" ORDER BY \"ID\"")),
+                 vendors);
     }
 
     void textThatIsNoValueEndsSilently_data()
@@ -326,8 +328,9 @@ private Q_SLOTS:
     {
         fillFixture();
         window();
-        m_data->otherUser(QStringLiteral("INSERT INTO Service (VendorID, Done, Technician, "
-                                         "ComputerID) VALUES (?, 0, 'Newcomer', ?)"),
+        m_data->otherUser(QStringLiteral("INSERT INTO \"Service\" (\"VendorID\", \"Done\", "
+                                         "\"Technician\", \"ComputerID\") "
+                                         "VALUES (?, 0, 'Newcomer', ?)"),
                           {m_key["vSpares"], m_key["cLab"]});
         find(QStringLiteral("Technician"), QStringLiteral("Newcomer"));
         QCOMPARE(shownId(), 7);
@@ -336,7 +339,7 @@ private Q_SLOTS:
 
         find(QStringLiteral("Technician"), QStringLiteral("Pat O'Brien"));
         QCOMPARE(shownId(), 1);
-        m_data->otherUser(QStringLiteral("DELETE FROM Service WHERE ID = 5"), {});
+        m_data->otherUser(QStringLiteral("DELETE FROM \"Service\" WHERE \"ID\" = 5"), {});
         TestEnvironment::messages().clear();
         press("SpeedButton3");
         QCOMPARE(TestEnvironment::messages().texts().size(), 1);
@@ -398,7 +401,8 @@ private Q_SLOTS:
         trigger("dxBarButtonEdit");
         QCOMPARE(shownTechnician, QStringLiteral("Sam"));
         QCOMPARE(shownComputer, QStringLiteral("Lab 100% PC"));
-        QCOMPARE(m_data->value(QStringLiteral("SELECT Technician FROM Service WHERE ID = 4")),
+        QCOMPARE(m_data->value(
+                     QStringLiteral("SELECT \"Technician\" FROM \"Service\" WHERE \"ID\" = 4")),
                  QVariant(QStringLiteral("Kim")));
         QCOMPARE(shownId(), 4);
         QCOMPARE(text("ebTechnician"), QStringLiteral("Kim"));
@@ -422,7 +426,7 @@ private Q_SLOTS:
     {
         fillFixture();
         find(QStringLiteral("Service Reference"), QStringLiteral("4"));
-        m_data->otherUser(QStringLiteral("DELETE FROM Service WHERE ID = 4"), {});
+        m_data->otherUser(QStringLiteral("DELETE FROM \"Service\" WHERE \"ID\" = 4"), {});
         bool opened = false;
         QPointer<QTimer> watch = onNextModal([&](QDialog*) { opened = true; });
         trigger("dxBarButtonEdit");
@@ -440,7 +444,7 @@ private Q_SLOTS:
         TestEnvironment::messages().clear();
         TestEnvironment::messages().answer({MessageService::Cancelled});
         trigger("dxBarButtonDelete");
-        QCOMPARE(m_data->value(QStringLiteral("SELECT count(*) FROM Service")).toInt(), 6);
+        QCOMPARE(m_data->value(QStringLiteral("SELECT count(*) FROM \"Service\"")).toInt(), 6);
         QCOMPARE(shownId(), 2);
 
         TestEnvironment::messages().answer({MessageService::Ok});
@@ -448,7 +452,7 @@ private Q_SLOTS:
         QCOMPARE(TestEnvironment::messages().texts(),
                  QStringList(2, QStringLiteral("This operation cannot be undone. Are you sure you "
                                                "want to delete this service log?")));
-        QCOMPARE(m_data->rows(QStringLiteral("SELECT ID FROM Service ORDER BY ID")),
+        QCOMPARE(m_data->rows(QStringLiteral("SELECT \"ID\" FROM \"Service\" ORDER BY \"ID\"")),
                  QStringList({"ID=1", "ID=3", "ID=4", "ID=5", "ID=6"}));
         QCOMPARE(shownId(), 3);
         QCOMPARE(text("labReference"), QStringLiteral("3"));
@@ -462,8 +466,8 @@ private Q_SLOTS:
             [this](const Messages::Shown&) { window().tblService->last(); });
         trigger("dxBarButtonDelete");
         TestEnvironment::messages().setOnShow(nullptr);
-        QCOMPARE(m_data->value(QStringLiteral("SELECT min(ID) FROM Service")).toInt(), 2);
-        QCOMPARE(m_data->value(QStringLiteral("SELECT count(*) FROM Service")).toInt(), 5);
+        QCOMPARE(m_data->value(QStringLiteral("SELECT min(\"ID\") FROM \"Service\"")).toInt(), 2);
+        QCOMPARE(m_data->value(QStringLiteral("SELECT count(*) FROM \"Service\"")).toInt(), 5);
     }
 
     // A pending edit of the job is posted first; when that fails, neither command goes on.
@@ -475,17 +479,18 @@ private Q_SLOTS:
         service->setValue(QStringLiteral("Technician"), QStringLiteral("Ann"));
         QString storedWhenOpened;
         onNextModal([&](QDialog*) {
-            storedWhenOpened =
-                m_data->value(QStringLiteral("SELECT Technician FROM Service WHERE ID = 1"))
-                    .toString();
+            storedWhenOpened = m_data
+                                   ->value(QStringLiteral(
+                                       "SELECT \"Technician\" FROM \"Service\" WHERE \"ID\" = 1"))
+                                   .toString();
         });
         trigger("dxBarButtonEdit");
         QCOMPARE(storedWhenOpened, QStringLiteral("Ann"));
 
         service->edit();
         service->setValue(QStringLiteral("Technician"), QStringLiteral("Bea"));
-        m_data->otherUser(QStringLiteral("UPDATE Service SET Technician = 'Other' WHERE ID = 1"),
-                          {});
+        m_data->otherUser(
+            QStringLiteral("UPDATE \"Service\" SET \"Technician\" = 'Other' WHERE \"ID\" = 1"), {});
         TestEnvironment::messages().clear();
         bool opened = false;
         QPointer<QTimer> watch = onNextModal([&](QDialog*) { opened = true; });
@@ -498,7 +503,7 @@ private Q_SLOTS:
         QCOMPARE(shown.size(), 2);
         QCOMPARE(shown.first().kind, Messages::Kind::Error);
         QCOMPARE(shown.last().kind, Messages::Kind::Error);
-        QCOMPARE(m_data->value(QStringLiteral("SELECT count(*) FROM Service")).toInt(), 6);
+        QCOMPARE(m_data->value(QStringLiteral("SELECT count(*) FROM \"Service\"")).toInt(), 6);
         service->cancel();
     }
 
