@@ -34,6 +34,7 @@ struct FontTextMeasurer::Cache
     // A report uses a handful of fonts, asked for by turns (a label's, then a value's): a short
     // list searched from the front beats hashing a key for every question.
     std::vector<std::pair<ReportFont, std::unique_ptr<FontEntry>>> fonts;
+    std::size_t last = 0; // the font found last
 };
 
 namespace {
@@ -87,15 +88,25 @@ QFont FontTextMeasurer::qfont(const ReportFont& font)
 
 FontEntry& FontTextMeasurer::entry(const ReportFont& font) const
 {
-    for (auto& [known, entry] : m_cache->fonts) {
-        // Elements share their font's family text, so comparing where it lives mostly settles it.
-        if (known.pointSize == font.pointSize && known.bold == font.bold &&
-            known.italic == font.italic && known.underline == font.underline &&
-            (known.family.constData() == font.family.constData() || known.family == font.family))
-            return *entry;
+    // Elements share their font's family text, so comparing where it lives mostly settles it.
+    const auto same = [&font](const ReportFont& known) {
+        return known.pointSize == font.pointSize && known.bold == font.bold &&
+               known.italic == font.italic && known.underline == font.underline &&
+               (known.family.constData() == font.family.constData() || known.family == font.family);
+    };
+    auto& fonts = m_cache->fonts;
+    // A value's width is mostly asked for with the font of the question before.
+    if (m_cache->last < fonts.size() && same(fonts[m_cache->last].first))
+        return *fonts[m_cache->last].second;
+    for (std::size_t i = 0; i < fonts.size(); ++i) {
+        if (same(fonts[i].first)) {
+            m_cache->last = i;
+            return *fonts[i].second;
+        }
     }
-    m_cache->fonts.emplace_back(font, std::make_unique<FontEntry>(qfont(font), &m_cache->device));
-    return *m_cache->fonts.back().second;
+    fonts.emplace_back(font, std::make_unique<FontEntry>(qfont(font), &m_cache->device));
+    m_cache->last = fonts.size() - 1;
+    return *fonts.back().second;
 }
 
 double FontTextMeasurer::width(const QString& text, const ReportFont& font) const

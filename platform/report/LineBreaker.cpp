@@ -146,6 +146,20 @@ void wrap(const QString& text, double width, const ReportFont& font, const TextM
     }
 }
 
+void wrapJoined(const QString& text, double width, const ReportFont& font,
+                const TextMeasurer& measurer, QStringList& lines)
+{
+    // A value that fits one line has no line break: looking for one first would read every
+    // value once more.
+    if (singleLine(text, width, font, measurer, lines))
+        return;
+    QString joined = text;
+    joined.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    joined.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    joined.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    wrap(joined, width, font, measurer, lines);
+}
+
 QString fit(const QString& text, double width, const ReportFont& font, const TextMeasurer& measurer)
 {
     if (fits(text, width, font, measurer))

@@ -19,6 +19,11 @@ QStringList wrap(const QString& text, double width, const ReportFont& font,
 void wrap(const QString& text, double width, const ReportFont& font, const TextMeasurer& measurer,
           QStringList& lines);
 
+// As wrap() on the text with each line break ("\r\n", "\n" or "\r") made one blank, as a field
+// prints its value.
+void wrapJoined(const QString& text, double width, const ReportFont& font,
+                const TextMeasurer& measurer, QStringList& lines);
+
 // The longest start of one line of text that fits the width (at least one character of a
 // non-empty text, so something always shows).
 QString fit(const QString& text, double width, const ReportFont& font,

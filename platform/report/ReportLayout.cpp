@@ -312,17 +312,18 @@ double Layouter::element(const ReportElement& element, BandPlan::ElementPlan& pl
         break;
     case ElementKind::Field: {
         QString text = displayText(value(element, plan.place, rows));
-        // Most values have no line break: looking costs less than three replacements.
-        if (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'))) {
+        // A value wider than its element wraps onto further lines rather than losing its end;
+        // its own line breaks are blanks.
+        m_lines.clear();
+        if (element.text.isEmpty()) {
+            LineBreaker::wrapJoined(text, width, element.font, m_measurer, m_lines);
+        } else {
             text.replace(QLatin1String("\r\n"), QLatin1String(" "));
             text.replace(QLatin1Char('\n'), QLatin1Char(' '));
             text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-        }
-        if (!element.text.isEmpty())
             text = QString(element.text).replace(QLatin1String("%1"), text);
-        // A value wider than its element wraps onto further lines rather than losing its end.
-        m_lines.clear();
-        LineBreaker::wrap(text, width, element.font, m_measurer, m_lines);
+            LineBreaker::wrap(text, width, element.font, m_measurer, m_lines);
+        }
         textLines(m_lines, m_lines.size(), true);
         break;
     }

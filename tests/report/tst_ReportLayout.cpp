@@ -384,13 +384,14 @@ private Q_SLOTS:
         const QList<DumpLine> lines = laidOut(
             reportOver(detail), rowsOf({"Name", "Notes", "Done"},
                                        {{"Workstation 12", "one two three four five six seven", 1},
-                                        {"Line\nbreak", QString(), "False"}}));
+                                        {"Line\nbreak", QString(), "False"},
+                                        {"a\r\nb\rc", QString(), 0}}));
 
         // A field wider than its element (10 characters) wraps, losing nothing, and its line
         // breaks print as blanks; a memo that does not stretch keeps the lines that fit its
         // height.
         QCOMPARE(textsOn(lines), QStringList({"Workstatio", "one two", "n 12", "three four",
-                                              "Below", "Line break", "Below"}));
+                                              "Below", "Line break", "Below", "a b c", "Below"}));
         QCOMPARE(find(lines, "n 12").first().top, Margin + 5);
         QCOMPARE(find(lines, "Below").first().top, Margin + 12);
         QCOMPARE(find(lines, "Below").at(1).top, Margin + 20 + 12);
@@ -399,7 +400,7 @@ private Q_SLOTS:
             if (line.kind == "check")
                 boxes.append(line.payload);
         }
-        QCOMPARE(boxes, QStringList({"[x]", "[ ]"}));
+        QCOMPARE(boxes, QStringList({"[x]", "[ ]", "[ ]"}));
     }
 
     void wrap_data()
