@@ -11,6 +11,7 @@
 #include "WindowFit.h"
 #include "data/DatasetNavigator.h"
 #include "db/DatabaseConnection.h"
+#include "db/WriteTransaction.h"
 #include "report/ReportOutput.h"
 #include "report/ReportTextDump.h"
 #include "settings/SettingsStore.h"
@@ -469,13 +470,15 @@ private Q_SLOTS:
         w.command(QStringLiteral("dxBarDBNavPost"))->trigger();
         QCOMPARE(fx.module->tblComputers->state(), Dataset::State::Browse);
         QVERIFY(TestEnvironment::messages().shown().isEmpty());
-        QCOMPARE(fx.value(QStringLiteral(
-                              "SELECT \"Description\" || '|' || \"Status\" || '|' || \"VendorID\" "
-                              "|| '|' || (\"Purchase Date\" IS NULL) || "
-                              "(\"Next Service\" IS NULL) FROM \"Computers\" WHERE \"ID\" = ?"),
-                          {inv.bravo})
-                     .toString(),
-                 QStringLiteral("Spare desk|In Service|999|11"));
+        QCOMPARE(
+            fx.value(QStringLiteral(
+                         "SELECT \"Description\" || '|' || \"Status\" || '|' || \"VendorID\" "
+                         "|| '|' || (CASE WHEN \"Purchase Date\" IS NULL THEN 1 ELSE 0 END) || "
+                         "(CASE WHEN \"Next Service\" IS NULL THEN 1 ELSE 0 END) FROM "
+                         "\"Computers\" WHERE \"ID\" = ?"),
+                     {inv.bravo})
+                .toString(),
+            QStringLiteral("Spare desk|In Service|999|11"));
 
         // A known vendor shows its organisation.
         QVERIFY(fx.module->tblComputers->locate(QStringLiteral("Name"), QStringLiteral("Alpha")));
@@ -925,11 +928,13 @@ private Q_SLOTS:
     {
         WindowFixture fx;
         const int count = 400;
-        fx.other->execute(QStringLiteral("BEGIN IMMEDIATE"), {}, QStringLiteral("test"));
-        for (int i = 0; i < count; ++i)
-            fx.insert(QStringLiteral("Computers"),
-                      {{"Name", QStringLiteral("M%1").arg(i, 3, 10, QLatin1Char('0'))}});
-        fx.other->execute(QStringLiteral("COMMIT"), {}, QStringLiteral("test"));
+        {
+            WriteTransaction transaction(*fx.other);
+            for (int i = 0; i < count; ++i)
+                fx.insert(QStringLiteral("Computers"),
+                          {{"Name", QStringLiteral("M%1").arg(i, 3, 10, QLatin1Char('0'))}});
+            transaction.commit();
+        }
         fx.open();
         fx.show();
         auto* grid = fx.window->findChild<QTableView*>(QStringLiteral("grdComputer"));
