@@ -101,14 +101,12 @@ struct Program
     const char* name;
     Starter start;
     bool opensDatabase; // Brackenfold's window opens none
-    // Its lists' queries are not yet written for the server: it cannot start there yet.
-    bool pendingOnServer;
 };
 
-const Program Programs[] = {{"Quillmoor", startQuillmoor, true, true},
-                            {"Mossgrove", startMossgrove, true, true},
-                            {"Fennickel", startFennickel, true, false},
-                            {"Brackenfold", startBrackenfold, false, false}};
+const Program Programs[] = {{"Quillmoor", startQuillmoor, true},
+                            {"Mossgrove", startMossgrove, true},
+                            {"Fennickel", startFennickel, true},
+                            {"Brackenfold", startBrackenfold, false}};
 
 // The server's connection of the test run, to a database of its own (see TestDatabaseServer).
 std::unique_ptr<DatabaseConnection> connectTo(const QString& directory)
@@ -163,17 +161,13 @@ private Q_SLOTS:
     void eachProgramNamesItsDatabase_data()
     {
         QTest::addColumn<Starter>("start");
-        QTest::addColumn<bool>("pendingOnServer");
         for (const Program& p : Programs)
-            QTest::newRow(p.name) << p.start << p.pendingOnServer;
+            QTest::newRow(p.name) << p.start;
     }
 
     void eachProgramNamesItsDatabase()
     {
         QFETCH(Starter, start);
-        QFETCH(bool, pendingOnServer);
-        if (pendingOnServer && TestDatabaseServer::onServer())
-            QSKIP("Its list queries are not yet written for the server");
         TestDatabase data;
         nameDatabaseDirectory(data.directory());
         const Started started = start();

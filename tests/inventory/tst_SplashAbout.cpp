@@ -97,6 +97,7 @@ private Q_SLOTS:
     {
         // Start-up opens the database: give it one of its own, away from the program folder.
         QTemporaryDir dir;
+        TestDatabaseServer::prepareDirectory(dir.path());
         InventoryDatabase::create(dir.path());
         SettingsStore settings;
         settings.writeString(QStringLiteral("Network Directory"), dir.path());

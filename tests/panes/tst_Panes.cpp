@@ -780,7 +780,8 @@ private Q_SLOTS:
         QFETCH(QString, notes);
         DetailsPane* p = pane(Installs);
         const QStringList before =
-            f->data->rows("SELECT \"ComputerID\", \"ProductID\" FROM \"InstalledSoftware\"");
+            f->data->rows("SELECT \"ComputerID\", \"ProductID\" FROM \"InstalledSoftware\" "
+                          "ORDER BY \"ID\"");
         onNextModal([&](QDialog* d) {
             QCOMPARE(d->windowTitle(), QStringLiteral("Edit Software Installation Details"));
             QCOMPARE(textOf(d, "txtProduct"), QStringLiteral("Office"));
@@ -794,7 +795,8 @@ private Q_SLOTS:
         Q_EMIT p->grid()->doubleClicked(p->grid()->currentIndex());
         QCOMPARE(TestEnvironment::messages().texts(), QStringList());
         QCOMPARE(storedNotes(Installs, officeOnAlpha), notes);
-        QCOMPARE(f->data->rows("SELECT \"ComputerID\", \"ProductID\" FROM \"InstalledSoftware\""),
+        QCOMPARE(f->data->rows("SELECT \"ComputerID\", \"ProductID\" FROM \"InstalledSoftware\" "
+                               "ORDER BY \"ID\""),
                  before);
     }
 };

@@ -279,6 +279,7 @@ private Q_SLOTS:
         QFETCH(QStringList, rows);
         QTemporaryDir mixed;
         {
+            TestDatabaseServer::prepareDirectory(mixed.path());
             const auto db = InventoryDatabase::create(mixed.path());
             for (const char* name : {"Zebra Works", "abacus", "Mole"}) {
                 insertRow(*db, "Vendors", {{"Organisation", name}});
