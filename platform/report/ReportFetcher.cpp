@@ -235,10 +235,12 @@ class ServerSource : public ReportSource
 public:
     explicit ServerSource(PGconn* model) : m_connection(connectLike(model))
     {
-        // One snapshot for every statement, batch after batch; a report only reads.
-        RowStatement(m_connection.get(),
-                     QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"), Reading)
-            .execute(Reading);
+        // A lock wait (a repair rebuilding an index) ends as the program's own connections'
+        // do. One snapshot for every statement, batch after batch; a report only reads.
+        for (const QString& sql :
+             {QStringLiteral("SET lock_timeout = %1").arg(DatabaseConnection::BusyTimeoutMs),
+              QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")})
+            RowStatement(m_connection.get(), sql, Reading).execute(Reading);
     }
 
     std::unique_ptr<ReportRows> run(const QString& sql, const QVariantList& params) override
