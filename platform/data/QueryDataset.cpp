@@ -18,11 +18,15 @@ const QString PlacePrefix = QStringLiteral("corvantisAt");
 const QRegularExpression OrderClause(QStringLiteral("\\bORDER\\s+BY\\b(?!.*\\bORDER\\s+BY\\b)"),
                                      QRegularExpression::CaseInsensitiveOption |
                                          QRegularExpression::DotMatchesEverythingOption);
-// One ascending order term: a column name, plain or quoted, optionally compared without case.
-const QRegularExpression
-    OrderTerm(QStringLiteral("^(\"(?:[^\"]|\"\")+\"|[A-Za-z_][A-Za-z0-9_]*)(\\s+COLLATE\\s+NOCASE)?"
-                             "(?:\\s+ASC)?$"),
-              QRegularExpression::CaseInsensitiveOption);
+// One ascending order term: a column name, plain or quoted, optionally compared without case
+// as either engine writes it (SchemaBuilder::orderTerm: "COLLATE NOCASE", or lowered under
+// the "C" collation), optionally with NULL first as SQLite sorts it.
+const QRegularExpression OrderTerm(
+    QStringLiteral(
+        R"re(^(?:lower\(\s*("(?:[^"]|"")+"|[A-Za-z_][A-Za-z0-9_]*)\s+COLLATE\s+"C"\s*\))re"
+        R"re(|("(?:[^"]|"")+"|[A-Za-z_][A-Za-z0-9_]*)(\s+COLLATE\s+NOCASE)?))re"
+        R"re((?:\s+ASC)?(?:\s+NULLS\s+FIRST)?$)re"),
+    QRegularExpression::CaseInsensitiveOption);
 
 // A result column by name, as SQL compares names: without regard to letter case.
 int columnIndex(const QStringList& columns, const QString& name)
@@ -45,8 +49,9 @@ QList<FieldDef> orderFields(const QString& list)
         if (!term.hasMatch())
             return {};
         FieldDef field;
-        field.name = term.captured(1);
-        field.type = term.captured(2).isEmpty() ? FieldType::Memo : FieldType::Alpha;
+        const bool lowered = !term.captured(1).isEmpty();
+        field.name = lowered ? term.captured(1) : term.captured(2);
+        field.type = lowered || !term.captured(3).isEmpty() ? FieldType::Alpha : FieldType::Memo;
         fields << field;
     }
     return fields;

@@ -16,14 +16,15 @@
 // keeps the current row across re-reads by that key whenever the key is selected.
 //
 // Reading by key: when the statement ends in "ORDER BY" terms that are selected columns
-// (each optionally "COLLATE NOCASE", none DESC) and the last terms are the table's primary
-// key, the query is read by keyset as a table is (see KeysetOrder): each block continues after
-// the place of the last row read, so rows another program adds or removes meanwhile are
-// neither read twice nor skipped, and re-reading around the current row, or finding where a
-// row that left the query was, costs a few blocks whatever the query's size. Any other
-// statement is read by offset, in blocks from its first row. On a server such an ORDER BY is
-// written with the server's terms (see KeysetOrder), so callers write one statement for both
-// engines; identifiers must then be quoted in their exact case.
+// (each optionally compared without case as either engine writes it, "COLLATE NOCASE" or
+// SchemaBuilder::orderTerm's server term, optionally NULLS FIRST; none DESC) and the last terms are
+// the table's primary key, the query is read by keyset as a table is (see KeysetOrder): each block
+// continues after the place of the last row read, so rows another program adds or removes meanwhile
+// are neither read twice nor skipped, and re-reading around the current row, or finding where a row
+// that left the query was, costs a few blocks whatever the query's size. Any other statement is
+// read by offset, in blocks from its first row. On a server such an ORDER BY is written with the
+// server's terms (see KeysetOrder), so callers write one statement for both engines; identifiers
+// must then be quoted in their exact case.
 class QueryDataset : public Dataset
 {
     Q_OBJECT

@@ -94,6 +94,37 @@ private Q_SLOTS:
         QCOMPARE(column(*parts, QStringLiteral("ID")), (QStringList{"2", "4", "5", "3", "1", "6"}));
     }
 
+    // A query ordered by name reads by key on either engine, whether its ORDER BY is written
+    // as SQLite's or with the connection's own terms, in the order of the name index.
+    void queryOrderedByNameReadsByKey_data()
+    {
+        QTest::addColumn<bool>("enginesTerms");
+        QTest::newRow("as SQLite writes it") << false;
+        QTest::newRow("the connection's terms") << true;
+    }
+    void queryOrderedByNameReadsByKey()
+    {
+        QFETCH(bool, enginesTerms);
+        DataFixture fx;
+        for (const char* name : {"beta", "Alpha", "alpha", "Gamma", "beta", "ALPHA", "delta"})
+            fx.addComputer(QString::fromLatin1(name));
+        QueryDataset query;
+        query.setConnection(fx.db.get());
+        query.setBlockSize(2);
+        query.setTable(DataFixture::computers(), false);
+        query.setSql(QStringLiteral("SELECT \"ID\", \"Name\" FROM \"Computers\" ORDER BY ") +
+                     (enginesTerms ? SchemaBuilder::orderBy(DataFixture::computers(),
+                                                            QStringLiteral("Name"), fx.db->engine())
+                                   : QStringLiteral("\"Name\" COLLATE NOCASE, \"ID\"")));
+        query.open();
+        QVERIFY(query.readsByKey());
+        query.last();
+        QCOMPARE(query.value(QStringLiteral("ID")).toInt(), 4);
+        query.first();
+        QCOMPARE(column(query, QStringLiteral("ID")),
+                 (QStringList{"2", "3", "6", "1", "5", "7", "4"}));
+    }
+
     void opensOnFirstBlockOnly()
     {
         DataFixture fx;
