@@ -38,6 +38,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -121,6 +122,17 @@ void generate(const QString& directory, const QString& machines)
         throw AppError(QStringLiteral("%1 failed.").arg(generator));
 }
 
+// A server's change notice reaches the module's connection a moment after the other program's
+// commit: the timed tick starts once it is there, as the timer's next tick would find it.
+// SQLite's counter has moved on at the commit already.
+void awaitChange(DatabaseConnection& connection, int seen)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (connection.dataVersion() == seen && waited.elapsed() < 2000)
+        QThread::usleep(100);
+}
+
 // The current row of qryServiceDue leaves the list: another program moves its service on.
 void leavingPasses(TmodMain& mod, DatabaseConnection& other,
                    const std::vector<std::unique_ptr<DatasetModel>>& grids, int runs)
@@ -133,10 +145,12 @@ void leavingPasses(TmodMain& mod, DatabaseConnection& other,
     std::vector<double> rows;
     for (int i = 0; i < std::max(runs, 5); ++i) {
         due.moveTo(10);
+        const int seen = mod.connection()->dataVersion();
         other.execute(
             QStringLiteral("UPDATE \"Computers\" SET \"Next Service\" = ? WHERE \"ID\" = ?"),
             {QDate(9999, 1, 1), due.value(QStringLiteral("ID"))},
             QStringLiteral("Changing a machine"));
+        awaitChange(*mod.connection(), seen);
         const qint64 before = due.rowsRead();
         QElapsedTimer timer;
         timer.start();
@@ -328,9 +342,11 @@ void run(const QString& directory, int runs)
             // nothing, and the tick would rightly skip.
             const QString location =
                 QStringLiteral("Lab %1").arg(QDateTime::currentMSecsSinceEpoch() + i);
+            const int seen = mod.connection()->dataVersion();
             other->execute(
                 QStringLiteral("UPDATE \"Computers\" SET \"Location\" = ? WHERE \"ID\" = ?"),
                 {location, 1 + (i * 7919) % machines}, QStringLiteral("Changing a machine"));
+            awaitChange(*mod.connection(), seen);
             const int before = passCount;
             QElapsedTimer timer;
             timer.start();

@@ -28,13 +28,13 @@ benches=(
 
 # The figures in the summary: goal | bench | a line of its output | awk program printing the figure
 figures=(
-  "start-up to the main window < 500 ms|MainWindowBench|start-up to machines page|{print \$NF, \"ms\"}"
+  "start-up to the main window < 500 ms|MainWindowBench|start-up to machines page|{print \$(NF-1), \"ms\"}"
   "page switch < 50 ms (worst median)|MainWindowBench|^  [A-Z]|{if (\$(NF-1) > m) m = \$(NF-1)} END {print m, \"ms\"}"
   "idle tick < 1 ms (median)|corvantis_datamodule_bench|^idle tick|{print \$4, \"ms\"}"
   "New machine, library < 5 ms|NewComputerBench|library:|{print \$2, \"ms\"}"
   "New machine from template < 5 ms (mean)|NewMachineFromTemplateBench|whole: mean|{print \$3, \"ms\"}"
   "Find machine by exact name < 50 ms|SearchBench|^machine name, exact|{print \$5, \"ms\"}"
-  "detailed service report, last page < 5 s|ServiceReportBench|^Detailed, every job by service date \\(goal|{print \$(NF-1), \"ms\"}"
+  "detailed service report, last page < 5 s|ServiceReportBench|^Detailed, every job by service date \\(goal|{sub(/.*pages in +/, \"\"); print \$1, \"ms\"}"
 )
 
 if [ "${1:-}" = --on-server ]; then
