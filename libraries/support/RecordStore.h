@@ -13,8 +13,10 @@
 
 // The database work of the record libraries: every call opens a connection of its own to the
 // database directory (ReadNetworkDirectory: the setting is read, never written; the database is
-// never created) and does all its work in one BEGIN IMMEDIATE
-// transaction, so a call stores all its rows or none. Everything throws AppError.
+// never created), the SQLite file or the server database its connection file names, and does all
+// its work in one write transaction (WriteTransaction: writers take turns on either engine), so a
+// call stores all its rows or none, and what it reads stays true until it commits. New keys come
+// from the engine (lastInsertId). Everything throws AppError.
 namespace RecordStore {
 
 // One row to insert.

@@ -1057,6 +1057,28 @@ private Q_SLOTS:
         QVERIFY(QDir(empty.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
         QCOMPARE(errorOf([&] { DeleteVendor(1); }), error);
     }
+
+    // A connection file naming an empty server database: a library refuses it and makes no
+    // tables there, as it makes no file.
+    void anEmptyServerDatabaseIsAnErrorAndGetsNoTables()
+    {
+        if (!TestDatabaseServer::onServer())
+            QSKIP("A server database; the empty folder of a SQLite inventory is the case above.");
+        QTemporaryDir empty;
+        TestDatabaseServer::prepareDirectory(empty.path());
+        SettingsStore settings;
+        settings.writeString(QStringLiteral("Network Directory"), empty.path());
+        settings.sync();
+        const QString error = errorOf([&] { vendor(QStringLiteral("Nowhere")); });
+        QVERIFY2(error.contains(QLatin1String("cannot be opened")), qPrintable(error));
+        const auto connection = InventoryDatabase::connectServer(empty.path());
+        QCOMPARE(connection
+                     ->selectValue(QStringLiteral("SELECT count(*) FROM pg_class WHERE "
+                                                  "relnamespace = current_schema()::regnamespace"),
+                                   {}, QStringLiteral("test"))
+                     .toInt(),
+                 0);
+    }
 };
 
 CORVANTIS_TEST_MAIN(tst_RecordLibraries)
