@@ -116,6 +116,7 @@ private Q_SLOTS:
     {
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
+        TestDatabaseServer::prepareDirectory(m_dir->path());
         fill(*InventoryDatabase::create(m_dir->path()));
         pointAt(directory());
         TestEnvironment::messages().clear();
@@ -426,7 +427,8 @@ private Q_SLOTS:
                     QVERIFY(!widget->isVisible());
             }
         }
-        QCOMPARE(DatabaseUsers::count(directory()), 0);
+        // A server lets the registration's session go once it sees the connection closed.
+        QTRY_COMPARE(DatabaseUsers::count(directory()), 0);
         QVERIFY(TestEnvironment::messages().shown().isEmpty());
     }
 
