@@ -5,6 +5,7 @@
 #include "FennickelStartup.h"
 #include "InventoryDatabase.h"
 #include "Main.h"
+#include "MainWindowFixture.h"
 #include "MossgroveStartup.h"
 #include "QuillmoorStartup.h"
 #include "Rummage.h"
@@ -16,6 +17,7 @@
 #include "db/ServerAddress.h"
 #include "db/ServerSchema.h"
 #include "ui/DatabaseLabel.h"
+#include "ui/ErrorGuard.h"
 
 #include <QFile>
 #include <QMainWindow>
@@ -137,6 +139,16 @@ private:
     bool m_had;
     QByteArray m_old;
 };
+
+// The server as a program sees it once it is down: no new connection is answered and the open
+// ones are cut off (all but `survivor`'s, which does the cutting).
+void takeServerDown(const QString& directory, DatabaseConnection& survivor)
+{
+    writeFile(InventoryDatabase::serverFilePath(directory), DownServer.toUtf8() + '\n');
+    survivor.execute(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE "
+                                    "datname = current_database() AND pid <> pg_backend_pid()"),
+                     {}, QStringLiteral("test"));
+}
 
 } // namespace
 
@@ -335,12 +347,7 @@ private Q_SLOTS:
         QVERIFY(showActive(&dialog));
         enter(&dialog, QStringLiteral("ebOrganisation"), QStringLiteral("Harbour Supplies"));
         enter(&dialog, QStringLiteral("ebContact"), QStringLiteral("Ann Pryce"));
-        // Down: no new connection is answered, and the open ones are cut off.
-        writeFile(connectionFile, DownServer.toUtf8() + '\n');
-        data.db().execute(QStringLiteral("SELECT pg_terminate_backend(pid) FROM "
-                                         "pg_stat_activity WHERE datname = current_database() "
-                                         "AND pid <> pg_backend_pid()"),
-                          {}, QStringLiteral("test"));
+        takeServerDown(data.directory(), data.db());
         click(&dialog, "btnOK");
 
         const QStringList shown = TestEnvironment::messages().texts();
@@ -359,6 +366,53 @@ private Q_SLOTS:
         QCOMPARE(TestEnvironment::messages().texts(), QStringList());
         QVERIFY(!dialog.isVisible());
         QCOMPARE(count(), 1);
+    }
+
+    // The same in Quillmoor, whose own connection is cut too: the Edit dialog keeps what was
+    // typed, the row stays as it was, and the window says what went wrong when it re-reads
+    // instead of failing later; its idle tick passes quietly.
+    void serverGoneUnderQuillmoorsEditDialog()
+    {
+        if (!TestDatabaseServer::onServer())
+            QSKIP("Needs a database server (scripts/test-server.sh)");
+        MainWindowFixture fx;
+        fx.insert(QStringLiteral("Vendors"), {{QStringLiteral("Organisation"), "Acme"}});
+        fx.open();
+        fx.window->dxSideBar1ItemClick(TfrmMain::Vendors);
+        QString kept;
+        bool stayedOpen = false;
+        QStringList shownWhileOpen;
+        onNextModal([&](QDialog* d) {
+            enter(d, QStringLiteral("ebContact"), QStringLiteral("Ann Pryce"));
+            takeServerDown(fx.dir.path(), *fx.other);
+            click(d, "btnOK");
+            stayedOpen = d->isVisible();
+            kept = textOf(d, QStringLiteral("ebContact"));
+            shownWhileOpen = TestEnvironment::messages().texts();
+            click(d, "btnCancel");
+        });
+        // As its command runs it: an error is shown, not thrown.
+        ErrorGuard::run([&] { fx.window->EditVendor(); });
+        QVERIFY(stayedOpen);
+        QCOMPARE(kept, QStringLiteral("Ann Pryce"));
+        // The save fails on the connection cut off or on the one refused, whichever it uses.
+        QCOMPARE(shownWhileOpen.size(), 1);
+        QVERIFY2(shownWhileOpen.first().contains(QStringLiteral("inv on 127.0.0.1:1")) ||
+                     shownWhileOpen.first().contains(QStringLiteral("terminating connection")),
+                 qPrintable(shownWhileOpen.first()));
+        // The re-read after the dialog found the window's connection gone, and said so.
+        const QStringList shown = TestEnvironment::messages().texts();
+        QCOMPARE(shown.size(), 2);
+        QVERIFY2(shown.last().startsWith(QStringLiteral("Reading Vendors failed")),
+                 qPrintable(shown.last()));
+        fx.module->RefreshTimerTimer();
+        QCOMPARE(TestEnvironment::messages().texts().size(), 2);
+        QCOMPARE(fx.other
+                     ->selectValue(QStringLiteral("SELECT count(*) FROM \"Vendors\" WHERE "
+                                                  "\"Contact\" IS NULL"),
+                                   {}, QStringLiteral("test"))
+                     .toInt(),
+                 1);
     }
 };
 
