@@ -55,7 +55,9 @@ public:
     QByteArray fileBytes()
     {
         if (watcher) {
-            // A round trip lets the server hand over every notice committed before it.
+            // A commit signals the listening sessions, which pass its notice on once idle:
+            // time for that, then a round trip, so every notice committed before is counted.
+            QTest::qWait(100);
             watcher->selectValue(QStringLiteral("SELECT 1"), {}, QStringLiteral("test"));
             return QByteArray::number(watcher->dataVersion());
         }
@@ -68,6 +70,15 @@ public:
     std::unique_ptr<DatabaseConnection> other;
     std::unique_ptr<DatabaseConnection> watcher; // on a server
 };
+
+// Runs another program's write and waits until the module's connection has heard of it: on a
+// server the commit's notice reaches it a moment later (SQLite knows at once).
+template <typename Write> void othersWrite(TmodMain& mod, Write write)
+{
+    const int heard = mod.connection()->dataVersion();
+    write();
+    QTRY_VERIFY(mod.connection()->dataVersion() != heard);
+}
 
 QStringList names(Dataset& ds, const QString& field = QStringLiteral("Name"))
 {
@@ -308,10 +319,12 @@ private Q_SLOTS:
         QVERIFY(mod.tblComputers->locate(QStringLiteral("Name"), QStringLiteral("Delta")));
         QCOMPARE(mod.tblComputers->currentRow(), 1);
 
-        fx.machine(QStringLiteral("Alpha"));
-        fx.other->execute(
-            QStringLiteral("UPDATE \"Service\" SET \"Done\" = 1 WHERE \"ItemID\" = 2"), {},
-            QStringLiteral("test"));
+        othersWrite(mod, [&] {
+            fx.machine(QStringLiteral("Alpha"));
+            fx.other->execute(
+                QStringLiteral("UPDATE \"Service\" SET \"Done\" = 1 WHERE \"ItemID\" = 2"), {},
+                QStringLiteral("test"));
+        });
         mod.RefreshTimerTimer();
 
         QCOMPARE(mod.tblComputers->value(QStringLiteral("Name")).toString(),
@@ -363,7 +376,7 @@ private Q_SLOTS:
         QVERIFY(ds);
         ds->edit();
         ds->setValue(QStringLiteral("Name"), QStringLiteral("Half typ"));
-        fx.machine(QStringLiteral("Beta"));
+        othersWrite(mod, [&] { fx.machine(QStringLiteral("Beta")); });
 
         mod.RefreshTimerTimer();
         QCOMPARE(ds->state(), Dataset::State::Edit);
@@ -432,9 +445,11 @@ private Q_SLOTS:
         QVERIFY(mod.qryServiceDue->readsByKey());
         mod.qryServiceDue->moveTo(10);
         const QVariant id = mod.qryServiceDue->value(QStringLiteral("ID"));
-        fx.other->execute(
-            QStringLiteral("UPDATE \"Computers\" SET \"Next Service\" = ? WHERE \"ID\" = ?"),
-            {QDate(2099, 1, 1), id}, QStringLiteral("test"));
+        othersWrite(mod, [&] {
+            fx.other->execute(
+                QStringLiteral("UPDATE \"Computers\" SET \"Next Service\" = ? WHERE \"ID\" = ?"),
+                {QDate(2099, 1, 1), id}, QStringLiteral("test"));
+        });
         const qint64 before = mod.qryServiceDue->rowsRead();
 
         mod.RefreshTimerTimer();
@@ -475,7 +490,7 @@ private Q_SLOTS:
         if (editing)
             mod.tblComputers->edit();
         if (changed)
-            fx.machine(QStringLiteral("Beta"));
+            othersWrite(mod, [&] { fx.machine(QStringLiteral("Beta")); });
         const QByteArray before = fx.fileBytes();
 
         mod.RefreshTimerTimer();
