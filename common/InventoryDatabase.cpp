@@ -8,6 +8,7 @@
 #include "db/SchemaBuilder.h"
 #include "db/SchemaCheck.h"
 #include "db/ServerAddress.h"
+#include "db/ServerSchema.h"
 #include "db/WriteTransaction.h"
 #include "ui/ErrorGuard.h"
 
@@ -17,6 +18,7 @@
 #include <QFileInfo>
 
 #include <QHash>
+#include <QThread>
 #include <QMutex>
 #include <QSqlQuery>
 
@@ -329,7 +331,71 @@ std::unique_ptr<DatabaseConnection> openServer(const QString& directory, bool mi
     return connection;
 }
 
+// The main thread's kept server connection (see useExisting()).
+struct KeptConnection
+{
+    QString directory;
+    QString connectionString;
+    QString stamp;
+    std::unique_ptr<DatabaseConnection> connection;
+};
+
+KeptConnection& kept()
+{
+    static KeptConnection instance;
+    return instance;
+}
+
+bool onMainThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+DatabaseConnection& keptConnection(const QString& directory)
+{
+    KeptConnection& k = kept();
+    const ServerAddress address =
+        ServerAddress::fromFile(InventoryDatabase::serverFilePath(directory));
+    if (k.connection && k.directory == directory &&
+        k.connectionString == address.connectionString()) {
+        try {
+            if (ServerSchema::catalogueStamp(*k.connection) == k.stamp)
+                return *k.connection;
+        } catch (const AppError&) {
+            // Dropped by the server (restarted, or the session ended): opened afresh below,
+            // where a server that is really gone says so.
+        }
+    }
+    static const bool closedAtExit = [] {
+        qAddPostRoutine([] { kept().connection.reset(); });
+        return true;
+    }();
+    Q_UNUSED(closedAtExit);
+    k.connection.reset();
+    auto fresh = openServer(directory, false, false);
+    // Notices nobody reads would pile up on an idle connection, and hold up the server's queue.
+    fresh->execute(QStringLiteral("UNLISTEN *"), {}, QStringLiteral("Opening the database"));
+    k.stamp = ServerSchema::catalogueStamp(*fresh);
+    k.directory = directory;
+    k.connectionString = address.connectionString();
+    k.connection = std::move(fresh);
+    return *k.connection;
+}
+
 } // namespace
+
+void InventoryDatabase::useExisting(const QString& directory,
+                                    const std::function<void(DatabaseConnection&)>& work)
+{
+    if (!onMainThread() || !onServer(directory)) {
+        const std::unique_ptr<DatabaseConnection> connection = openExisting(directory);
+        work(*connection);
+        return;
+    }
+    requireReadableDirectory(directory);
+    work(keptConnection(directory));
+}
 
 QString InventoryDatabase::filePath(const QString& directory)
 {

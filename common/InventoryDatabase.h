@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 
@@ -66,6 +67,16 @@ std::unique_ptr<DatabaseConnection> open(const QString& directory);
 // a table missing: for the record libraries, which may run in a host whose folder is not ours,
 // and whose writes must never go to a stand-in.
 std::unique_ptr<DatabaseConnection> openExisting(const QString& directory);
+
+// Runs `work` on a connection to the existing database in `directory`, opened and judged as
+// openExisting() does. On a server the application's main thread keeps that connection for its
+// next call, since connecting and judging cost tens of milliseconds where a library's work costs
+// about one: the schema is judged again only when the server's catalogue of it has changed
+// (ServerSchema::catalogueStamp), and a kept connection the server has dropped, or one of a
+// connection file that has changed since, is replaced. The kept connection listens for no
+// change notices and is closed when the application ends. Throws AppError; what `work` throws
+// passes through.
+void useExisting(const QString& directory, const std::function<void(DatabaseConnection&)>& work);
 
 // Creates a database with the twelve empty tables in `directory`, which must exist, and
 // returns a connection to it. Throws AppError when the directory already holds a database

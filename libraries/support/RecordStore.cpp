@@ -182,10 +182,11 @@ void RecordStore::transact(const std::function<void(DatabaseConnection&)>& work)
     if (directory.isEmpty())
         throw AppError(QStringLiteral("No database directory is set: the setting \"Network "
                                       "Directory\" is empty. Start Quillmoor once to set it."));
-    const std::unique_ptr<DatabaseConnection> db = InventoryDatabase::openExisting(directory);
-    WriteTransaction transaction(*db);
-    work(*db);
-    transaction.commit();
+    InventoryDatabase::useExisting(directory, [&work](DatabaseConnection& db) {
+        WriteTransaction transaction(db);
+        work(db);
+        transaction.commit();
+    });
 }
 
 QString RecordStore::keyField(const TableDef& table)

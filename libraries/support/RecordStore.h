@@ -11,9 +11,11 @@
 #include <functional>
 #include <utility>
 
-// The database work of the record libraries: every call opens a connection of its own to the
-// database directory (ReadNetworkDirectory: the setting is read, never written; the database is
-// never created), the SQLite file or the server database its connection file names, and does all
+// The database work of the record libraries: every call works on a connection of the library's
+// own to the database directory (ReadNetworkDirectory: the setting is read, never written; the
+// database is never created), the SQLite file or the server database its connection file names
+// (InventoryDatabase::useExisting: opened for the call, or on a server kept between calls of the
+// main thread), and does all
 // its work in one write transaction (WriteTransaction: writers take turns on either engine), so a
 // call stores all its rows or none, and what it reads stays true until it commits. New keys come
 // from the engine (lastInsertId). Everything throws AppError.
@@ -41,7 +43,7 @@ struct NewRow
 // in order; returns the new key of the first. Writes nothing on failure.
 int32_t insert(const QList<NewRow>& rows);
 
-// Runs work inside one transaction on a connection of its own and commits when work returns.
+// Runs work inside one transaction on the library's connection and commits when work returns.
 // An exception from work rolls everything back and goes on to the caller.
 void transact(const std::function<void(DatabaseConnection&)>& work);
 

@@ -528,3 +528,21 @@ void ServerSchema::raiseKeyCounter(DatabaseConnection& connection, const QString
                                .arg(SequenceOfTable),
                            {value, table, table, value}, what);
 }
+
+QString ServerSchema::catalogueStamp(DatabaseConnection& connection)
+{
+    // An altered table gets a new row version in pg_class; a dropped or made object leaves or
+    // brings an object number.
+    return connection
+        .selectValue(
+            QStringLiteral(
+                "SELECT concat_ws('|', (SELECT string_agg(oid::text || '.' || xmin::text, ',' "
+                "ORDER BY oid) FROM pg_class WHERE relnamespace = current_schema()::regnamespace), "
+                "(SELECT string_agg(t.oid::text || '.' || t.xmin::text, ',' ORDER BY t.oid) FROM "
+                "pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid WHERE c.relnamespace = "
+                "current_schema()::regnamespace), (SELECT string_agg(oid::text || '.' || "
+                "xmin::text, ',' ORDER BY oid) FROM pg_constraint WHERE connamespace = "
+                "current_schema()::regnamespace))"),
+            {}, QStringLiteral("Reading the schema of %1").arg(connection.description()))
+        .toString();
+}

@@ -35,6 +35,12 @@ int version(DatabaseConnection& connection);
 // Sets it, inside the caller's write transaction. Throws AppError.
 void setVersion(DatabaseConnection& connection, int version, const QString& what);
 
+// A text that changes whenever the catalogue of the connection's schema changes: a table,
+// index, sequence, column list, rule or trigger made, dropped or altered (by their object
+// numbers and row versions). One cheap read; while it stays the same a judgement stands.
+// Throws AppError when the read fails (as on a connection the server has dropped).
+QString catalogueStamp(DatabaseConnection& connection);
+
 // Judges a server database as SchemaCheck::judge() judges a file, from the server's catalogue
 // (the connection's current schema): its version; each table present with its fields (name,
 // type, NOT NULL) and its named rules; each index and change trigger present (Repair makes a

@@ -291,6 +291,38 @@ private Q_SLOTS:
                            {{QStringLiteral("Organisation"), QStringLiteral("W")}}),
                  6);
     }
+
+    // The record libraries' connection is kept between calls, judged again when the schema
+    // changes, and replaced when the server has dropped it.
+    void keptConnectionFollowsTheServer()
+    {
+        if (!needServer())
+            QSKIP("needs a database server");
+        const auto session = [&] {
+            qlonglong pid = 0;
+            InventoryDatabase::useExisting(m_dir.path(), [&](DatabaseConnection& db) {
+                pid = db.selectValue(QStringLiteral("SELECT pg_backend_pid()"), {}, {}).toLongLong();
+            });
+            return pid;
+        };
+        const qlonglong first = session();
+        QCOMPARE(session(), first);
+
+        m_db->execute(QStringLiteral("DROP INDEX \"Computers.ComputerName\""), {}, {});
+        QString notice;
+        InventoryDatabase::useExisting(m_dir.path(),
+                                       [&](DatabaseConnection& db) { notice = db.notice(); });
+        QVERIFY2(notice.contains(QLatin1String("Repair Databases")), qPrintable(notice));
+
+        const qlonglong judged = session();
+        m_db->selectValue(QStringLiteral("SELECT pg_terminate_backend(?)"), {judged}, {});
+        QTRY_VERIFY(m_db->selectValue(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE "
+                                                     "pid = ?"),
+                                      {judged}, {})
+                        .toInt() == 0);
+        const qlonglong replaced = session();
+        QVERIFY(replaced != 0 && replaced != judged);
+    }
 };
 
 CORVANTIS_TEST_MAIN(tst_ServerDatabase)
