@@ -124,9 +124,8 @@ void requireReferences(DatabaseConnection& db, const RecordStore::NewRow& row,
     }
 }
 
-int32_t newKey(DatabaseConnection& db)
+int32_t checkedKey(qint64 key)
 {
-    const qint64 key = db.lastInsertId();
     if (key <= 0 || key > std::numeric_limits<int32_t>::max())
         throw AppError(QStringLiteral("The database has run out of keys (%1).").arg(key));
     return static_cast<int32_t>(key);
@@ -164,11 +163,20 @@ int32_t RecordStore::insert(const QList<NewRow>& rows)
                 values << keys.at(static_cast<std::size_t>(row.parent));
             }
             const QString sql = insertSql(*row.table, fields);
+            const QString what = QStringLiteral("Storing %1").arg(row.label);
+            if (db.onServer()) {
+                // One round trip a row: the server hands the new key back with the insert.
+                const QString returning =
+                    QStringLiteral(" RETURNING %1").arg(quoted(RecordStore::keyField(*row.table)));
+                keys.push_back(
+                    checkedKey(db.selectValue(sql + returning, values, what).toLongLong()));
+                continue;
+            }
             auto statement = statements.find(sql);
             if (statement == statements.end())
                 statement = statements.insert(sql, db.prepare(sql, QStringLiteral("Storing")));
-            db.run(*statement, values, QStringLiteral("Storing %1").arg(row.label));
-            keys.push_back(newKey(db));
+            db.run(*statement, values, what);
+            keys.push_back(checkedKey(db.lastInsertId()));
         }
     });
     return keys.front();

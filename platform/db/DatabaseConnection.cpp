@@ -1,5 +1,6 @@
 #include "DatabaseConnection.h"
 
+#include "RowStatement.h"
 #include "StoredValue.h"
 #include "core/AppError.h"
 
@@ -56,6 +57,33 @@ QString fileOf(const QSqlQuery& query)
 bool isDamage(int code)
 {
     return (code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB;
+}
+
+// Numbers as text of no stated type, so the server types each from its place in the statement
+// as it types Qt's literals (a function taking an integer, a bigint key): the statements run
+// here were written for Qt's driver.
+QVariantList typedByServer(const QVariantList& values)
+{
+    QVariantList untyped;
+    untyped.reserve(values.size());
+    for (const QVariant& value : values) {
+        const QVariant stored = StoredValue::toStored(value);
+        switch (stored.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+            untyped << QString::number(stored.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            untyped << QString::number(stored.toDouble(), 'g', 17);
+            break;
+        default:
+            untyped << stored;
+        }
+    }
+    return untyped;
 }
 
 } // namespace
@@ -223,6 +251,13 @@ QSqlQuery DatabaseConnection::unprepared(const QString& sql, const QString& what
 
 int DatabaseConnection::execute(const QString& sql, const QVariantList& values, const QString& what)
 {
+    // Qt's driver spends three round trips on a statement with values (prepare, run, free);
+    // libpq's one-shot form spends one.
+    if (onServer() && !values.isEmpty()) {
+        RowStatement statement(*this, sql, what);
+        statement.bind(typedByServer(values));
+        return statement.execute(what);
+    }
     // A server prepares only queries and changes of rows; the rest (BEGIN, SET, CREATE) runs as
     // it stands, which is safe as it has no values.
     QSqlQuery query = onServer() && values.isEmpty() ? unprepared(sql, what) : prepare(sql, what);
@@ -246,6 +281,12 @@ QSqlQuery DatabaseConnection::select(const QString& sql, const QVariantList& val
 QVariant DatabaseConnection::selectValue(const QString& sql, const QVariantList& values,
                                          const QString& what)
 {
+    if (onServer() && !values.isEmpty()) {
+        RowStatement statement(*this, sql, what);
+        statement.bind(typedByServer(values));
+        const QList<QVariantList> rows = statement.rows(what);
+        return rows.isEmpty() ? QVariant() : rows.first().value(0);
+    }
     QSqlQuery query = select(sql, values, what);
     return next(query, what) ? query.value(0) : QVariant();
 }

@@ -81,8 +81,10 @@ DatabaseUsers::DatabaseUsers(const QString& directory, const QString& programNam
             QStringLiteral("Registering as a user of %1").arg(m_session->description());
         // Never read for the program's life: change notices would pile up on its socket.
         m_session->execute(QStringLiteral("UNLISTEN *"), {}, what);
-        m_session->selectValue(QStringLiteral("SELECT pg_advisory_lock_shared(?, ?)"),
-                               {UsersLockClass, UsersLockObject}, what);
+        m_session->selectValue(
+            QStringLiteral(
+                "SELECT pg_advisory_lock_shared(CAST(? AS integer), CAST(? AS integer))"),
+            {UsersLockClass, UsersLockObject}, what);
         return;
     }
     const QString dir = folder(directory);

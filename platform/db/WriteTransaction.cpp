@@ -19,18 +19,29 @@ WriteTransaction::WriteTransaction(DatabaseConnection& connection) : m_connectio
         m_open = true;
         return;
     }
-    m_connection.execute(QStringLiteral("BEGIN"), {}, what);
+    // One round trip for both; the lock's number is the program's own constant. A lock not
+    // had within the timeout ends the transaction here, since no destructor will.
+    try {
+        m_connection.execute(
+            QStringLiteral("BEGIN; SELECT pg_advisory_xact_lock(%1)").arg(WriterLock), {}, what);
+    } catch (...) {
+        rollback();
+        throw;
+    }
     m_open = true;
-    m_connection.selectValue(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {WriterLock}, what);
+}
+
+void WriteTransaction::rollback() noexcept
+{
+    // A failed rollback leaves nothing to do: the engine has then already rolled back itself.
+    QSqlQuery rollback(m_connection.database());
+    rollback.exec(QStringLiteral("ROLLBACK"));
 }
 
 WriteTransaction::~WriteTransaction()
 {
-    if (!m_open)
-        return;
-    // A failed rollback leaves nothing to do: the engine has then already rolled back itself.
-    QSqlQuery rollback(m_connection.database());
-    rollback.exec(QStringLiteral("ROLLBACK"));
+    if (m_open)
+        rollback();
 }
 
 void WriteTransaction::commit()

@@ -26,6 +26,8 @@ public:
     static constexpr qint64 ServerLock = 0x436f7276616e7473; // "Corvants"
 
 private:
+    void rollback() noexcept;
+
     DatabaseConnection& m_connection;
     bool m_open = false;
 };
