@@ -18,7 +18,7 @@ namespace {
 // More machines than the server's cursor hands over at once, so the reading goes on past it.
 constexpr int Machines = 2100;
 
-// Machine k has k % 3 parts, named "Part k.j"; even machines name vendor 1, odd ones none.
+// Machine k has k % 3 parts, named "Disk k.j"; even machines name vendor 1, odd ones none.
 void fill(DatabaseConnection& db)
 {
     WriteTransaction transaction(db);
@@ -34,7 +34,7 @@ void fill(DatabaseConnection& db)
                {k, QStringLiteral("PC %1").arg(k, 4, 10, QLatin1Char('0')), k % 2 == 0 ? 1 : -1},
                "Filling");
         for (int j = 1; j <= k % 3; ++j)
-            db.run(part, {k, QStringLiteral("Part %1.%2").arg(k).arg(j)}, "Filling");
+            db.run(part, {k, QStringLiteral("Disk %1.%2").arg(k).arg(j)}, "Filling");
     }
     transaction.commit();
     catchUpKeyCounters(db, InventoryTables());
@@ -53,7 +53,7 @@ QList<DatasetDefinition> machinesWithParts()
     return {machines, parts};
 }
 
-// What a batch holds, a line per machine: "PC 0002 | Northwind Supply | Part 2.1, Part 2.2".
+// What a batch holds, a line per machine: "PC 0002 | Northwind Supply | Disk 2.1, Disk 2.2".
 QStringList linesOf(const ReportData& batch)
 {
     const DataTable& machines = batch.table("Machines");
@@ -77,7 +77,7 @@ QString expectedLine(int k)
 {
     QStringList parts;
     for (int j = 1; j <= k % 3; ++j)
-        parts << QStringLiteral("Part %1.%2").arg(k).arg(j);
+        parts << QStringLiteral("Disk %1.%2").arg(k).arg(j);
     return QStringLiteral("PC %1 | %2 | %3")
         .arg(k, 4, 10, QLatin1Char('0'))
         .arg(k % 2 == 0 ? "Northwind Supply" : "", parts.join(", "));
