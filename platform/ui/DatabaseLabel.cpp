@@ -1,6 +1,8 @@
 #include "DatabaseLabel.h"
 
+#include <QFontMetricsF>
 #include <QMainWindow>
+#include <QtMath>
 #include <QStatusBar>
 
 namespace {
@@ -35,7 +37,10 @@ void DatabaseLabel::setDescription(const QString& description)
 QSize DatabaseLabel::sizeHint() const
 {
     const int margins = contentsMargins().left() + contentsMargins().right() + 2 * margin();
-    return {fontMetrics().horizontalAdvance(m_fullText) + margins, QLabel::sizeHint().height()};
+    // The text's width in fractions of a pixel, rounded up: rounded to the nearest, a label of
+    // that width would elide its own whole text.
+    const int text = qCeil(QFontMetricsF(font()).horizontalAdvance(m_fullText));
+    return {text + margins, QLabel::sizeHint().height()};
 }
 
 QSize DatabaseLabel::minimumSizeHint() const

@@ -159,6 +159,29 @@ class tst_ProgramDatabase : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // The note shows its whole text where the status bar has room, and loses its middle where
+    // it has not.
+    void databaseNoteFitsItsRoom()
+    {
+        QMainWindow window;
+        window.resize(1000, 300);
+        DatabaseLabel* label = DatabaseLabel::add(window, {});
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // Texts whose widths end in different fractions of a pixel.
+        for (const QString& path :
+             {QStringLiteral("/tmp/win/db/Corvantis.sqlite"), QStringLiteral("/srv/a/Corvantis.sqlite"),
+              QStringLiteral("/srv/shared/inventory/Corvantis.sqlite"),
+              QStringLiteral("inv on db.example.org:5432"), QStringLiteral("/home/it/Corvantis.sqlite")}) {
+            label->setDescription(path);
+            QTRY_COMPARE(label->text(), QStringLiteral("Database: ") + path);
+        }
+        window.resize(200, 300);
+        QTRY_VERIFY(label->text() != label->fullText());
+        QVERIFY2(label->text().contains(QChar(0x2026)), qPrintable(label->text()));
+        QVERIFY(label->text().endsWith(QLatin1String("sqlite")));
+    }
+
     void init()
     {
         TestEnvironment::clearSettings();
