@@ -35,6 +35,31 @@ QStringList rowTexts(DatabaseConnection& db, const QString& sql, const QVariantL
     return result;
 }
 
+QMap<QString, QStringList> tableRows(DatabaseConnection& db, const QList<TableDef>& tables)
+{
+    const QString present = db.onServer()
+                                ? QStringLiteral("SELECT count(*) FROM pg_class WHERE relname = ? "
+                                                 "AND relnamespace = current_schema()::regnamespace")
+                                : QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE name = ?");
+    QMap<QString, QStringList> rows;
+    for (const TableDef& table : tables) {
+        if (db.selectValue(present, {table.name()}, QStringLiteral("Looking")).toInt() == 0)
+            continue;
+        QSqlQuery query = db.select(
+            QStringLiteral("SELECT * FROM %1 ORDER BY %2")
+                .arg(SchemaBuilder::quoted(table.name()), SchemaBuilder::orderByKey(table)),
+            {}, QStringLiteral("Dumping"));
+        QStringList& list = rows[table.name()];
+        while (query.next()) {
+            QStringList values;
+            for (int i = 0; i < table.fields.size(); ++i)
+                values << query.value(i).toString();
+            list << values.join(QLatin1Char('|'));
+        }
+    }
+    return rows;
+}
+
 int insertRow(DatabaseConnection& db, const QString& table, const QVariantMap& values)
 {
     QStringList names;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -17,6 +18,11 @@ QString errorOf(const std::function<void()>& action);
 // The rows a query selects, each as "column=value" texts joined by '|', NULL for no value:
 // for comparing a table's whole content before and after an operation.
 QStringList rowTexts(DatabaseConnection& db, const QString& sql, const QVariantList& values = {});
+
+// Every row of each of `tables` the database holds (a table it lacks is left out), in key order,
+// by table name; a row is its fields' texts joined by '|'. For comparing a whole database before
+// and after an operation, on either engine.
+QMap<QString, QStringList> tableRows(DatabaseConnection& db, const QList<TableDef>& tables);
 
 // Inserts one row as another program would, on the given connection; returns its new key.
 // Column names come from the test itself, never from outside input.

@@ -107,26 +107,8 @@ void corruptRootPage(const QString& file, const QString& table)
 
 Dump dump(const QString& file)
 {
-    Dump rows;
     DatabaseConnection db(file);
-    for (const TableDef& table : InventoryTables()) {
-        if (db.selectValue(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE name = ?"),
-                           {table.name()}, QStringLiteral("Looking"))
-                .toInt() == 0)
-            continue;
-        QSqlQuery query = db.select(
-            QStringLiteral("SELECT * FROM %1 ORDER BY %2")
-                .arg(SchemaBuilder::quoted(table.name()), SchemaBuilder::orderByKey(table)),
-            {}, QStringLiteral("Dumping"));
-        QStringList& list = rows[table.name()];
-        while (query.next()) {
-            QStringList values;
-            for (int i = 0; i < table.fields.size(); ++i)
-                values << query.value(i).toString();
-            list << values.join(QLatin1Char('|'));
-        }
-    }
-    return rows;
+    return tableRows(db, InventoryTables());
 }
 
 QString schemaSql(const QString& file, const QString& name)

@@ -67,35 +67,9 @@ void run(const QString& directory, const QStringList& statements)
         db->execute(sql, {}, QStringLiteral("Damaging"));
 }
 
-bool hasTable(DatabaseConnection& db, const QString& table)
-{
-    const QString sql = db.onServer()
-                            ? QStringLiteral("SELECT count(*) FROM pg_class WHERE relname = ? AND "
-                                             "relnamespace = current_schema()::regnamespace")
-                            : QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE name = ?");
-    return db.selectValue(sql, {table}, QStringLiteral("Looking")).toInt() > 0;
-}
-
 Dump dump(const QString& directory)
 {
-    Dump rows;
-    const auto db = raw(directory);
-    for (const TableDef& table : InventoryTables()) {
-        if (!hasTable(*db, table.name()))
-            continue;
-        QSqlQuery query = db->select(
-            QStringLiteral("SELECT * FROM %1 ORDER BY %2")
-                .arg(SchemaBuilder::quoted(table.name()), SchemaBuilder::orderByKey(table)),
-            {}, QStringLiteral("Dumping"));
-        QStringList& list = rows[table.name()];
-        while (query.next()) {
-            QStringList values;
-            for (int i = 0; i < table.fields.size(); ++i)
-                values << query.value(i).toString();
-            list << values.join(QLatin1Char('|'));
-        }
-    }
-    return rows;
+    return tableRows(*raw(directory), InventoryTables());
 }
 
 qint64 addComputer(DatabaseConnection& db)
