@@ -368,8 +368,8 @@ private Q_SLOTS:
 
         TfrmNewVendor dialog;
         QVERIFY(showActive(&dialog));
-        enter(&dialog, QStringLiteral("ebOrganisation"), QStringLiteral("Harbour Supplies"));
-        enter(&dialog, QStringLiteral("ebContact"), QStringLiteral("Ann Pryce"));
+        typeInto(&dialog, QStringLiteral("ebOrganisation"), QStringLiteral("Harbour Supplies"));
+        typeInto(&dialog, QStringLiteral("ebContact"), QStringLiteral("Ann Pryce"));
         takeServerDown(data.directory(), data.db());
         click(&dialog, "btnOK");
 
@@ -406,7 +406,7 @@ private Q_SLOTS:
         bool stayedOpen = false;
         QStringList shownWhileOpen;
         onNextModal([&](QDialog* d) {
-            enter(d, QStringLiteral("ebContact"), QStringLiteral("Ann Pryce"));
+            typeInto(d, QStringLiteral("ebContact"), QStringLiteral("Ann Pryce"));
             takeServerDown(fx.dir.path(), *fx.other);
             click(d, "btnOK");
             stayedOpen = d->isVisible();
