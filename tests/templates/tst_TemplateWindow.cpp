@@ -8,6 +8,7 @@
 #include "TemplateComponentsPane.h"
 #include "TemplateInstallsPane.h"
 #include "Templates.h"
+#include "TestDatabaseServer.h"
 #include "TestMain.h"
 #include "VXCommon.h"
 #include "VX_Dlg_NewComputer.h"
@@ -61,6 +62,15 @@ QString directoryOf(const QString& settingsPath)
 }
 
 } // namespace
+
+// One tick of the window's refresh timer. On a server the notice of another connection's commit
+// reaches the window's connection a moment after the commit; the tick waits that moment first.
+static void tick(TfrmTemplates& w)
+{
+    if (TestDatabaseServer::onServer())
+        QTest::qWait(200);
+    w.OnRefreshTimer();
+}
 
 class tst_TemplateWindow : public QObject
 {
@@ -227,7 +237,7 @@ private Q_SLOTS:
         // With no template at all the lists refresh too.
         insertRow(m_data->db(), QStringLiteral("DefaultComponents"),
                   {{"Description", "Spare"}, {"ComputerID", -1}});
-        w.OnRefreshTimer();
+        tick(w);
         QCOMPARE(descriptions(w.tblDefSpare), QStringList{QStringLiteral("Spare")});
         m_window.reset();
         QCOMPARE(DatabaseUsers::count(directory), 0);
@@ -310,7 +320,7 @@ private Q_SLOTS:
         const int scrolled = grid->verticalScrollBar()->value();
         QVERIFY(scrolled > 0);
         insertRow(m_data->db(), QStringLiteral("DefaultComputers"), {{"Description", "A00"}});
-        w.OnRefreshTimer();
+        tick(w);
         QCOMPARE(w.tblDefComputers->value(QStringLiteral("Description")).toString(),
                  QStringLiteral("T03"));
         QCOMPARE(grid->verticalScrollBar()->value(), scrolled);
@@ -403,7 +413,7 @@ private Q_SLOTS:
         // Lists that opened empty (the details of no template included) still refresh.
         insertRow(m_data->db(), QStringLiteral("DefaultComponents"),
                   {{"Description", "Another spare"}, {"ComputerID", -2}});
-        w.OnRefreshTimer();
+        tick(w);
         QCOMPARE(descriptions(w.tblDefSpare).size(), 2);
     }
 
@@ -477,7 +487,7 @@ private Q_SLOTS:
         QVERIFY(w.tblDefComputers->locate(QStringLiteral("ID"), gamma));
         TestEnvironment::messages().setOnShow([&](const ScriptedMessageService::Shown&) {
             insertRow(m_data->db(), QStringLiteral("DefaultComputers"), {{"Description", "Alpha"}});
-            w.OnRefreshTimer();
+            tick(w);
             // The refresh kept the row by key, but it is now the second row of three.
             QCOMPARE(w.tblDefComputers->rowCount(), 3);
         });
@@ -539,12 +549,14 @@ private Q_SLOTS:
         TfrmTemplates& w = open();
         QVERIFY(w.tblDefComputers->locate(QStringLiteral("Description"), QStringLiteral("Echo")));
         const qint64 read = w.tblDefComputers->rowsRead();
-        w.OnRefreshTimer();
+        tick(w);
         QCOMPARE(w.tblDefComputers->rowsRead(), read);
 
         insertRow(m_data->db(), QStringLiteral("DefaultComputers"), {{"Description", "Alpha"}});
-        w.OnRefreshTimer();
-        QCOMPARE(descriptions(w.tblDefComputers).first(), QStringLiteral("Alpha"));
+        // A server's notice of the change reaches this connection a moment after the commit:
+        // the timer ticks until it has been heard.
+        QTRY_VERIFY((w.OnRefreshTimer(),
+                     descriptions(w.tblDefComputers).first() == QStringLiteral("Alpha")));
         QCOMPARE(w.tblDefComputers->value(QStringLiteral("Description")).toString(),
                  QStringLiteral("Echo"));
         auto* grid = w.findChild<QTableView*>(QStringLiteral("grdMachines"));
@@ -554,7 +566,7 @@ private Q_SLOTS:
         QCOMPARE(w.tblDefComputers->state(), Dataset::State::Edit);
         QVERIFY(!w.RefreshTimer->isActive());
         insertRow(m_data->db(), QStringLiteral("DefaultComputers"), {{"Description", "Bravo"}});
-        w.OnRefreshTimer();
+        tick(w);
         QCOMPARE(w.tblDefComputers->state(), Dataset::State::Edit);
         QCOMPARE(w.tblDefComputers->value(QStringLiteral("Notes")).toString(),
                  QStringLiteral("typed"));
@@ -562,8 +574,8 @@ private Q_SLOTS:
 
         w.command(QStringLiteral("dxBarDBNavPost"))->trigger();
         QVERIFY(w.RefreshTimer->isActive());
-        w.OnRefreshTimer();
-        QVERIFY(descriptions(w.tblDefComputers).contains(QStringLiteral("Bravo")));
+        QTRY_VERIFY((w.OnRefreshTimer(),
+                     descriptions(w.tblDefComputers).contains(QStringLiteral("Bravo"))));
         QCOMPARE(w.tblDefComputers->value(QStringLiteral("Description")).toString(),
                  QStringLiteral("Echo"));
         QCOMPARE(m_data
@@ -585,11 +597,11 @@ private Q_SLOTS:
         box->showPopup();
         QTRY_VERIFY(box->view()->isVisible());
         insertRow(m_data->db(), QStringLiteral("DefaultComputers"), {{"Description", "Bravo"}});
-        w.OnRefreshTimer();
+        tick(w);
         QVERIFY(box->view()->isVisible());
         QCOMPARE(w.tblDefComputers->rowCount(), 1);
         box->hidePopup();
-        w.OnRefreshTimer();
+        tick(w);
         QCOMPARE(w.tblDefComputers->rowCount(), 2);
     }
 
