@@ -594,15 +594,19 @@ void rememberSoundFile(const QString& file, const FileState& state, bool sound)
 }
 } // namespace
 
-bool pagesFoundSound(const QString& file)
+namespace {
+bool recordNames(const QString& file, const FileState& state)
 {
-    if (file.isEmpty())
+    if (file.isEmpty() || state.size <= 0)
         return false;
     QFile in(checkedRecord(file));
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    const FileState state = fileState(file);
-    return state.size > 0 && in.read(256) == recordText(state);
+    return in.open(QIODevice::ReadOnly) && in.read(256) == recordText(state);
+}
+} // namespace
+
+bool pagesFoundSound(const QString& file)
+{
+    return recordNames(file, fileState(file));
 }
 
 QSet<QString> soundTables(const QString& file, const FileState& state)
@@ -631,6 +635,10 @@ void requireSoundPages(sqlite3* handle, const QStringList& tables, const QString
     const char* name = sqlite3_db_filename(handle, "main");
     const QString file = name ? QString::fromUtf8(name) : QString();
     const FileState state = fileState(file);
+    // The table check read every page of the file as it is now and found them sound: reading
+    // them again finds nothing more.
+    if (recordNames(file, state))
+        return;
     QSet<QString> sound = soundTables(file, state);
     sqlite3_exec(handle, "PRAGMA ignore_check_constraints = ON", nullptr, nullptr, nullptr);
     const auto restore = qScopeGuard([handle] {

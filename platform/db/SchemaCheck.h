@@ -139,7 +139,8 @@ void noteSoundTables(const QString& file, const FileState& state, const QSet<QSt
 
 // Checks the pages of each table (and its indexes) as the table check does, not the rows' rules
 // (SQLite's quick check, about one read of the table), on the caller's SQLite handle; a table
-// found sound since the file was last written is not checked again. Throws DamagedDatabase with
+// found sound since the file was last written is not checked again, nor is any table of a file
+// the content check found sound as it is now (pagesFoundSound). Throws DamagedDatabase with
 // the table check's text for a damaged page, AppError (what failed) when the check cannot run.
 // For readers: SQLite reads many a damaged page without a word (a row left out or blank).
 void requireSoundPages(sqlite3* handle, const QStringList& tables, const QString& what);

@@ -6,11 +6,13 @@
 #include "TestDatabaseServer.h"
 #include "TestHelpers.h"
 #include "TestMain.h"
+#include "UpgradeDB.h"
 #include "VX_Rep_ContactList.h"
 #include "VX_Rep_MachineInventorySummary.h"
 #include "VX_Rep_PartsInventorySummary.h"
 #include "VX_Rep_SoftwareInventorySummary.h"
 #include "VX_Rep_SoftwareLegitimacyReport.h"
+#include "db/SchemaCheck.h"
 #include "db/WriteTransaction.h"
 #include "report/ReportPdf.h"
 #include "report/ReportTextDump.h"
@@ -264,14 +266,27 @@ private Q_SLOTS:
 
     // A damaged page under the report is the table check's refusal, never blank or missing rows
     // in a report that looks complete (SQLite reads this page without a word); also when the
-    // table was found sound by an earlier report, before the damage.
+    // table was found sound before the damage, by an earlier report or by the start-up check
+    // (whose record of a sound file spares reports their own check until the file changes).
+    void damagedPageIsAnError_data()
+    {
+        QTest::addColumn<QString>("foundSound");
+        QTest::newRow("by an earlier report") << "report";
+        QTest::newRow("by the start-up check") << "start-up check";
+    }
+
     void damagedPageIsAnError()
     {
         if (TestDatabaseServer::onServer())
             QSKIP("A server has no database file whose pages could be damaged.");
+        QFETCH(QString, foundSound);
         QTemporaryDir dir;
         fillVendors(dir.path(), 400);
         pointAt(dir.path() + "/");
+        if (foundSound == "start-up check") {
+            UpgradeDatabase(dir.path() + "/");
+            QVERIFY(SchemaCheck::pagesFoundSound(InventoryDatabase::filePath(dir.path())));
+        }
         QCOMPARE(printed("contact list").pageCount(), 9);
         const qsizetype before = m_output->calls().size();
         QVERIFY(damageTablePage(InventoryDatabase::filePath(dir.path()), "Vendors") > 0);
