@@ -36,6 +36,25 @@ private:
 };
 } // namespace
 
+void Dataset::Block::append(Block&& later)
+{
+    if (later.keys.isEmpty())
+        return;
+    if (keys.isEmpty())
+        firstPlace = std::move(later.firstPlace);
+    lastPlace = std::move(later.lastPlace);
+    const bool withValues = values.size() == keys.size() && !keys.isEmpty();
+    const bool laterWithValues = later.values.size() == later.keys.size();
+    if (withValues || laterWithValues) {
+        values.resize(keys.size());
+        if (laterWithValues)
+            values.append(std::move(later.values));
+        else
+            values.resize(keys.size() + later.keys.size());
+    }
+    keys.append(std::move(later.keys));
+}
+
 Dataset::Dataset(QObject* parent) : QObject(parent) {}
 
 Dataset::~Dataset()
@@ -189,8 +208,10 @@ const DatasetField* Dataset::field(const QString& name) const
     // before the name is hashed.
     // They mostly ask field after field, so the search starts after the field found last.
     const qsizetype count = m_fields.size();
+    qsizetype at = m_lastField;
     for (qsizetype i = 0; i < count; ++i) {
-        const qsizetype at = (m_lastField + 1 + i) % count;
+        if (++at >= count)
+            at = 0;
         const DatasetField& f = m_fields.at(at);
         if (f.name.constData() == name.constData() && f.name.size() == name.size()) {
             m_lastField = at;
@@ -225,8 +246,8 @@ void Dataset::startWindow(int base, const Block& block, bool atEnd)
     m_values = block.values.size() == block.keys.size() ? block.values
                                                         : QList<StoredRow>(block.keys.size());
     if (!block.keys.isEmpty()) {
-        m_firstPlace = block.places.first();
-        m_lastPlace = block.places.last();
+        m_firstPlace = block.firstPlace;
+        m_lastPlace = block.lastPlace;
     }
     m_atEnd = atEnd;
 }
@@ -238,14 +259,14 @@ void Dataset::readOn(int limit)
     const Block block = readAfter(m_lastPlace, limit);
     const int first = rowCount();
     if (m_keys.isEmpty() && !block.keys.isEmpty())
-        m_firstPlace = block.places.first();
+        m_firstPlace = block.firstPlace;
     m_keys.append(block.keys);
     if (block.values.size() == block.keys.size())
         m_values.append(block.values);
     else
         m_values.resize(m_keys.size());
     if (!block.keys.isEmpty())
-        m_lastPlace = block.places.last();
+        m_lastPlace = block.lastPlace;
     m_atEnd = block.atEnd || (limit >= 0 && block.keys.size() < limit);
     if (rowCount() > first && !m_replacing)
         Q_EMIT rowsAppended(first, rowCount() - 1);
@@ -264,15 +285,16 @@ void Dataset::readBack(int limit)
     const qsizetype extra = block.keys.size() - wanted;
     if (extra > 0) {
         block.keys.remove(0, extra);
-        block.places.remove(0, extra);
         if (!block.values.isEmpty())
             block.values.remove(0, extra);
     }
     const int read = int(block.keys.size());
     m_keys = block.keys + m_keys;
     m_values = (block.values.size() == read ? block.values : QList<StoredRow>(read)) + m_values;
+    // Rows beyond those counted come only when reading to the first row, which leaves nothing
+    // to read back before the window: its first place is not needed again.
     if (read > 0)
-        m_firstPlace = block.places.first();
+        m_firstPlace = extra > 0 ? QVariantList() : block.firstPlace;
     m_base -= read;
     if (extra > 0 || read < wanted) {
         m_gapBefore = true;
@@ -319,15 +341,10 @@ bool Dataset::windowAround(const QVariantList& key, int after)
     const QVariantList place = placeOf(found.first().values());
     const int before = countBefore(place);
     const Block back = readBefore(place, qMin(m_blockSize, before));
-    Block ahead = readAfter(back.keys.isEmpty() ? QVariantList() : back.places.last(), after + 1);
+    Block ahead = readAfter(back.keys.isEmpty() ? QVariantList() : back.lastPlace, after + 1);
     const bool atEnd = ahead.atEnd || ahead.keys.size() < after + 1;
     Block window = back;
-    if (window.values.size() != window.keys.size())
-        window.values = QList<StoredRow>(window.keys.size());
-    window.keys += ahead.keys;
-    window.places += ahead.places;
-    window.values += ahead.values.size() == ahead.keys.size() ? ahead.values
-                                                              : QList<StoredRow>(ahead.keys.size());
+    window.append(std::move(ahead));
     if (!window.keys.contains(key))
         return false; // another program moved or removed the row meanwhile
     startWindow(before - int(back.keys.size()), window, atEnd);
@@ -459,7 +476,7 @@ QVariant Dataset::valueAt(int row, const QString& fieldName)
         (row != m_current || m_state != State::Edit)) {
         const StoredRow& stored = m_values.at(row - m_base);
         if (!stored.isEmpty())
-            return FieldValue::fromStorage(f->type, stored.value(f->column));
+            return FieldValue::fromStorage(f->type, stored, f->column);
     }
     try {
         return typedValue(row, *f);
@@ -485,7 +502,7 @@ QVariant Dataset::typedValue(int row, const DatasetField& f)
     case DatasetField::Kind::Data:
         if (row == m_current && m_state == State::Edit)
             return m_pending.at(f.column);
-        return FieldValue::fromStorage(f.type, storedRow(row).value(f.column));
+        return FieldValue::fromStorage(f.type, storedRow(row), f.column);
     case DatasetField::Kind::Lookup:
         return lookupFieldValue(row, f);
     case DatasetField::Kind::Calculated:

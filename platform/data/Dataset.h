@@ -201,15 +201,19 @@ protected:
     // A row's stored values as read, each made a QVariant only when asked for: a dataset keeps
     // every row it has read.
     using StoredRow = RowStatement::Row;
-    // Rows in ascending order: their keys, their places in the order (opaque to the dataset,
-    // which hands them back to readAfter and readBefore), and their stored values when the
-    // read gave them (empty: read later through readValues()).
+    // Rows in ascending order: their keys, the places in the order of the first and last
+    // (opaque to the dataset, which hands them back to readAfter and readBefore), and their
+    // stored values when the read gave them (empty: read later through readValues()).
     struct Block
     {
         QList<QVariantList> keys;
-        QList<QVariantList> places;
+        QVariantList firstPlace;
+        QVariantList lastPlace;
         QList<StoredRow> values;
         bool atEnd = false; // readAfter: nothing follows the last row
+        // Appends the rows of a block that follows this one in the order; a row that came
+        // without values keeps an empty row in their place when the other block has values.
+        void append(Block&& later);
     };
 
     // Checks the definition and describes the fields. Throws AppError.

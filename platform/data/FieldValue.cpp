@@ -37,11 +37,22 @@ QString checkedText(const FieldDef& field, const QString& text)
     return text;
 }
 
-int digitsAt(const QString& text, int from, int count)
+// Dates are read from a QString or from UTF-8 bytes (where no byte above ASCII is a digit).
+char16_t unitAt(const QString& text, qsizetype i)
+{
+    return text.at(i).unicode();
+}
+
+char16_t unitAt(const char* text, qsizetype i)
+{
+    return static_cast<unsigned char>(text[i]);
+}
+
+template <typename Text> int digitsAt(const Text& text, int from, int count)
 {
     int value = 0;
     for (int i = from; i < from + count; ++i) {
-        const char16_t c = text.at(i).unicode();
+        const char16_t c = unitAt(text, i);
         if (c < u'0' || c > u'9')
             return -1;
         value = value * 10 + (c - u'0');
@@ -51,9 +62,9 @@ int digitsAt(const QString& text, int from, int count)
 
 // A date as the store writes it ("2024-03-09"), read as Qt's ISO reading reads it: years 1 to
 // 9999, and no date for a day the calendar lacks. Other text: nullopt, for the general reading.
-std::optional<QDate> isoDate(const QString& text)
+template <typename Text> std::optional<QDate> isoDate(const Text& text, qsizetype size)
 {
-    if (text.size() != 10 || text.at(4) != u'-' || text.at(7) != u'-')
+    if (size != 10 || unitAt(text, 4) != u'-' || unitAt(text, 7) != u'-')
         return std::nullopt;
     const int year = digitsAt(text, 0, 4);
     const int month = digitsAt(text, 5, 2);
@@ -61,6 +72,34 @@ std::optional<QDate> isoDate(const QString& text)
     if (year < 1 || month < 0 || day < 0)
         return std::nullopt;
     return QDate(year, month, day);
+}
+
+// A stored whole number as a typed one, when it fits the field: nullopt for the general path.
+std::optional<QVariant> typedNumber(FieldType type, qlonglong number)
+{
+    if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
+        return std::nullopt;
+    if (isInteger(type))
+        return QVariant(int(number));
+    if (type == FieldType::Logical)
+        return QVariant(number != 0);
+    return std::nullopt;
+}
+
+// UTF-8 as QString::fromUtf8 reads it; ASCII, which most stored text is, widened directly.
+QString textOf(const char* bytes, qsizetype size)
+{
+    for (qsizetype i = 0; i < size; ++i) {
+        if (static_cast<unsigned char>(bytes[i]) >= 0x80)
+            return QString::fromUtf8(bytes, size);
+    }
+    if (size == 0)
+        return QString::fromUtf8(bytes, size);
+    QString text(size, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    for (qsizetype i = 0; i < size; ++i)
+        out[i] = char16_t(static_cast<unsigned char>(bytes[i]));
+    return text;
 }
 
 } // namespace
@@ -89,21 +128,41 @@ QVariant FieldValue::fromStorage(FieldType type, const QVariant& stored)
         if (isText(type))
             return text.isEmpty() ? QVariant() : stored;
         if (type == FieldType::Date) {
-            if (const std::optional<QDate> date = isoDate(text))
+            if (const std::optional<QDate> date = isoDate(text, text.size()))
                 return date->isValid() ? QVariant(*date) : QVariant();
         }
     }
     if (stored.typeId() == QMetaType::LongLong) {
-        const qlonglong number = *static_cast<const qlonglong*>(stored.constData());
-        const bool fits =
-            number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max();
-        if (fits && isInteger(type))
-            return int(number);
-        if (fits && type == FieldType::Logical)
-            return number != 0;
+        if (auto typed = typedNumber(type, *static_cast<const qlonglong*>(stored.constData())))
+            return *typed;
     }
     const QVariant typed = StoredValue::fromStored(stored, type);
     return isBlank(typed) ? QVariant() : typed;
+}
+
+QVariant FieldValue::fromStorage(FieldType type, const RowStatement::Row& row, int column)
+{
+    using Kind = RowStatement::Row::Kind;
+    const RowStatement::Row::Stored cell = row.stored(column);
+    switch (cell.kind) {
+    case Kind::Null:
+        return {};
+    case Kind::Text:
+        if (isText(type))
+            return cell.size == 0 ? QVariant() : QVariant(textOf(cell.bytes, cell.size));
+        if (type == FieldType::Date) {
+            if (const std::optional<QDate> date = isoDate(cell.bytes, cell.size))
+                return date->isValid() ? QVariant(*date) : QVariant();
+        }
+        break;
+    case Kind::Integer:
+        if (auto typed = typedNumber(type, cell.integer()))
+            return *typed;
+        break;
+    default:
+        break;
+    }
+    return fromStorage(type, row.value(column));
 }
 
 QVariant FieldValue::normalise(FieldType type, const QVariant& value)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/RowStatement.h"
 #include "db/TableDef.h"
 
 #include <QString>
@@ -16,6 +17,9 @@ namespace FieldValue {
 // its blanks as no value. Text that is not a valid ISO date reads as no date; a NULL Logical
 // reads as no value, as every NULL does (a check box shows it unticked).
 QVariant fromStorage(FieldType type, const QVariant& stored);
+// The same of a row's column as the dataset keeps it, without making the stored QVariant first
+// for the forms SQLite hands back (text, dates, whole numbers).
+QVariant fromStorage(FieldType type, const RowStatement::Row& row, int column);
 
 // What an editor or a caller handed in, normalised without losing anything: empty text and
 // invalid dates become null, numbers given as text become int when they convert. A value that

@@ -8,6 +8,9 @@ KeysetOrder::KeysetOrder(const QList<FieldDef>& fields, SqlEngine engine,
 {
     for (const FieldDef& field : fields)
         m_terms << SchemaBuilder::orderTerm(field, engine);
+    // Every block's statement ends with one of these: made once.
+    m_orderBy[0] = makeOrderBy(Direction::After);
+    m_orderBy[1] = makeOrderBy(Direction::Before);
 }
 
 KeysetOrder KeysetOrder::rest() const
@@ -16,6 +19,11 @@ KeysetOrder KeysetOrder::rest() const
 }
 
 QString KeysetOrder::orderBy(Direction direction) const
+{
+    return m_orderBy[direction == Direction::After ? 0 : 1];
+}
+
+QString KeysetOrder::makeOrderBy(Direction direction) const
 {
     QStringList items;
     for (int i = 0; i < m_terms.size(); ++i) {

@@ -62,9 +62,11 @@ public:
 private:
     QString positionTerm(int term, const QVariantList& place, Direction direction,
                          QVariantList& binds) const;
+    QString makeOrderBy(Direction direction) const;
 
     QList<FieldDef> m_fields;
     SqlEngine m_engine = SqlEngine::SQLite;
     QStringList m_terms;
     QString m_namedPrefix;
+    QString m_orderBy[2]; // orderBy(After), orderBy(Before)
 };

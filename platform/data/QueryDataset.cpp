@@ -217,8 +217,13 @@ Dataset::Block QueryDataset::blockOf(const QList<QVariantList>& rows, int offset
     for (int i = 0; i < rows.size(); ++i) {
         block.values << StoredRow::fromValues(rows.at(i));
         block.keys << keyOf(rows.at(i));
-        block.places << (readsByKey() ? QVariantList(placeOfRow(rows.at(i)))
-                                      : QVariantList{offset + i});
+    }
+    if (!rows.isEmpty()) {
+        const auto placeAt = [&](int i) {
+            return readsByKey() ? placeOfRow(rows.at(i)) : QVariantList{offset + i};
+        };
+        block.firstPlace = placeAt(0);
+        block.lastPlace = placeAt(int(rows.size()) - 1);
     }
     return block;
 }

@@ -151,6 +151,10 @@ Dataset::Layout TableDataset::describe()
     for (int c : std::as_const(m_orderColumns))
         terms << m_table.fields.at(c);
     m_order = KeysetOrder(terms, connection() ? connection()->engine() : SqlEngine::SQLite);
+    // Every block's statement names these: made once.
+    m_quotedTable = SchemaBuilder::quoted(m_table.name());
+    m_orderColumnList = columnList(m_orderColumns);
+    m_allColumnList = columnList(allColumns());
     layout.keyColumns = m_keyColumns;
     layout.writeTable = m_table.name();
     return layout;
@@ -212,11 +216,10 @@ QString TableDataset::columnList(const QList<int>& columns) const
 }
 
 QString TableDataset::selectKeys(const Sql& sql, Direction direction, const QString& limit,
-                                 const QList<int>& columns) const
+                                 const QString& columns) const
 {
     return QStringLiteral("SELECT %1 FROM %2%3%4 LIMIT %5")
-        .arg(columnList(columns), SchemaBuilder::quoted(m_table.name()), sql.where(),
-             orderBy(direction), limit);
+        .arg(columns, m_quotedTable, sql.where(), orderBy(direction), limit);
 }
 
 void TableDataset::restartReading()
@@ -237,8 +240,8 @@ Dataset::Block TableDataset::readKeys(const Sql& sql, Direction direction, int l
     Block block;
     QVariantList binds = sql.binds;
     binds << boundLimit(limit);
-    const QString select =
-        selectKeys(sql, direction, QStringLiteral("?"), withValues ? allColumns() : m_orderColumns);
+    const QString select = selectKeys(sql, direction, QStringLiteral("?"),
+                                      withValues ? m_allColumnList : m_orderColumnList);
     const QString what = QStringLiteral("Reading %1").arg(m_table.name());
     // Rows with their values are kept as read; rows of keys alone are their places.
     QList<StoredRow> rows;
@@ -251,19 +254,27 @@ Dataset::Block TableDataset::readKeys(const Sql& sql, Direction direction, int l
         std::reverse(rows.begin(), rows.end());
         std::reverse(places.begin(), places.end());
     }
-    // Every row of a block passes here: its key and place are built without regrowing lists.
+    // Every row of a block passes here: its key is built without regrowing lists, and only
+    // the first and last rows' places are kept.
     const qsizetype count = withValues ? rows.size() : places.size();
     const qsizetype keyFrom = m_orderColumns.size() - m_keyColumns.size();
     block.keys.reserve(count);
-    block.places.reserve(count);
     for (qsizetype r = 0; r < count; ++r) {
-        QVariantList place = withValues ? orderValuesOf(rows.at(r)) : places.at(r);
         QVariantList key;
         key.reserve(m_keyColumns.size());
-        for (qsizetype i = keyFrom; i < place.size(); ++i)
-            key.append(place.at(i));
+        if (withValues) {
+            for (int column : std::as_const(m_keyColumns))
+                key.append(rows.at(r).value(column));
+        } else {
+            const QVariantList& place = places.at(r);
+            for (qsizetype i = keyFrom; i < place.size(); ++i)
+                key.append(place.at(i));
+        }
         block.keys.append(std::move(key));
-        block.places.append(std::move(place));
+    }
+    if (count > 0) {
+        block.firstPlace = withValues ? orderValuesOf(rows.first()) : places.first();
+        block.lastPlace = withValues ? orderValuesOf(rows.last()) : places.last();
     }
     block.values = rows;
     block.atEnd = limit < 0 || count < limit;
@@ -316,9 +327,7 @@ Dataset::Block TableDataset::readBefore(const QVariantList& place, int limit)
         nulls.add(m_order.isNull(0));
         Block first = readKeys(nulls, Direction::Before,
                                limit < 0 ? -1 : limit - int(block.keys.size()), withValues);
-        first.keys += block.keys;
-        first.places += block.places;
-        first.values += block.values;
+        first.append(std::move(block));
         block = std::move(first);
     }
     block.atEnd = false;
@@ -522,7 +531,7 @@ template <typename Row> QVariantList TableDataset::orderValuesOf(const Row& stor
 std::optional<QVariantList> TableDataset::firstKey(const Sql& sql, Direction direction)
 {
     const QList<QVariantList> rows =
-        selectRows(selectKeys(sql, direction, QStringLiteral("1"), m_orderColumns), sql.binds,
+        selectRows(selectKeys(sql, direction, QStringLiteral("1"), m_orderColumnList), sql.binds,
                    QStringLiteral("Reading %1").arg(m_table.name()));
     if (rows.isEmpty())
         return std::nullopt;

@@ -73,9 +73,10 @@ private:
     void addPosition(Sql& sql, const QVariantList& orderValues, Direction direction) const;
     QString orderBy(Direction direction) const;
     QString columnList(const QList<int>& columns) const;
-    // Columns (the order terms, or every column) of the rows in order after the conditions.
+    // Columns (a columnList() of the order terms, or of every column) of the rows in order
+    // after the conditions.
     QString selectKeys(const Sql& sql, Direction direction, const QString& limit,
-                       const QList<int>& columns) const;
+                       const QString& columns) const;
     Block readKeys(const Sql& sql, Direction direction, int limit);
     Block readKeys(const Sql& sql, Direction direction, int limit, bool withValues);
     QList<int> allColumns() const;
@@ -96,6 +97,9 @@ private:
     // the primary key; the index field's column, or -1.
     QList<int> m_orderColumns;
     KeysetOrder m_order;
+    QString m_quotedTable;
+    QString m_orderColumnList; // columnList() of m_orderColumns, and of every column
+    QString m_allColumnList;
     QList<int> m_keyColumns;
     int m_indexColumn = -1;
     QVariant m_link; // the master's link value the rows were read for

@@ -318,9 +318,47 @@ QList<QVariantList> RowStatement::rows(const QString& what)
     return rows;
 }
 
-// The server's row at m_server->row, as SQLite would give it; moves on to the next.
-RowStatement::Row RowStatement::serverRow()
+// The current row's cells, as SQLite would give them; on a server the row at m_server->row,
+// moving on to the next. Numbers are read into their cells' 8 bytes.
+template <typename Use> void RowStatement::readCells(Use&& use)
 {
+    if (!m_server) {
+        const int columns = columnCount();
+        QVarLengthArray<Row::Cell, 64> cells(columns);
+        QVarLengthArray<qint64, 64> numbers(columns);
+        for (int c = 0; c < columns; ++c) {
+            Row::Cell& cell = cells[c];
+            cell.type = sqlite3_column_type(m_statement, c);
+            switch (cell.type) {
+            case SQLITE_INTEGER:
+                numbers[c] = sqlite3_column_int64(m_statement, c);
+                cell.bytes = &numbers[c];
+                cell.size = 8;
+                break;
+            case SQLITE_FLOAT: {
+                const double d = sqlite3_column_double(m_statement, c);
+                std::memcpy(&numbers[c], &d, sizeof d);
+                cell.bytes = &numbers[c];
+                cell.size = 8;
+                break;
+            }
+            case SQLITE_TEXT:
+                cell.bytes = sqlite3_column_text(m_statement, c);
+                cell.size = sqlite3_column_bytes(m_statement, c);
+                break;
+            case SQLITE_BLOB:
+                cell.bytes = sqlite3_column_blob(m_statement, c);
+                cell.size = sqlite3_column_bytes(m_statement, c);
+                break;
+            default:
+                cell.bytes = nullptr;
+                cell.size = 0;
+            }
+        }
+        use(cells.constData(), columns);
+        return;
+    }
+
     PGresult* result = m_server->result.get();
     const int r = m_server->row++;
     const int columns = PQnfields(result);
@@ -363,7 +401,7 @@ RowStatement::Row RowStatement::serverRow()
         cell.bytes = &numbers[c];
         cell.size = 8;
     }
-    return Row::fromCells(cells.constData(), columns);
+    use(cells.constData(), columns);
 }
 
 // Steps to the next row; false (and the statement reset) after the last.
@@ -429,12 +467,24 @@ bool RowStatement::next(QVariantList& row, const QString& what)
     return true;
 }
 
+// The rows of one read share one buffer: one allocation for the read rather than one a row.
 QList<RowStatement::Row> RowStatement::storedRows(const QString& what)
 {
+    QByteArray buffer;
+    QList<quint32> offsets;
+    while (step(what)) {
+        offsets.append(quint32(buffer.size()));
+        readCells([&](const Row::Cell* cells, int count) { Row::appendCells(buffer, cells, count); });
+    }
+    buffer.squeeze();
     QList<Row> rows;
-    Row row;
-    while (next(row, what))
+    rows.reserve(offsets.size());
+    for (const quint32 offset : std::as_const(offsets)) {
+        Row row;
+        row.m_data = buffer;
+        row.m_offset = offset;
         rows.append(std::move(row));
+    }
     return rows;
 }
 
@@ -442,46 +492,7 @@ bool RowStatement::next(Row& row, const QString& what)
 {
     if (!step(what))
         return false;
-    if (m_server) {
-        row = serverRow();
-        return true;
-    }
-    const int columns = columnCount();
-    QVarLengthArray<Row::Cell, 64> cells(columns);
-    for (int c = 0; c < columns; ++c) {
-        Row::Cell& cell = cells[c];
-        cell.type = sqlite3_column_type(m_statement, c);
-        switch (cell.type) {
-        case SQLITE_INTEGER:
-        case SQLITE_FLOAT:
-            cell.size = 8;
-            break;
-        case SQLITE_TEXT:
-            cell.bytes = sqlite3_column_text(m_statement, c);
-            cell.size = sqlite3_column_bytes(m_statement, c);
-            break;
-        case SQLITE_BLOB:
-            cell.bytes = sqlite3_column_blob(m_statement, c);
-            cell.size = sqlite3_column_bytes(m_statement, c);
-            break;
-        default:
-            cell.size = 0;
-        }
-    }
-    // Numbers are read into their cells' 8 bytes as the row is built.
-    QVarLengthArray<qint64, 64> numbers(columns);
-    for (int c = 0; c < columns; ++c) {
-        Row::Cell& cell = cells[c];
-        if (cell.type == SQLITE_INTEGER) {
-            numbers[c] = sqlite3_column_int64(m_statement, c);
-            cell.bytes = &numbers[c];
-        } else if (cell.type == SQLITE_FLOAT) {
-            const double d = sqlite3_column_double(m_statement, c);
-            std::memcpy(&numbers[c], &d, sizeof d);
-            cell.bytes = &numbers[c];
-        }
-    }
-    row = Row::fromCells(cells.constData(), columns);
+    readCells([&](const Row::Cell* cells, int count) { row = Row::fromCells(cells, count); });
     return true;
 }
 
@@ -503,13 +514,22 @@ constexpr qsizetype WordSize = sizeof(quint32);
 
 RowStatement::Row RowStatement::Row::fromCells(const Cell* cells, int count)
 {
+    Row row;
+    appendCells(row.m_data, cells, count);
+    return row;
+}
+
+void RowStatement::Row::appendCells(QByteArray& buffer, const Cell* cells, int count)
+{
     const qsizetype header = WordSize * (count + 2) + count;
     qsizetype payload = 0;
     for (int c = 0; c < count; ++c)
         payload += cells[c].size;
-    Row row;
-    row.m_data = QByteArray(header + payload, Qt::Uninitialized);
-    char* data = row.m_data.data();
+    const qsizetype start = buffer.size();
+    if (buffer.capacity() < start + header + payload)
+        buffer.reserve(qMax(2 * buffer.capacity(), start + header + payload));
+    buffer.resize(start + header + payload);
+    char* data = buffer.data() + start;
     writeWord(data, quint32(count));
     char* const offsets = data + WordSize;
     char* const types = offsets + WordSize * (count + 1);
@@ -523,7 +543,6 @@ RowStatement::Row RowStatement::Row::fromCells(const Cell* cells, int count)
         at += quint32(cells[c].size);
     }
     writeWord(offsets + WordSize * count, at);
-    return row;
 }
 
 RowStatement::Row RowStatement::Row::fromValues(const QVariantList& values)
@@ -570,39 +589,55 @@ RowStatement::Row RowStatement::Row::fromValues(const QVariantList& values)
     return fromCells(cells.constData(), count);
 }
 
+static_assert(int(RowStatement::Row::Kind::Integer) == SQLITE_INTEGER &&
+              int(RowStatement::Row::Kind::Float) == SQLITE_FLOAT &&
+              int(RowStatement::Row::Kind::Text) == SQLITE_TEXT &&
+              int(RowStatement::Row::Kind::Blob) == SQLITE_BLOB &&
+              int(RowStatement::Row::Kind::Null) == SQLITE_NULL);
+
 int RowStatement::Row::size() const
 {
-    return m_data.isEmpty() ? 0 : int(readWord(m_data.constData()));
+    return m_data.isEmpty() ? 0 : int(readWord(data()));
 }
 
-QVariant RowStatement::Row::value(int column) const
+RowStatement::Row::Stored RowStatement::Row::stored(int column) const
 {
     const int count = size();
     if (column < 0 || column >= count)
         return {};
-    const char* data = m_data.constData();
-    const char* offsets = data + WordSize;
-    const char type = (offsets + WordSize * (count + 1))[column];
-    const char* bytes =
-        data + WordSize * (count + 2) + count + readWord(offsets + WordSize * column);
-    const qsizetype size =
-        readWord(offsets + WordSize * (column + 1)) - readWord(offsets + WordSize * column);
-    switch (type) {
-    case SQLITE_INTEGER: {
-        qint64 number;
-        std::memcpy(&number, bytes, sizeof number);
-        return qlonglong(number);
-    }
-    case SQLITE_FLOAT: {
+    const char* row = data();
+    const char* offsets = row + WordSize;
+    const quint32 from = readWord(offsets + WordSize * column);
+    Stored value;
+    value.kind = Kind((offsets + WordSize * (count + 1))[column]);
+    value.bytes = row + WordSize * (count + 2) + count + from;
+    value.size = qsizetype(readWord(offsets + WordSize * (column + 1)) - from);
+    return value;
+}
+
+qint64 RowStatement::Row::Stored::integer() const
+{
+    qint64 number;
+    std::memcpy(&number, bytes, sizeof number);
+    return number;
+}
+
+QVariant RowStatement::Row::value(int column) const
+{
+    const Stored cell = stored(column);
+    switch (cell.kind) {
+    case Kind::Integer:
+        return qlonglong(cell.integer());
+    case Kind::Float: {
         double number;
-        std::memcpy(&number, bytes, sizeof number);
+        std::memcpy(&number, cell.bytes, sizeof number);
         return number;
     }
-    case SQLITE_TEXT:
-        return QString::fromUtf8(bytes, size);
-    case SQLITE_BLOB:
+    case Kind::Text:
+        return QString::fromUtf8(cell.bytes, cell.size);
+    case Kind::Blob:
         // SQLite gives no bytes for an empty blob, which the statement reads as a null array.
-        return size == 0 ? QByteArray() : QByteArray(bytes, size);
+        return cell.size == 0 ? QByteArray() : QByteArray(cell.bytes, cell.size);
     default:
         return {};
     }

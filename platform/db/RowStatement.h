@@ -54,6 +54,26 @@ public:
         QVariant value(int column) const;
         QVariantList values() const;
 
+        // A value as it is kept, for readers that convert it themselves without a QVariant
+        // between: its kind (SQLite's type codes), its bytes (text as UTF-8), and for Integer
+        // the number. Null for a column out of range. The bytes live as long as the row.
+        enum class Kind : char
+        {
+            Integer = 1,
+            Float = 2,
+            Text = 3,
+            Blob = 4,
+            Null = 5
+        };
+        struct Stored
+        {
+            Kind kind = Kind::Null;
+            const char* bytes = nullptr;
+            qsizetype size = 0;
+            qint64 integer() const;
+        };
+        Stored stored(int column) const;
+
     private:
         friend class RowStatement;
         struct Cell
@@ -63,10 +83,15 @@ public:
             const void* bytes;
         };
         static Row fromCells(const Cell* cells, int count);
+        // Appends one row's layout to `buffer`, where several rows may share one allocation.
+        static void appendCells(QByteArray& buffer, const Cell* cells, int count);
+        const char* data() const { return m_data.constData() + m_offset; }
 
-        // The column count, the payload's offsets (one more than the columns), the types, then
-        // the payload: integers and doubles as 8 bytes, text as UTF-8, blobs as they are.
+        // At m_offset: the column count, the payload's offsets (one more than the columns), the
+        // types, then the payload: integers and doubles as 8 bytes, text as UTF-8, blobs as they
+        // are. The rows of one storedRows() read share one buffer.
         QByteArray m_data;
+        quint32 m_offset = 0;
     };
 
     RowStatement(DatabaseConnection& connection, const QString& sql, const QString& what);
@@ -100,7 +125,8 @@ public:
 private:
     struct Server;
     void prepareOnSqlite(const QString& sql, const QString& what);
-    Row serverRow();
+    // Reads the current row's cells (SQLite's or the server's) and hands them to `use`.
+    template <typename Use> void readCells(Use&& use);
     void bindOne(int index, const QVariant& value);
     bool step(const QString& what);
     [[noreturn]] void fail(const QString& what);
