@@ -336,9 +336,12 @@ Dataset::Block TableDataset::readBefore(const QVariantList& place, int limit)
 
 // Counted in parts that each read one range of the order's index (the rows below the place's
 // first value, those without one, and those sharing it before the place), rather than by one
-// condition SQLite can only test on every entry. In a table read whole, the rows after a place
-// near its end are fewer: both sides are counted up to a bound first, and the table's own
-// count (which SQLite keeps cheap) less the rows from the place on serves when they are fewer.
+// condition SQLite can only test on every entry. The rows below are counted walking the index
+// down from the place: its far end needs no test, where walking up to the place compares every
+// entry with the place's value (NOCASE text: a third of the time). In a table read whole, the
+// rows after a place near its end are fewer: both sides are counted up to a bound first, and
+// the table's own count (which SQLite keeps cheap) less the rows from the place on serves when
+// they are fewer; it is asked only then, as it reads another index whole.
 int TableDataset::countBefore(const QVariantList& place)
 {
     if (noRows())
@@ -348,13 +351,16 @@ int TableDataset::countBefore(const QVariantList& place)
     const QString what = QStringLiteral("Counting %1").arg(m_table.name());
     QStringList parts;
     QVariantList binds;
-    const auto count = [&](const Sql& part, int bound = -1) {
-        parts << (bound < 0 ? QStringLiteral("(SELECT count(*) FROM %1%2)").arg(table, part.where())
-                            : QStringLiteral(
-                                  "(SELECT count(*) FROM (SELECT 1 FROM %1%2 LIMIT %3) AS part)")
-                                  .arg(table, part.where())
-                                  .arg(bound));
+    const auto count = [&](const Sql& part) {
+        parts << QStringLiteral("(SELECT count(*) FROM %1%2)").arg(table, part.where());
         binds << part.binds;
+    };
+    // Up to `bound` rows (-1: all), in the order's direction: After walks up from the part's
+    // lower end, Before down from its upper end.
+    const auto countWalking = [&](const Sql& part, Direction direction, int bound) {
+        parts << QStringLiteral("(SELECT count(*) FROM (SELECT 1 FROM %1%2%3 LIMIT ?) AS part)")
+                     .arg(table, part.where(), orderBy(direction));
+        binds << part.binds << boundLimit(bound);
     };
     const auto counted = [&] {
         const QList<QVariantList> rows =
@@ -410,21 +416,24 @@ int TableDataset::countBefore(const QVariantList& place)
             at.add(m_order.sameAs(i, place.at(i), binds), binds);
         }
         count(nulls);
-        count(below, bound);
+        countWalking(below, Direction::Before, bound);
         count(same);
-        count(above, bound);
+        countWalking(above, Direction::After, bound);
         count(sameAfter);
         count(at);
-        count(Sql());
         const QList<qint64> c = counted();
-        if (c.size() == 7) {
+        if (c.size() == 6) {
             if (c.at(1) < bound)
                 return int(c.at(0) + c.at(1) + c.at(2));
-            if (c.at(3) < bound)
-                return int(c.at(6) - c.at(3) - c.at(4) - c.at(5));
+            if (c.at(3) < bound) {
+                count(Sql());
+                return int(counted().value(0) - c.at(3) - c.at(4) - c.at(5));
+            }
+            countWalking(below, Direction::Before, -1);
+            return int(c.at(0) + counted().value(0) + c.at(2));
         }
     }
-    count(below);
+    countWalking(below, Direction::Before, -1);
     count(nulls);
     count(same);
     qint64 total = 0;
