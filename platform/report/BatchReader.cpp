@@ -1,7 +1,5 @@
 #include "BatchReader.h"
 
-#include <iterator>
-
 BatchReader::BatchReader(std::unique_ptr<ReportFetcher> fetcher, int rows, int ahead)
     : m_fetcher(std::move(fetcher)), m_rows(rows), m_ahead(std::size_t(std::max(ahead, 1))),
       m_thread([this] { read(); })
@@ -61,17 +59,6 @@ void BatchReader::discard(ReportData&& spent)
     m_spent.push_back(std::move(spent));
 }
 
-void BatchReader::discard(std::vector<ReportPage>&& spent)
-{
-    if (spent.empty())
-        return;
-    const std::lock_guard guard(m_lock);
-    if (m_spentPages.empty())
-        m_spentPages = std::move(spent);
-    else
-        std::move(spent.begin(), spent.end(), std::back_inserter(m_spentPages));
-}
-
 void BatchReader::read()
 {
     std::unique_lock guard(m_lock);
@@ -83,10 +70,8 @@ void BatchReader::read()
             return;
         m_reading = true;
         std::vector<ReportData> spent = std::exchange(m_spent, {});
-        std::vector<ReportPage> spentPages = std::exchange(m_spentPages, {});
         guard.unlock();
         spent.clear();
-        spentPages.clear();
         std::optional<ReportData> batch;
         std::exception_ptr error;
         try {

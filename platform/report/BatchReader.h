@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ReportData.h"
-#include "ReportDocument.h"
 #include "ReportFetcher.h"
 
 #include <condition_variable>
@@ -44,8 +43,6 @@ public:
     // Hands back a batch the caller is done with: the thread frees it before it reads on, so
     // the caller does not spend its time on it.
     void discard(ReportData&& spent);
-    // The same for pages whose texts came from the batches: most of their texts go with them.
-    void discard(std::vector<ReportPage>&& spent);
 
 private:
     void read();
@@ -59,7 +56,6 @@ private:
     std::condition_variable m_changed; // the caller waits here for a batch or a pause
     std::deque<ReportData> m_ready;
     std::vector<ReportData> m_spent; // for the thread to free
-    std::vector<ReportPage> m_spentPages;
     std::exception_ptr m_error;
     bool m_allowed = false; // the caller lets the thread read
     bool m_reading = false; // the thread is inside the fetcher

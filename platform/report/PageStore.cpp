@@ -6,7 +6,6 @@
 #include <bit>
 #include <condition_variable>
 #include <cstring>
-#include <iterator>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -518,7 +517,7 @@ private:
     QByteArray m_bytes;
 };
 
-// What the layout's thread and the compressing thread share, under `lock`.
+// What the layout's thread and the compressing threads share, under `lock`.
 struct PageStore::Shared
 {
     // A page as laid out until its chunk is compressed, then its place in the chunk (or its
@@ -531,9 +530,10 @@ struct PageStore::Shared
         qsizetype offset = 0;
     };
 
-    // Writes out and compresses the pages in order, a chunk at a time, until told to stop.
-    // Pages that cannot be compressed are kept written out: they cost memory, not
-    // correctness.
+    // Writes out and compresses the next chunk of pages waiting, chunk after chunk, until told
+    // to stop. Several threads run this, each on a chunk of its own: chunks are independent, and
+    // each lands in its own slots, so the pages stay in order. Pages that cannot be compressed
+    // are kept written out: they cost memory, not correctness.
     void compressPages()
     {
         PagePacker packer;
@@ -543,11 +543,13 @@ struct PageStore::Shared
         std::unique_lock guard(lock);
         for (;;) {
             pagesWaiting.wait(
-                guard, [this] { return stopping || slots.size() - packedCount >= PagesPerChunk; });
+                guard, [this] { return stopping || slots.size() - claimedCount >= PagesPerChunk; });
             if (stopping)
                 return;
+            const qsizetype first = claimedCount;
+            claimedCount += PagesPerChunk;
             pages.clear();
-            for (qsizetype i = packedCount; i < packedCount + PagesPerChunk; ++i)
+            for (qsizetype i = first; i < first + PagesPerChunk; ++i)
                 pages.push_back(slots.at(i).page); // shared, not copied
             guard.unlock();
             bytes.clear();
@@ -560,8 +562,9 @@ struct PageStore::Shared
             }
             guard.lock();
             qsizetype offset = 0;
+            qsizetype index = first;
             for (QByteArray& written : bytes) {
-                Slot& slot = slots[packedCount++];
+                Slot& slot = slots[index++];
                 if (chunk) {
                     slot = {ReportPage(), QByteArray(), chunk, offset};
                     offset += written.size();
@@ -570,30 +573,37 @@ struct PageStore::Shared
                     slot = {ReportPage(), std::move(written), {}, 0};
                 }
             }
+            writtenCount += PagesPerChunk;
             if (chunk)
                 compressedBytes += chunk->packed.size();
-            // The pages go back to the layout's thread (see append()): freed here, their
-            // memory would go back through the allocator's locks.
-            for (ReportPage& page : pages)
-                spent.push_back(std::move(page));
             roomMade.notify_all();
+            // The pages are freed here, off the threads that lay out and read: most of their
+            // texts are the rows' values, and freeing them is a good share of a long report.
+            guard.unlock();
+            pages.clear();
+            guard.lock();
         }
     }
+
+    // Pages laid out and not written out yet, whether a thread is at them or not.
+    qsizetype whole() const { return slots.size() - writtenCount; }
 
     std::mutex lock;
     std::condition_variable pagesWaiting;
     std::condition_variable roomMade;
     QList<Slot> slots;
-    std::vector<ReportPage> spent; // written out, for the layout's thread to free
-    qsizetype packedCount = 0;
+    qsizetype claimedCount = 0; // pages a thread has taken (whole chunks, from the first)
+    qsizetype writtenCount = 0; // pages written out
     qint64 compressedBytes = 0;
     bool stopping = false;
 };
 
 PageStore::PageStore()
-    : m_shared(std::make_unique<Shared>()), m_inflater(std::make_unique<Inflater>()),
-      m_worker([shared = m_shared.get()] { shared->compressPages(); })
-{}
+    : m_shared(std::make_unique<Shared>()), m_inflater(std::make_unique<Inflater>())
+{
+    for (int i = 0; i < CompressingThreads; ++i)
+        m_workers.emplace_back([shared = m_shared.get()] { shared->compressPages(); });
+}
 
 PageStore::~PageStore()
 {
@@ -602,26 +612,22 @@ PageStore::~PageStore()
         m_shared->stopping = true;
     }
     m_shared->pagesWaiting.notify_all();
-    m_worker.join();
+    for (std::thread& worker : m_workers)
+        worker.join();
 }
 
-void PageStore::append(ReportPage page, std::vector<ReportPage>* writtenOut)
+void PageStore::append(ReportPage page)
 {
-    std::vector<ReportPage> spent;
     std::unique_lock guard(m_shared->lock);
-    spent.swap(m_shared->spent);
     // A layout faster than the compression waits rather than piling up whole pages.
-    m_shared->roomMade.wait(
-        guard, [this] { return m_shared->slots.size() - m_shared->packedCount < MaxWaitingPages; });
+    m_shared->roomMade.wait(guard, [this] { return m_shared->whole() < MaxWaitingPages; });
     m_shared->slots.append({std::move(page), {}, {}, 0});
-    // The compressor is woken once a chunk's pages wait. The last few pages of a report may
-    // stay as they are, which costs a little memory only.
-    const bool wake = m_shared->slots.size() - m_shared->packedCount >= PagesPerChunk;
+    // A compressing thread is woken once a chunk's pages wait. The last few pages of a report
+    // may stay as they are, which costs a little memory only.
+    const bool wake = m_shared->slots.size() - m_shared->claimedCount >= PagesPerChunk;
     guard.unlock();
     if (wake)
         m_shared->pagesWaiting.notify_one();
-    if (writtenOut)
-        std::move(spent.begin(), spent.end(), std::back_inserter(*writtenOut));
 }
 
 int PageStore::count() const

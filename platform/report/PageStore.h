@@ -9,25 +9,23 @@
 #include <vector>
 
 // Laid-out pages kept compressed: a report of tens of thousands of pages stays in a few dozen
-// megabytes. Pages are written out and compressed on a thread of the store's own, so the
-// layout goes on meanwhile, a few consecutive pages together; a page not compressed yet is
-// read as it is.
+// megabytes. Pages are written out and compressed on threads of the store's own, so the
+// layout goes on meanwhile, a few consecutive pages together (each thread a chunk of them at a
+// time, as they come); a page not compressed yet is read as it is.
 // The page handed out last is kept whole, as a preview asks for it again and again, and so
 // are the pages compressed with it, as it pages on. Its functions are for one thread: the
 // layout's.
 class PageStore
 {
 public:
-    // Starts the compressing thread; the destructor stops it.
+    // Starts the compressing threads; the destructor stops them.
     PageStore();
     ~PageStore();
     PageStore(const PageStore&) = delete;
     PageStore& operator=(const PageStore&) = delete;
 
-    // Waits while MaxWaitingPages pages wait for the compressor. The pages written out since
-    // the last call go to `writtenOut` when given, for the caller to free where it likes,
-    // else they are freed here.
-    void append(ReportPage page, std::vector<ReportPage>* writtenOut = nullptr);
+    // Waits while MaxWaitingPages pages wait for the compressor.
+    void append(ReportPage page);
     int count() const;
     // The size in bytes of the pages compressed so far.
     qint64 bytes() const;
@@ -41,7 +39,9 @@ private:
     class Inflater;
     std::unique_ptr<Shared> m_shared;
     std::unique_ptr<Inflater> m_inflater;
-    std::thread m_worker;
+    // Two: the compression costs about half as much as the layout it follows.
+    static constexpr int CompressingThreads = 2;
+    std::vector<std::thread> m_workers;
     mutable int m_lastIndex = -1;
     mutable ReportPage m_last;
 };

@@ -8,12 +8,14 @@
 #include <QVarLengthArray>
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <numeric>
 #include <optional>
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace {
 constexpr double Epsilon = 1e-6;
@@ -197,9 +199,16 @@ private:
     // By band; a plan stays where it is while others are added (a sub-report's band is
     // planned inside its parent's).
     std::unordered_map<const ReportBand*, BandPlan> m_plans;
-    // Dates as printed, by Julian day: long reports print the same few thousand dates over and
-    // over, and the locale is slow to format them.
-    QHash<qint64, QString> m_dateTexts;
+    // Dates as printed, in the slot of their Julian day: long reports print the same few
+    // thousand dates over and over, and the locale is slow to format them. A slot holds the
+    // date last printed there; the dates of two centuries each have a slot of their own.
+    struct DateText
+    {
+        qint64 day = std::numeric_limits<qint64>::min();
+        QString text;
+    };
+    static constexpr std::size_t DateSlots = 1 << 16;
+    std::vector<DateText> m_dateTexts;
     QStringList m_lines; // a value's lines, kept for its room
     Strip m_spare;       // see recycle()
 };
@@ -208,19 +217,23 @@ QString Layouter::displayText(const QVariant* value)
 {
     if (!value)
         return {};
-    if (value->typeId() == QMetaType::QString)
+    const QMetaType type = value->metaType();
+    if (type == QMetaType::fromType<QString>())
         return *static_cast<const QString*>(value->constData());
-    if (value->typeId() != QMetaType::QDate)
+    if (type != QMetaType::fromType<QDate>())
         return ReportLayout::displayText(*value, m_context.locale);
-    const QDate date = value->toDate();
-    const auto known = m_dateTexts.constFind(date.toJulianDay());
-    if (known != m_dateTexts.constEnd())
-        return *known;
-    if (m_dateTexts.size() >= 100000)
-        m_dateTexts.clear();
-    const QString text = ReportLayout::displayText(*value, m_context.locale);
-    m_dateTexts.insert(date.toJulianDay(), text);
-    return text;
+    const QDate& date = *static_cast<const QDate*>(value->constData());
+    if (!date.isValid())
+        return ReportLayout::displayText(*value, m_context.locale);
+    if (m_dateTexts.empty())
+        m_dateTexts.resize(DateSlots);
+    const qint64 day = date.toJulianDay();
+    DateText& slot = m_dateTexts[std::size_t(quint64(day) % DateSlots)];
+    if (slot.day != day) {
+        slot.text = ReportLayout::displayText(*value, m_context.locale);
+        slot.day = day;
+    }
+    return slot.text;
 }
 
 // A new item of the element at the end of the strip, at the element's top.

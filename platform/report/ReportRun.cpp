@@ -56,13 +56,8 @@ void ReportRun::step()
         m_pager.finish(m_last ? *m_last : ReportData());
         end();
     }
-    // The pages' texts are mostly the batches' values: the reading thread, whose memory they
-    // are, frees them best.
-    std::vector<ReportPage> writtenOut;
     for (ReportPage& page : m_pager.takePages())
-        m_store.append(std::move(page), &writtenOut);
-    if (m_reader)
-        m_reader->discard(std::move(writtenOut));
+        m_store.append(std::move(page));
 }
 
 void ReportRun::end()
