@@ -290,6 +290,10 @@ TfrmSearch::TfrmSearch(TmodMain* data, QWidget* parent)
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     m_qrySearch->setObjectName(QStringLiteral("qrySearch"));
+    // Hits are shown one at a time: Find reads the first (and whether another follows), each
+    // Find Next one more. A search with few hits among many rows otherwise read on through the
+    // whole table for a block's worth before the first could be shown.
+    m_qrySearch->setBlockSize(1);
     createControls();
 
     setMinimumWidth(333);
