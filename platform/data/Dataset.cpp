@@ -338,7 +338,11 @@ bool Dataset::windowAround(const QVariantList& key, int after)
     const QList<StoredRow> found = readValues({key});
     if (found.isEmpty() || found.first().size() != m_columnCount)
         return false;
-    const QVariantList place = placeOf(found.first().values());
+    return windowAt(key, placeOf(found.first().values()), after);
+}
+
+bool Dataset::windowAt(const QVariantList& key, const QVariantList& place, int after)
+{
     const int before = countBefore(place);
     const Block back = readBefore(place, qMin(m_blockSize, before));
     Block ahead = readAfter(back.keys.isEmpty() ? QVariantList() : back.lastPlace, after + 1);
@@ -873,13 +877,20 @@ int Dataset::findKeyInRead(const QVariantList& key) const
 
 int Dataset::seekKey(const QVariantList& key)
 {
+    return seekKey(key, {});
+}
+
+int Dataset::seekKey(const QVariantList& key, const QVariantList& place)
+{
     int row = findKeyInRead(key);
-    if (row >= 0 || !holdsKey(key))
+    if (row >= 0 || (place.isEmpty() && !holdsKey(key)))
         return row;
     if (canPosition()) {
         const int current = m_current;
         const QVariantList currentKey = current >= 0 ? keyAt(current) : QVariantList();
-        if (!windowAround(key, m_blockSize))
+        // A block from the row on: it is read with its values, which are shown next.
+        const int after = m_blockSize - 1;
+        if (!(place.isEmpty() ? windowAround(key, after) : windowAt(key, place, after)))
             return -1;
         m_current = currentKey.isEmpty() ? -1 : findKeyInRead(currentKey);
         return findKeyInRead(key);

@@ -275,6 +275,9 @@ protected:
     // The row with this key, brought into the window; -1 when the dataset does not hold it.
     // May move the window, which leaves no current row until the caller sets one.
     int seekKey(const QVariantList& key);
+    // As seekKey(), for a row the subclass has just read among the dataset's rows, at this place
+    // in the order (placeOf()): the window is placed around it without reading it again.
+    int seekKey(const QVariantList& key, const QVariantList& place);
     // The first row whose stored values match, reading on; -1 when none.
     int scanRows(const std::function<bool(const StoredRow& stored)>& matches);
     // The value bound to a "LIMIT ?" for `limit` rows, -1 meaning all of them (which the
@@ -298,6 +301,7 @@ private:
     void readBack(int limit);
     bool ensureRead(int row);
     bool windowAround(const QVariantList& key, int after);
+    bool windowAt(const QVariantList& key, const QVariantList& place, int after);
     void startWindow(int base, const Block& block, bool atEnd);
     void scheduleReread();
     void setCurrent(int row);

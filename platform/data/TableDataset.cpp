@@ -567,8 +567,13 @@ int TableDataset::findFirstRow(const DatasetField& field, const QVariant& bindab
         return -1;
     Sql sql = rowsOfDataset();
     sql.add(SchemaBuilder::quoted(field.name) + QLatin1String(" = ?"), {bindable});
-    const auto key = firstKey(sql, Direction::After);
-    return key ? seekKey(*key) : -1;
+    const QList<QVariantList> rows =
+        selectRows(selectKeys(sql, Direction::After, QStringLiteral("1"), m_orderColumnList),
+                   sql.binds, QStringLiteral("Reading %1").arg(m_table.name()));
+    if (rows.isEmpty())
+        return -1;
+    const QVariantList& place = rows.first();
+    return seekKey(place.mid(m_orderColumns.size() - m_keyColumns.size()), place);
 }
 
 std::optional<QVariantList> TableDataset::storedRowWhere(const DatasetField& field,
