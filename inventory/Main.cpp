@@ -834,8 +834,11 @@ void TfrmMain::setPageCommands(int page)
     apply(command(QStringLiteral("btnServiceComplete")), rule.servicingComplete);
     for (const char* name : {"dxBarButtonNew", "dxBarButtonPrint", "dxBarButtonPreview"})
         apply(command(QString::fromLatin1(name)), rule.newPrintPreview);
-    m_newPicture = rule.newPicture;
-    command(QStringLiteral("dxBarButtonNew"))->setIcon(MainArtwork::newPicture(m_newPicture));
+    // Drawn only when it changes: a found hit switches pages, and drawing took a tenth of that.
+    if (rule.newPicture != m_newPicture) {
+        m_newPicture = rule.newPicture;
+        command(QStringLiteral("dxBarButtonNew"))->setIcon(MainArtwork::newPicture(m_newPicture));
+    }
 
     m_navigatorSource = rule.source(*m_data);
     m_navigator->setDataset(m_navigatorSource->dataset());
