@@ -285,11 +285,19 @@ std::unique_ptr<ReportSource> sourceFor(const QSqlDatabase& database)
     fail(QStringLiteral("the database is not open."));
 }
 
-// Appends up to `count` rows (-1: all) of a statement; false once it has no more.
-bool readRows(ReportRows& statement, DataTable& table, int count)
+// The columns a dataset's rows grow by once read: its lookup and calculated fields.
+qsizetype addedColumns(const DatasetDefinition& definition)
+{
+    return definition.lookups.size() + definition.calculated.size();
+}
+
+// Appends up to `count` rows (-1: all) of a statement, each with room for `added` more columns,
+// so that adding them does not move every row; false once it has no more.
+bool readRows(ReportRows& statement, DataTable& table, int count, qsizetype added = 0)
 {
     for (int read = 0; count < 0 || read < count; ++read) {
         QVariantList values;
+        values.reserve(table.fields().size() + added);
         if (!statement.next(values))
             return false;
         table.appendRow(std::move(values));
@@ -309,11 +317,12 @@ QString placeholders(qsizetype count)
     return marks.join(QLatin1String(", "));
 }
 
-DataTable readAll(ReportSource& source, const QString& sql, const QVariantList& params)
+DataTable readAll(ReportSource& source, const QString& sql, const QVariantList& params,
+                  qsizetype added = 0)
 {
     const std::unique_ptr<ReportRows> statement = source.run(sql, params);
     DataTable table(statement->columnNames());
-    readRows(*statement, table, -1);
+    readRows(*statement, table, -1, added);
     return table;
 }
 
@@ -340,7 +349,9 @@ ReportFetcher::ReportFetcher(const QSqlDatabase& database, const QList<DatasetDe
     for (const DatasetDefinition& definition : m_datasets) {
         if (!definition.master.isEmpty() || definition.name == m_body)
             continue;
-        addWithDetails(m_fixed, definition, readAll(*m_source, definition.sql, definition.params));
+        addWithDetails(
+            m_fixed, definition,
+            readAll(*m_source, definition.sql, definition.params, addedColumns(definition)));
     }
     if (!m_body.isEmpty()) {
         const auto body =
@@ -368,20 +379,18 @@ std::optional<ReportData> ReportFetcher::next(int count)
         m_done = true;
         return m_fixed;
     }
+    const DatasetDefinition& body =
+        *std::find_if(m_datasets.cbegin(), m_datasets.cend(),
+                      [&](const DatasetDefinition& d) { return d.name == m_body; });
     DataTable rows(m_bodyFields);
-    m_done = !readRows(*m_bodyStatement, rows, count);
+    m_done = !readRows(*m_bodyStatement, rows, count, addedColumns(body));
     if (m_done)
         m_bodyStatement.reset();
     if (rows.rowCount() == 0 && m_started)
         return std::nullopt;
     m_started = true;
     ReportData data = m_fixed;
-    for (const DatasetDefinition& definition : m_datasets) {
-        if (definition.name == m_body) {
-            addWithDetails(data, definition, std::move(rows));
-            break;
-        }
-    }
+    addWithDetails(data, body, std::move(rows));
     return data;
 }
 
@@ -418,7 +427,7 @@ DataTable ReportFetcher::readDetail(const DatasetDefinition& definition, const D
         const std::unique_ptr<ReportRows> statement = m_source->run(sql, definition.params + chunk);
         if (from == 0)
             table = DataTable(statement->columnNames());
-        readRows(*statement, table, -1);
+        readRows(*statement, table, -1, addedColumns(definition));
     }
     return table;
 }

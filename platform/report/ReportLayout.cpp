@@ -22,6 +22,8 @@ constexpr double Epsilon = 1e-6;
 
 struct StripItem
 {
+    // Made in the strip's own room from an element's prototype, not copied there.
+    explicit StripItem(const PlacedItem& prototype) : item(prototype) {}
     PlacedItem item;
 };
 } // namespace
@@ -257,7 +259,7 @@ PlacedItem& Layouter::item(PlacedItem::Kind kind, const ReportElement& element,
         else if (element.kind == ElementKind::SystemVariable)
             placed.variable = element.variable;
     }
-    PlacedItem& placed = strip.items.emplaceBack(StripItem{*plan.prototype}).item;
+    PlacedItem& placed = strip.items.emplaceBack(*plan.prototype).item;
     placed.rect.moveLeft(left + element.rect.left());
     return placed;
 }
@@ -596,11 +598,8 @@ void Paginator::take(Strip& strip, QList<qsizetype>& byTop, double from, double 
     // In the strip's own order, as the unbroken strip puts them.
     QList<qsizetype> chosen(first, last);
     std::sort(chosen.begin(), chosen.end());
-    for (qsizetype index : chosen) {
-        PlacedItem moved = std::move(strip.items[index].item);
-        moved.rect.translate(0, atY - from);
-        m_page.items.append(std::move(moved));
-    }
+    for (qsizetype index : chosen)
+        m_page.items.emplaceBack(std::move(strip.items[index].item)).rect.translate(0, atY - from);
 }
 
 // The strip's items by their tops, so that each page of a long strip finds its own items
@@ -624,10 +623,9 @@ void Paginator::putItems(StripType& strip, double from, double to, double atY)
         const double top = placed.item.rect.top();
         if (top < from - Epsilon || top >= to - Epsilon)
             continue;
-        // A taken item keeps its rectangle: later breaks of the strip still read it.
-        PlacedItem moved = std::move(placed.item);
-        moved.rect.translate(0, atY - from);
-        m_page.items.append(std::move(moved));
+        // A taken item keeps its rectangle (moving leaves it): later breaks of the strip still
+        // read it.
+        m_page.items.emplaceBack(std::move(placed.item)).rect.translate(0, atY - from);
     }
 }
 
