@@ -37,15 +37,15 @@ QString checkedText(const FieldDef& field, const QString& text)
     return text;
 }
 
-// Dates are read from a QString or from UTF-8 bytes (where no byte above ASCII is a digit).
+// Dates are read from a QString or from a stored row's characters.
 char16_t unitAt(const QString& text, qsizetype i)
 {
     return text.at(i).unicode();
 }
 
-char16_t unitAt(const char* text, qsizetype i)
+char16_t unitAt(const char16_t* text, qsizetype i)
 {
-    return static_cast<unsigned char>(text[i]);
+    return text[i];
 }
 
 template <typename Text> int digitsAt(const Text& text, int from, int count)
@@ -84,22 +84,6 @@ std::optional<QVariant> typedNumber(FieldType type, qlonglong number)
     if (type == FieldType::Logical)
         return QVariant(number != 0);
     return std::nullopt;
-}
-
-// UTF-8 as QString::fromUtf8 reads it; ASCII, which most stored text is, widened directly.
-QString textOf(const char* bytes, qsizetype size)
-{
-    for (qsizetype i = 0; i < size; ++i) {
-        if (static_cast<unsigned char>(bytes[i]) >= 0x80)
-            return QString::fromUtf8(bytes, size);
-    }
-    if (size == 0)
-        return QString::fromUtf8(bytes, size);
-    QString text(size, Qt::Uninitialized);
-    char16_t* out = reinterpret_cast<char16_t*>(text.data());
-    for (qsizetype i = 0; i < size; ++i)
-        out[i] = char16_t(static_cast<unsigned char>(bytes[i]));
-    return text;
 }
 
 } // namespace
@@ -149,9 +133,9 @@ QVariant FieldValue::fromStorage(FieldType type, const RowStatement::Row& row, i
         return {};
     case Kind::Text:
         if (isText(type))
-            return cell.size == 0 ? QVariant() : QVariant(textOf(cell.bytes, cell.size));
+            return cell.size == 0 ? QVariant() : QVariant(row.text(cell));
         if (type == FieldType::Date) {
-            if (const std::optional<QDate> date = isoDate(cell.bytes, cell.size))
+            if (const std::optional<QDate> date = isoDate(cell.text(), cell.size))
                 return date->isValid() ? QVariant(*date) : QVariant();
         }
         break;

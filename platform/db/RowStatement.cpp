@@ -7,6 +7,9 @@
 #include <QHash>
 #include <QVarLengthArray>
 #include <cstdlib>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <cstring>
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -328,27 +331,31 @@ template <typename Use> void RowStatement::readCells(Use&& use)
         QVarLengthArray<qint64, 64> numbers(columns);
         for (int c = 0; c < columns; ++c) {
             Row::Cell& cell = cells[c];
-            cell.type = sqlite3_column_type(m_statement, c);
+            // Each value is taken once and read through sqlite3_value_*, which skip the
+            // connection's mutex that every sqlite3_column_* call takes: a connection is only
+            // ever used by the thread that opened it (Qt's rule for its connections).
+            sqlite3_value* value = sqlite3_column_value(m_statement, c);
+            cell.type = sqlite3_value_type(value);
             switch (cell.type) {
             case SQLITE_INTEGER:
-                numbers[c] = sqlite3_column_int64(m_statement, c);
+                numbers[c] = sqlite3_value_int64(value);
                 cell.bytes = &numbers[c];
                 cell.size = 8;
                 break;
             case SQLITE_FLOAT: {
-                const double d = sqlite3_column_double(m_statement, c);
+                const double d = sqlite3_value_double(value);
                 std::memcpy(&numbers[c], &d, sizeof d);
                 cell.bytes = &numbers[c];
                 cell.size = 8;
                 break;
             }
             case SQLITE_TEXT:
-                cell.bytes = sqlite3_column_text(m_statement, c);
-                cell.size = sqlite3_column_bytes(m_statement, c);
+                cell.bytes = sqlite3_value_text(value);
+                cell.size = sqlite3_value_bytes(value);
                 break;
             case SQLITE_BLOB:
-                cell.bytes = sqlite3_column_blob(m_statement, c);
-                cell.size = sqlite3_column_bytes(m_statement, c);
+                cell.bytes = sqlite3_value_blob(value);
+                cell.size = sqlite3_value_bytes(value);
                 break;
             default:
                 cell.bytes = nullptr;
@@ -470,7 +477,7 @@ bool RowStatement::next(QVariantList& row, const QString& what)
 // The rows of one read share one buffer: one allocation for the read rather than one a row.
 QList<RowStatement::Row> RowStatement::storedRows(const QString& what)
 {
-    QByteArray buffer;
+    QString buffer;
     QList<quint32> offsets;
     while (step(what)) {
         offsets.append(quint32(buffer.size()));
@@ -497,19 +504,71 @@ bool RowStatement::next(Row& row, const QString& what)
 }
 
 namespace {
-quint32 readWord(const char* at)
+// The row buffer is counted in UTF-16 units, so that its text can be handed out as QStrings
+// sharing it; words, numbers and bytes are copied in and out of it as bytes.
+constexpr qsizetype WordUnits = 2; // a quint32
+constexpr qsizetype NumberUnits = 4;
+
+quint32 readWord(const char16_t* at)
 {
     quint32 word;
     std::memcpy(&word, at, sizeof word);
     return word;
 }
 
-void writeWord(char* at, quint32 word)
+void writeWord(char16_t* at, quint32 word)
 {
     std::memcpy(at, &word, sizeof word);
 }
 
-constexpr qsizetype WordSize = sizeof(quint32);
+// Units before the payload: the column count, the payload offsets (one more than the
+// columns), then the columns' types a byte each.
+qsizetype headerUnits(int count)
+{
+    return WordUnits * (count + 2) + (count + 1) / 2;
+}
+
+// Most stored text is ASCII, and short: checked and widened eight bytes at a time, the last
+// eight overlapping those before when the length is not a multiple of eight.
+quint64 wordAt(const char* bytes)
+{
+    quint64 word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+bool isAscii(const char* bytes, qsizetype size)
+{
+    quint64 high = 0;
+    if (size >= 8) {
+        for (qsizetype i = 0; i + 8 <= size; i += 8)
+            high |= wordAt(bytes + i);
+        high |= wordAt(bytes + size - 8);
+    } else {
+        for (qsizetype i = 0; i < size; ++i)
+            high |= static_cast<unsigned char>(bytes[i]);
+    }
+    return (high & 0x8080808080808080ULL) == 0;
+}
+
+void widenAscii(char16_t* out, const char* bytes, qsizetype size)
+{
+#ifdef __SSE2__
+    if (size >= 8) {
+        const __m128i zero = _mm_setzero_si128();
+        const auto widen8 = [&](qsizetype i) {
+            const __m128i chunk = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(chunk, zero));
+        };
+        for (qsizetype i = 0; i + 8 <= size; i += 8)
+            widen8(i);
+        widen8(size - 8);
+        return;
+    }
+#endif
+    for (qsizetype i = 0; i < size; ++i)
+        out[i] = static_cast<unsigned char>(bytes[i]);
+}
 } // namespace
 
 RowStatement::Row RowStatement::Row::fromCells(const Cell* cells, int count)
@@ -519,30 +578,83 @@ RowStatement::Row RowStatement::Row::fromCells(const Cell* cells, int count)
     return row;
 }
 
-void RowStatement::Row::appendCells(QByteArray& buffer, const Cell* cells, int count)
+// Text is kept as UTF-16 followed by a NUL, as a QString holds it; UTF-8 that is all ASCII (most
+// stored text) is widened directly, other UTF-8 read as QString::fromUtf8 reads it. A blob is
+// its byte count, then its bytes.
+void RowStatement::Row::appendCells(QString& buffer, const Cell* cells, int count)
 {
-    const qsizetype header = WordSize * (count + 2) + count;
+    QVarLengthArray<qsizetype, 64> units(count);
+    QVarLengthArray<QString, 4> decoded;
+    QVarLengthArray<const char16_t*, 64> wide(count);
     qsizetype payload = 0;
-    for (int c = 0; c < count; ++c)
-        payload += cells[c].size;
+    for (int c = 0; c < count; ++c) {
+        const Cell& cell = cells[c];
+        wide[c] = nullptr;
+        switch (cell.type) {
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT:
+            units[c] = NumberUnits;
+            break;
+        case SQLITE_TEXT:
+            if (cell.utf16) {
+                wide[c] = static_cast<const char16_t*>(cell.bytes);
+            } else if (!isAscii(static_cast<const char*>(cell.bytes), cell.size)) {
+                decoded.append(QString::fromUtf8(static_cast<const char*>(cell.bytes), cell.size));
+                wide[c] = reinterpret_cast<const char16_t*>(decoded.last().constData());
+                units[c] = decoded.last().size() + 1;
+                break;
+            }
+            units[c] = cell.size + 1;
+            break;
+        case SQLITE_BLOB:
+            units[c] = WordUnits + (cell.size + 1) / 2;
+            break;
+        default:
+            units[c] = 0;
+        }
+        payload += units[c];
+    }
+    // Decoded texts moved as the list grew; their characters did not.
+    const qsizetype header = headerUnits(count);
     const qsizetype start = buffer.size();
     if (buffer.capacity() < start + header + payload)
         buffer.reserve(qMax(2 * buffer.capacity(), start + header + payload));
     buffer.resize(start + header + payload);
-    char* data = buffer.data() + start;
-    writeWord(data, quint32(count));
-    char* const offsets = data + WordSize;
-    char* const types = offsets + WordSize * (count + 1);
-    char* const bytes = data + header;
+    char16_t* const row = reinterpret_cast<char16_t*>(buffer.data()) + start;
+    writeWord(row, quint32(count));
+    char16_t* const offsets = row + WordUnits;
+    char* const types = reinterpret_cast<char*>(offsets + WordUnits * (count + 1));
+    char16_t* const values = row + header;
     quint32 at = 0;
     for (int c = 0; c < count; ++c) {
-        writeWord(offsets + WordSize * c, at);
-        types[c] = char(cells[c].type);
-        if (cells[c].size > 0)
-            std::memcpy(bytes + at, cells[c].bytes, size_t(cells[c].size));
-        at += quint32(cells[c].size);
+        const Cell& cell = cells[c];
+        writeWord(offsets + WordUnits * c, at);
+        types[c] = char(cell.type);
+        char16_t* const out = values + at;
+        switch (cell.type) {
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT:
+            std::memcpy(out, cell.bytes, sizeof(qint64));
+            break;
+        case SQLITE_TEXT:
+            if (wide[c]) {
+                std::memcpy(out, wide[c], size_t(units[c] - 1) * sizeof(char16_t));
+            } else {
+                widenAscii(out, static_cast<const char*>(cell.bytes), cell.size);
+            }
+            out[units[c] - 1] = u'\0';
+            break;
+        case SQLITE_BLOB:
+            writeWord(out, quint32(cell.size));
+            if (cell.size > 0)
+                std::memcpy(out + WordUnits, cell.bytes, size_t(cell.size));
+            break;
+        default:
+            break;
+        }
+        at += quint32(units[c]);
     }
-    writeWord(offsets + WordSize * count, at);
+    writeWord(offsets + WordUnits * count, at);
 }
 
 RowStatement::Row RowStatement::Row::fromValues(const QVariantList& values)
@@ -550,8 +662,8 @@ RowStatement::Row RowStatement::Row::fromValues(const QVariantList& values)
     const int count = int(values.size());
     QVarLengthArray<Cell, 64> cells(count);
     QVarLengthArray<qint64, 64> numbers(count);
-    QList<QByteArray> texts; // kept until the row is built
-    texts.reserve(count);
+    QList<QString> texts; // kept until the row is built
+    QList<QByteArray> blobs;
     for (int c = 0; c < count; ++c) {
         const QVariant& value = values.at(c);
         Cell& cell = cells[c];
@@ -578,10 +690,16 @@ RowStatement::Row RowStatement::Row::fromValues(const QVariantList& values)
             std::memcpy(&numbers[c], &d, sizeof d);
             break;
         }
+        case QMetaType::QByteArray:
+            cell.type = SQLITE_BLOB;
+            blobs.append(value.toByteArray());
+            cell.bytes = blobs.last().constData();
+            cell.size = blobs.last().size();
+            break;
         default:
-            cell.type = value.typeId() == QMetaType::QByteArray ? SQLITE_BLOB : SQLITE_TEXT;
-            texts.append(cell.type == SQLITE_BLOB ? value.toByteArray()
-                                                  : value.toString().toUtf8());
+            cell.type = SQLITE_TEXT;
+            cell.utf16 = true;
+            texts.append(value.toString());
             cell.bytes = texts.last().constData();
             cell.size = texts.last().size();
         }
@@ -595,6 +713,11 @@ static_assert(int(RowStatement::Row::Kind::Integer) == SQLITE_INTEGER &&
               int(RowStatement::Row::Kind::Blob) == SQLITE_BLOB &&
               int(RowStatement::Row::Kind::Null) == SQLITE_NULL);
 
+const char16_t* RowStatement::Row::data() const
+{
+    return reinterpret_cast<const char16_t*>(m_data.constData()) + m_offset;
+}
+
 int RowStatement::Row::size() const
 {
     return m_data.isEmpty() ? 0 : int(readWord(data()));
@@ -605,21 +728,55 @@ RowStatement::Row::Stored RowStatement::Row::stored(int column) const
     const int count = size();
     if (column < 0 || column >= count)
         return {};
-    const char* row = data();
-    const char* offsets = row + WordSize;
-    const quint32 from = readWord(offsets + WordSize * column);
+    const char16_t* row = data();
+    const char16_t* offsets = row + WordUnits;
+    const quint32 from = readWord(offsets + WordUnits * column);
+    const char16_t* at = row + headerUnits(count) + from;
     Stored value;
-    value.kind = Kind((offsets + WordSize * (count + 1))[column]);
-    value.bytes = row + WordSize * (count + 2) + count + from;
-    value.size = qsizetype(readWord(offsets + WordSize * (column + 1)) - from);
+    value.kind = Kind(reinterpret_cast<const char*>(offsets + WordUnits * (count + 1))[column]);
+    switch (value.kind) {
+    case Kind::Integer:
+    case Kind::Float:
+        value.data = at;
+        value.size = sizeof(qint64);
+        break;
+    case Kind::Text:
+        value.data = at;
+        value.size = qsizetype(readWord(offsets + WordUnits * (column + 1)) - from) - 1;
+        break;
+    case Kind::Blob:
+        value.data = at + WordUnits;
+        value.size = readWord(at);
+        break;
+    default:
+        break;
+    }
     return value;
 }
 
 qint64 RowStatement::Row::Stored::integer() const
 {
     qint64 number;
-    std::memcpy(&number, bytes, sizeof number);
+    std::memcpy(&number, data, sizeof number);
     return number;
+}
+
+double RowStatement::Row::Stored::real() const
+{
+    double number;
+    std::memcpy(&number, data, sizeof number);
+    return number;
+}
+
+QString RowStatement::Row::text(const Stored& cell) const
+{
+    // A QString over the characters in the row's buffer: the copy of the buffer's pointer holds
+    // a reference to it, so the text outlives the row if it must, and Qt copies it before any
+    // change (as the buffer is shared) or, once it is the last holder, changes it in place.
+    QString::DataPointer shared = m_data.data_ptr();
+    shared.ptr = const_cast<char16_t*>(cell.text());
+    shared.size = cell.size;
+    return QString(std::move(shared));
 }
 
 QVariant RowStatement::Row::value(int column) const
@@ -628,16 +785,14 @@ QVariant RowStatement::Row::value(int column) const
     switch (cell.kind) {
     case Kind::Integer:
         return qlonglong(cell.integer());
-    case Kind::Float: {
-        double number;
-        std::memcpy(&number, cell.bytes, sizeof number);
-        return number;
-    }
+    case Kind::Float:
+        return cell.real();
     case Kind::Text:
-        return QString::fromUtf8(cell.bytes, cell.size);
+        return text(cell);
     case Kind::Blob:
         // SQLite gives no bytes for an empty blob, which the statement reads as a null array.
-        return cell.size == 0 ? QByteArray() : QByteArray(cell.bytes, cell.size);
+        return cell.size == 0 ? QByteArray()
+                              : QByteArray(static_cast<const char*>(cell.data), cell.size);
     default:
         return {};
     }

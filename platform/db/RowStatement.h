@@ -55,8 +55,8 @@ public:
         QVariantList values() const;
 
         // A value as it is kept, for readers that convert it themselves without a QVariant
-        // between: its kind (SQLite's type codes), its bytes (text as UTF-8), and for Integer
-        // the number. Null for a column out of range. The bytes live as long as the row.
+        // between: its kind (SQLite's type codes) and where it is in the row. Null for a column
+        // out of range. Valid while the row is.
         enum class Kind : char
         {
             Integer = 1,
@@ -68,29 +68,36 @@ public:
         struct Stored
         {
             Kind kind = Kind::Null;
-            const char* bytes = nullptr;
-            qsizetype size = 0;
+            const void* data = nullptr;
+            qsizetype size = 0; // Text: UTF-16 units; Blob: bytes
             qint64 integer() const;
+            double real() const;
+            const char16_t* text() const { return static_cast<const char16_t*>(data); }
         };
         Stored stored(int column) const;
+        // A Text value as a QString sharing the row's buffer (nothing copied); it keeps the
+        // buffer while it lives.
+        QString text(const Stored& cell) const;
 
     private:
         friend class RowStatement;
         struct Cell
         {
             int type;
-            qsizetype size;
-            const void* bytes;
+            qsizetype size;    // bytes, or UTF-16 units for text given as UTF-16
+            const void* bytes; // text: UTF-8, or UTF-16 when utf16
+            bool utf16 = false;
         };
         static Row fromCells(const Cell* cells, int count);
         // Appends one row's layout to `buffer`, where several rows may share one allocation.
-        static void appendCells(QByteArray& buffer, const Cell* cells, int count);
-        const char* data() const { return m_data.constData() + m_offset; }
+        static void appendCells(QString& buffer, const Cell* cells, int count);
+        const char16_t* data() const;
 
-        // At m_offset: the column count, the payload's offsets (one more than the columns), the
-        // types, then the payload: integers and doubles as 8 bytes, text as UTF-8, blobs as they
-        // are. The rows of one storedRows() read share one buffer.
-        QByteArray m_data;
+        // From m_offset (in UTF-16 units): the column count, the payload's offsets (one more
+        // than the columns), the types, then the payload: integers and doubles as 8 bytes, text
+        // as UTF-16 with a NUL after it, blobs as their size and bytes. The rows of one
+        // storedRows() read share one buffer.
+        QString m_data;
         quint32 m_offset = 0;
     };
 

@@ -670,6 +670,13 @@ private Q_SLOTS:
             << "" << QVariant(QLatin1Char('A') + replaced + QLatin1Char('B'));
         QTest::newRow("cut-off sequence") << "CAST(x'41e282' AS TEXT)"
                                           << "" << QVariant(QLatin1Char('A') + replaced + replaced);
+        QTest::newRow("long text") << "'Workstation 12, second floor'"
+                                   << "'Workstation 12, second floor'"
+                                   << QVariant(QStringLiteral("Workstation 12, second floor"));
+        QTest::newRow("not ASCII near the end")
+            << "'Workstation ' || CAST(x'c3a9' AS TEXT)"
+            << "'Workstation ' || convert_from('\\xc3a9'::bytea, 'UTF8')"
+            << QVariant(QStringLiteral("Workstation ") + QChar(0xe9));
         QTest::newRow("emoji") << "CAST(x'f09f96a5' AS TEXT)"
                                << "convert_from('\\xf09f96a5'::bytea, 'UTF8')"
                                << QVariant(QString::fromUtf8("\xF0\x9F\x96\xA5"));
@@ -716,6 +723,37 @@ private Q_SLOTS:
             QCOMPARE(r.values(), listed);
             QVERIFY(!r.value(3).isValid());
         }
+    }
+
+    // Text read from a dataset is the caller's own: changing it changes neither the dataset's
+    // row nor other values read, and it stays whole after the dataset has gone.
+    void valuesReadAreTheCallersOwn()
+    {
+        DataFixture fx;
+        fx.addComputer(QStringLiteral("Workstation 1"));
+        fx.addComputer(QStringLiteral("Workstation 2"));
+        QString first;
+        QString second;
+        {
+            auto ds = machines(fx);
+            ds->open();
+            first = ds->value(QStringLiteral("Name")).toString();
+            QString changed = ds->valueAt(0, QStringLiteral("Name")).toString();
+            changed[0] = QLatin1Char('X');
+            changed.append(QStringLiteral(" (spare)"));
+            QCOMPARE(changed, QStringLiteral("Xorkstation 1 (spare)"));
+            QCOMPARE(ds->value(QStringLiteral("Name")).toString(), QStringLiteral("Workstation 1"));
+            QCOMPARE(first, QStringLiteral("Workstation 1"));
+            second = ds->valueAt(1, QStringLiteral("Name")).toString();
+        }
+        first.append(QStringLiteral(" (spare)"));
+        QCOMPARE(first, QStringLiteral("Workstation 1 (spare)"));
+        QCOMPARE(second, QStringLiteral("Workstation 2"));
+        QCOMPARE(QString::fromUtf16(second.utf16()), QStringLiteral("Workstation 2"));
+        second.append(QStringLiteral(" (spare)")); // its last holder now
+        second.prepend(QLatin1Char('>'));
+        QCOMPARE(second, QStringLiteral(">Workstation 2 (spare)"));
+        QCOMPARE(QString::fromUtf16(second.utf16()), QStringLiteral(">Workstation 2 (spare)"));
     }
 
     void movingAndRereadingPostFirst()
