@@ -73,8 +73,44 @@ QString KeysetOrder::sameAs(int term, const QVariant& value, QVariantList& binds
     return compared(term, QStringLiteral("="), value, binds);
 }
 
+// The text depends only on the direction, on which values of the place are NULL and, with named
+// placeholders, on the binds before it; the values go to binds in an order fixed by the same.
+// Every block of a read asks again with another place: the text and the order of its values are
+// kept, found by building once from a place whose values are their own term numbers.
 QString KeysetOrder::position(const QVariantList& place, Direction direction,
                               QVariantList& binds) const
+{
+    quint64 shape = direction == Direction::After ? 1 : 0;
+    for (qsizetype i = 0; i < place.size() && i < 32; ++i)
+        shape |= quint64(place.at(i).isNull() ? 1 : 0) << (i + 1);
+    if (!m_namedPrefix.isEmpty())
+        shape |= quint64(binds.size()) << 33;
+    auto cached = place.size() <= 32 ? m_positions.constFind(shape) : m_positions.constEnd();
+    if (cached == m_positions.constEnd()) {
+        QVariantList numbered(place.size());
+        for (qsizetype i = 0; i < place.size(); ++i) {
+            if (!place.at(i).isNull())
+                numbered[i] = qlonglong(i);
+        }
+        QVariantList numberedBinds = binds;
+        Position built;
+        built.sql = buildPosition(numbered, direction, numberedBinds);
+        for (qsizetype i = binds.size(); i < numberedBinds.size(); ++i)
+            built.terms.append(int(numberedBinds.at(i).toLongLong()));
+        if (place.size() > 32) {
+            for (int term : std::as_const(built.terms))
+                binds << place.at(term);
+            return built.sql;
+        }
+        cached = m_positions.insert(shape, built);
+    }
+    for (int term : cached->terms)
+        binds << place.at(term);
+    return cached->sql;
+}
+
+QString KeysetOrder::buildPosition(const QVariantList& place, Direction direction,
+                                   QVariantList& binds) const
 {
     QString condition;
     // A lower bound on the first term lets the engine seek in the index instead of scanning.

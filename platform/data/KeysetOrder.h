@@ -3,6 +3,7 @@
 #include "db/SqlEngine.h"
 #include "db/TableDef.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -63,10 +64,19 @@ private:
     QString positionTerm(int term, const QVariantList& place, Direction direction,
                          QVariantList& binds) const;
     QString makeOrderBy(Direction direction) const;
+    QString buildPosition(const QVariantList& place, Direction direction,
+                          QVariantList& binds) const;
 
     QList<FieldDef> m_fields;
     SqlEngine m_engine = SqlEngine::SQLite;
     QStringList m_terms;
     QString m_namedPrefix;
     QString m_orderBy[2]; // orderBy(After), orderBy(Before)
+    // position() by the shape of the place: its text and the terms whose values it binds.
+    struct Position
+    {
+        QString sql;
+        QList<int> terms;
+    };
+    mutable QHash<quint64, Position> m_positions;
 };

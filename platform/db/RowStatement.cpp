@@ -478,11 +478,15 @@ bool RowStatement::next(QVariantList& row, const QString& what)
 QList<RowStatement::Row> RowStatement::storedRows(const QString& what)
 {
     QString buffer;
+    // A statement mostly reads blocks of one size again and again: room for the last read's
+    // rows is made at once rather than by growing step by step.
+    buffer.reserve(m_lastReadUnits);
     QList<quint32> offsets;
     while (step(what)) {
         offsets.append(quint32(buffer.size()));
         readCells([&](const Row::Cell* cells, int count) { Row::appendCells(buffer, cells, count); });
     }
+    m_lastReadUnits = buffer.size();
     buffer.squeeze();
     QList<Row> rows;
     rows.reserve(offsets.size());
@@ -713,11 +717,6 @@ static_assert(int(RowStatement::Row::Kind::Integer) == SQLITE_INTEGER &&
               int(RowStatement::Row::Kind::Blob) == SQLITE_BLOB &&
               int(RowStatement::Row::Kind::Null) == SQLITE_NULL);
 
-const char16_t* RowStatement::Row::data() const
-{
-    return reinterpret_cast<const char16_t*>(m_data.constData()) + m_offset;
-}
-
 int RowStatement::Row::size() const
 {
     return m_data.isEmpty() ? 0 : int(readWord(data()));
@@ -725,10 +724,12 @@ int RowStatement::Row::size() const
 
 RowStatement::Row::Stored RowStatement::Row::stored(int column) const
 {
-    const int count = size();
-    if (column < 0 || column >= count)
+    if (m_data.isEmpty())
         return {};
     const char16_t* row = data();
+    const int count = int(readWord(row));
+    if (column < 0 || column >= count)
+        return {};
     const char16_t* offsets = row + WordUnits;
     const quint32 from = readWord(offsets + WordUnits * column);
     const char16_t* at = row + headerUnits(count) + from;
@@ -752,20 +753,6 @@ RowStatement::Row::Stored RowStatement::Row::stored(int column) const
         break;
     }
     return value;
-}
-
-qint64 RowStatement::Row::Stored::integer() const
-{
-    qint64 number;
-    std::memcpy(&number, data, sizeof number);
-    return number;
-}
-
-double RowStatement::Row::Stored::real() const
-{
-    double number;
-    std::memcpy(&number, data, sizeof number);
-    return number;
 }
 
 QString RowStatement::Row::text(const Stored& cell) const

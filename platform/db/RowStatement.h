@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
+#include <cstring>
 #include <memory>
 
 class DatabaseConnection;
@@ -70,8 +71,18 @@ public:
             Kind kind = Kind::Null;
             const void* data = nullptr;
             qsizetype size = 0; // Text: UTF-16 units; Blob: bytes
-            qint64 integer() const;
-            double real() const;
+            qint64 integer() const
+            {
+                qint64 number;
+                std::memcpy(&number, data, sizeof number);
+                return number;
+            }
+            double real() const
+            {
+                double number;
+                std::memcpy(&number, data, sizeof number);
+                return number;
+            }
             const char16_t* text() const { return static_cast<const char16_t*>(data); }
         };
         Stored stored(int column) const;
@@ -91,7 +102,10 @@ public:
         static Row fromCells(const Cell* cells, int count);
         // Appends one row's layout to `buffer`, where several rows may share one allocation.
         static void appendCells(QString& buffer, const Cell* cells, int count);
-        const char16_t* data() const;
+        const char16_t* data() const
+        {
+            return reinterpret_cast<const char16_t*>(m_data.constData()) + m_offset;
+        }
 
         // From m_offset (in UTF-16 units): the column count, the payload's offsets (one more
         // than the columns), the types, then the payload: integers and doubles as 8 bytes, text
@@ -141,4 +155,5 @@ private:
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_statement = nullptr;
     std::unique_ptr<Server> m_server; // set on a server, where m_db and m_statement are null
+    qsizetype m_lastReadUnits = 0;    // the size of the last storedRows() read's buffer
 };

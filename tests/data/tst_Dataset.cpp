@@ -749,11 +749,11 @@ private Q_SLOTS:
         first.append(QStringLiteral(" (spare)"));
         QCOMPARE(first, QStringLiteral("Workstation 1 (spare)"));
         QCOMPARE(second, QStringLiteral("Workstation 2"));
-        QCOMPARE(QString::fromUtf16(second.utf16()), QStringLiteral("Workstation 2"));
+        QCOMPARE(second.utf16()[second.size()], 0); // ends as every string does
         second.append(QStringLiteral(" (spare)")); // its last holder now
         second.prepend(QLatin1Char('>'));
         QCOMPARE(second, QStringLiteral(">Workstation 2 (spare)"));
-        QCOMPARE(QString::fromUtf16(second.utf16()), QStringLiteral(">Workstation 2 (spare)"));
+        QCOMPARE(second.utf16()[second.size()], 0);
     }
 
     void movingAndRereadingPostFirst()
