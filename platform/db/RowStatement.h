@@ -157,3 +157,6 @@ private:
     std::unique_ptr<Server> m_server; // set on a server, where m_db and m_statement are null
     qsizetype m_lastReadUnits = 0;    // the size of the last storedRows() read's buffer
 };
+
+// A row is a shared buffer and an offset: moved as bytes when a list of rows grows.
+Q_DECLARE_TYPEINFO(RowStatement::Row, Q_RELOCATABLE_TYPE);
