@@ -115,6 +115,9 @@ constexpr const char* ProductKey = "ProductID";
 
 const QString TextParameter = QStringLiteral(":Text");
 
+// Hits the search reads at a time on a server (a dataset's usual block).
+constexpr int ServerSearchBlock = 64;
+
 const SearchField* fieldAt(int tableIndex, int fieldIndex)
 {
     if (tableIndex < 0 || tableIndex >= TfrmSearch::TableCount || fieldIndex < 0 ||
@@ -290,10 +293,6 @@ TfrmSearch::TfrmSearch(TmodMain* data, QWidget* parent)
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     m_qrySearch->setObjectName(QStringLiteral("qrySearch"));
-    // Hits are shown one at a time: Find reads the first (and whether another follows), each
-    // Find Next one more. A search with few hits among many rows otherwise read on through the
-    // whole table for a block's worth before the first could be shown.
-    m_qrySearch->setBlockSize(1);
     createControls();
 
     setMinimumWidth(333);
@@ -483,6 +482,12 @@ void TfrmSearch::openSearch(int tableIndex, int fieldIndex, const QString& text)
     const Statement statement = searchStatement(tableIndex, fieldIndex, m_chkPartialOK->isChecked(),
                                                 text, connection->engine());
     m_qrySearch->setConnection(connection);
+    // Hits are shown one at a time. On SQLite, Find reads the first (and whether another
+    // follows) and each Find Next one more: a search with few hits among many rows otherwise
+    // read on through the whole table for a block's worth before the first could be shown. A
+    // server plans each read afresh and scans the table for a few hits as soon as for many, so
+    // there the search reads a block at a time.
+    m_qrySearch->setBlockSize(connection->onServer() ? ServerSearchBlock : 1);
     m_qrySearch->setTable(InventoryTable(TableName(tableIndex)), false);
     m_qrySearch->setSql(statement.sql);
     for (auto p = statement.parameters.cbegin(); p != statement.parameters.cend(); ++p)

@@ -355,12 +355,18 @@ int TableDataset::countBefore(const QVariantList& place)
         parts << QStringLiteral("(SELECT count(*) FROM %1%2)").arg(table, part.where());
         binds << part.binds;
     };
-    // Up to `bound` rows (-1: all), in the order's direction: After walks up from the part's
-    // lower end, Before down from its upper end.
+    // Up to `bound` rows (-1: all). SQLite walks the order's index in the direction given: After
+    // up from the part's lower end, Before down from its upper end. A server's planner chooses
+    // its own way, and an order would only make it sort the rows.
+    const bool walks = !connection()->onServer();
     const auto countWalking = [&](const Sql& part, Direction direction, int bound) {
+        if (bound < 0 && !walks) {
+            count(part);
+            return;
+        }
         parts << QStringLiteral("(SELECT count(*) FROM (SELECT 1 FROM %1%2%3 LIMIT ?) AS part)")
-                     .arg(table, part.where(), orderBy(direction));
-        binds << part.binds << boundLimit(bound);
+                     .arg(table, part.where(), walks ? orderBy(direction) : QString());
+        binds << part.binds << bound;
     };
     const auto counted = [&] {
         const QList<QVariantList> rows =
