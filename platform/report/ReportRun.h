@@ -21,11 +21,13 @@
 class ReportRun : public PageSource
 {
 public:
-    // Rows of the body read and laid out per step.
-    static constexpr int BatchRows = 64;
+    // Rows of the body read and laid out per step: a batch costs its own hand-over, copy of
+    // what is read in full and plan of the layout's fields, so a few hundred rows, a few pages,
+    // go together; still a small share of a second before the first page shows.
+    static constexpr int BatchRows = 256;
     // Batches read ahead of the layout at most: enough that the layout does not wait while
-    // the reading thread waits for a processor.
-    static constexpr int BatchesAhead = 64;
+    // the reading thread waits for a processor (some four thousand rows).
+    static constexpr int BatchesAhead = 16;
 
     // Prepares every statement and reads what is read in full, so a fault in a statement or the
     // description throws AppError here. The connection must stay open while the run lasts;
