@@ -11,12 +11,16 @@
 #include "db/WriteTransaction.h"
 #include "ui/ErrorGuard.h"
 
+#include <QScopeGuard>
 #include <QSqlRecord>
 #include <QtDebug>
 
 namespace {
 // Rows read per extra block while searching for a row; grows so a far row costs few reads.
 constexpr int MaxSearchBlock = 4096;
+
+// Blocks read ahead at most for a caller that reads on block after block (fetchMore).
+constexpr int MaxReadAheadBlocks = 16;
 
 // A window longer than this many blocks is placed afresh around the current row when it is
 // read again, rather than read again whole; and keeps this many blocks after that row.
@@ -229,12 +233,22 @@ const DatasetField& Dataset::fieldByName(const QString& name) const
     throw AppError(QStringLiteral("Field '%1' not found.").arg(name));
 }
 
+// A caller reading on block after block (a grid scrolled to its end again and again, an export)
+// has the rows after them read ahead in one statement, more blocks each time up to
+// MaxReadAheadBlocks: a statement costs a seek and a read snapshot of its own beside its rows.
+// The window still grows a block a call; rows read ahead wait for the next calls and are
+// dropped, as the window's rows are, whenever it is read again, so another program's change
+// shows at the next refresh as it does for the rows already read.
 bool Dataset::fetchMore()
 {
     if (!isActive() || m_atEnd)
         return false;
     const int before = rowCount();
-    readOn(m_blockSize);
+    ++m_fetchRun;
+    const int ahead = canPosition() && m_fetchRun > 1
+                          ? m_blockSize * qMin(1 << qMin(m_fetchRun - 1, 16), MaxReadAheadBlocks)
+                          : 0;
+    readOn(m_blockSize, ahead);
     return rowCount() > before;
 }
 
@@ -252,11 +266,41 @@ void Dataset::startWindow(int base, const Block& block, bool atEnd)
     m_atEnd = atEnd;
 }
 
-void Dataset::readOn(int limit)
+void Dataset::readOn(int limit, int ahead)
 {
     if (m_atEnd)
         return;
-    const Block block = readAfter(m_lastPlace, limit);
+    // The rows read ahead before come first; the statement reads after them.
+    Block block = std::exchange(m_ahead, Block());
+    const bool fromAhead = !block.keys.isEmpty();
+    if (!fromAhead || (!block.atEnd && (limit < 0 || block.keys.size() < limit))) {
+        const int wanted = limit < 0 ? -1 : limit - int(block.keys.size());
+        const int asked = wanted >= 0 && ahead > wanted ? ahead : wanted;
+        Block read;
+        try {
+            m_readingAhead = asked != wanted;
+            const auto done = qScopeGuard([this] { m_readingAhead = false; });
+            read = readAfter(fromAhead ? block.lastPlace : m_lastPlace, asked);
+        } catch (...) {
+            m_ahead = std::move(block);
+            throw;
+        }
+        const bool atEnd = read.atEnd || (asked >= 0 && read.keys.size() < asked);
+        block.append(std::move(read));
+        block.atEnd = atEnd;
+    }
+    // Rows beyond the limit wait for the next read on; their places are known from their values.
+    if (limit >= 0 && block.keys.size() > limit && block.values.size() == block.keys.size()) {
+        m_ahead.keys = block.keys.mid(limit);
+        m_ahead.values = block.values.mid(limit);
+        m_ahead.firstPlace = placeOf(m_ahead.values.first().values());
+        m_ahead.lastPlace = std::move(block.lastPlace);
+        m_ahead.atEnd = block.atEnd;
+        block.keys.resize(limit);
+        block.values.resize(limit);
+        block.lastPlace = placeOf(block.values.last().values());
+        block.atEnd = false;
+    }
     const int first = rowCount();
     if (m_keys.isEmpty() && !block.keys.isEmpty())
         m_firstPlace = block.firstPlace;
@@ -267,7 +311,7 @@ void Dataset::readOn(int limit)
         m_values.resize(m_keys.size());
     if (!block.keys.isEmpty())
         m_lastPlace = block.lastPlace;
-    m_atEnd = block.atEnd || (limit >= 0 && block.keys.size() < limit);
+    m_atEnd = block.atEnd && m_ahead.keys.isEmpty();
     if (rowCount() > first && !m_replacing)
         Q_EMIT rowsAppended(first, rowCount() - 1);
 }
@@ -1022,6 +1066,8 @@ void Dataset::clearRows()
     m_values.clear();
     m_firstPlace.clear();
     m_lastPlace.clear();
+    m_ahead = Block();
+    m_fetchRun = 0;
     m_pending.clear();
     m_current = -1;
     m_atEnd = true;

@@ -287,6 +287,9 @@ protected:
     const StoredRow& storedRow(int row);
     QVariantList storedValues(int row) { return storedRow(row).values(); }
     Dataset* master() const { return m_master; }
+    // Whether the readAfter() running reads rows ahead of those asked for, which are kept with
+    // their values (a subclass reads values with its keys for such a read, as for a block).
+    bool readingAhead() const { return m_readingAhead; }
 
 private:
     enum class Keep
@@ -297,7 +300,9 @@ private:
     void buildFields();
     void reread(Keep keep);
     void announceReread(bool scrolled, bool rereadDetails);
-    void readOn(int limit);
+    // Reads `limit` rows (-1: all) on after the window; reading `ahead` rows (when more) in the
+    // same statement and keeping the rest for the next calls.
+    void readOn(int limit, int ahead = 0);
     void readBack(int limit);
     bool ensureRead(int row);
     bool windowAround(const QVariantList& key, int after);
@@ -341,6 +346,9 @@ private:
     QVariantList m_firstPlace; // places of the window's first and last rows
     QVariantList m_lastPlace;
     bool m_atEnd = true;
+    Block m_ahead;            // rows read after the window's last, not in the window yet
+    int m_fetchRun = 0;       // fetchMore() calls since the window was placed
+    bool m_readingAhead = false;
     bool m_gapBefore = false;   // the rows before the window no longer match their count
     bool m_windowMoved = false; // the window moved and grids have not been told yet
     bool m_rereadScheduled = false;

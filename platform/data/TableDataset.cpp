@@ -228,10 +228,12 @@ void TableDataset::restartReading()
 }
 
 // A block of one read (opening, scrolling on, reading back) is shown next, so its values come
-// with its keys in one statement; longer reads (re-reads, searches) take only the keys.
+// with its keys in one statement, as do rows read ahead for a caller reading on block after
+// block; longer reads (re-reads, searches) take only the keys.
 Dataset::Block TableDataset::readKeys(const Sql& sql, Direction direction, int limit)
 {
-    return readKeys(sql, direction, limit, limit > 0 && limit <= blockSize());
+    return readKeys(sql, direction, limit,
+                    limit > 0 && (limit <= blockSize() || readingAhead()));
 }
 
 Dataset::Block TableDataset::readKeys(const Sql& sql, Direction direction, int limit,

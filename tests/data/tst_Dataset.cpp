@@ -11,6 +11,7 @@
 #include "db/StoredValue.h"
 
 #include <QDate>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <memory>
@@ -92,6 +93,91 @@ private Q_SLOTS:
         auto parts = table(fx, DataFixture::components(), QStringLiteral("Computer"), blockSize);
         parts->open();
         QCOMPARE(column(*parts, QStringLiteral("ID")), (QStringList{"2", "4", "5", "3", "1", "6"}));
+    }
+
+    // A caller reading on block after block (fetchMore) has the rows after them read ahead:
+    // the window still grows a block a call, in the order of one full sorted read across names
+    // that differ only in case and blank values; another program's change meanwhile never
+    // makes a row show twice or out of order, no row that stayed is lost, and a refresh shows
+    // the table as it is.
+    void readingOnBlockAfterBlock_data()
+    {
+        QTest::addColumn<int>("blockSize");
+        QTest::addColumn<QString>("change"); // SQL run on the other connection after 6 calls
+        const QString early = QStringLiteral("INSERT INTO Computers (Name) VALUES ('a')");
+        const QString ahead = QStringLiteral("INSERT INTO Computers (Name) VALUES ('m09b')");
+        const QString gone = QStringLiteral("DELETE FROM Computers WHERE Name = 'M11'");
+        for (int blockSize : {1, 2, 3}) {
+            QTest::addRow("nothing changes, %d a block", blockSize) << blockSize << QString();
+            QTest::addRow("a row added before the window's end, %d", blockSize)
+                << blockSize << early;
+            QTest::addRow("a row added after it, %d", blockSize) << blockSize << ahead;
+            QTest::addRow("a row removed after it, %d", blockSize) << blockSize << gone;
+        }
+    }
+    void readingOnBlockAfterBlock()
+    {
+        QFETCH(int, blockSize);
+        QFETCH(QString, change);
+        DataFixture fx;
+        for (int i = 0; i < 20; ++i)
+            fx.addComputer(QStringLiteral("m%1").arg(i, 2, 10, QLatin1Char('0')));
+        for (int i : {3, 7, 11, 15})
+            fx.addComputer(QStringLiteral("M%1").arg(i, 2, 10, QLatin1Char('0')));
+        for (int computer : {3, 0, 2, 0, 1, 3, 0, 5, 4, 0, 6, 2})
+            fx.addComponent(computer, QStringLiteral("part"));
+        fx.exec(QStringLiteral("UPDATE Components SET ComputerID = NULL WHERE ComputerID = 0"));
+        const QStringList partsInOrder = partKeysInOrder(fx, QStringLiteral("Computer"));
+        // Each machine's place in the order (its name as NOCASE compares it, then its key),
+        // for the machines there before the change and after it.
+        QHash<QString, QPair<QString, int>> places;
+        const auto machinesNow = [&] {
+            QSqlQuery all(fx.other);
+            all.exec(QStringLiteral("SELECT \"ID\", \"Name\" FROM \"Computers\" ORDER BY %1")
+                         .arg(SchemaBuilder::orderBy(DataFixture::computers(),
+                                                     QStringLiteral("Name"), fx.db->engine())));
+            QStringList keys;
+            while (all.next()) {
+                keys << all.value(0).toString();
+                places.insert(keys.last(), {all.value(1).toString().toLower(), all.value(0).toInt()});
+            }
+            return keys;
+        };
+        const QStringList before = machinesNow();
+
+        auto ds = machines(fx, blockSize);
+        auto parts = table(fx, DataFixture::components(), QStringLiteral("Computer"), blockSize);
+        ds->open();
+        parts->open();
+        for (int calls = 0;; ++calls) {
+            if (calls == 6 && !change.isEmpty())
+                fx.exec(change);
+            const int count = ds->rowCount();
+            if (!ds->fetchMore())
+                break;
+            QVERIFY(ds->rowCount() - count <= blockSize);
+        }
+        const QStringList after = machinesNow();
+        QStringList read;
+        for (int row = 0; row < ds->rowCount(); ++row)
+            read << ds->valueAt(row, QStringLiteral("ID")).toString();
+        QCOMPARE(QSet<QString>(read.begin(), read.end()).size(), read.size());
+        for (int i = 1; i < read.size(); ++i)
+            QVERIFY2(places.value(read.at(i - 1)) < places.value(read.at(i)), qPrintable(read.join(u',')));
+        for (const QString& key : before) {
+            if (after.contains(key))
+                QVERIFY2(read.contains(key), qPrintable(key));
+        }
+
+        while (parts->fetchMore()) {
+        }
+        QStringList partsRead;
+        for (int row = 0; row < parts->rowCount(); ++row)
+            partsRead << parts->valueAt(row, QStringLiteral("ID")).toString();
+        QCOMPARE(partsRead, partsInOrder);
+
+        ds->refresh();
+        QCOMPARE(column(*ds, QStringLiteral("ID")), after);
     }
 
     // A query ordered by name reads by key on either engine, whether its ORDER BY is written
