@@ -575,6 +575,7 @@ private:
     ReportPage m_page;
     QList<ReportPage> m_done;
     int m_started = 0;
+    qsizetype m_mostItems = 0; // on a finished page
     double m_y = 0;
     double m_bottom = 0;
     bool m_bodyEmpty = true;
@@ -632,10 +633,11 @@ void Paginator::putItems(StripType& strip, double from, double to, double atY)
 void Paginator::startPage()
 {
     if (m_started > 0) {
-        const qsizetype items = m_page.items.size();
+        m_mostItems = std::max(m_mostItems, m_page.items.size());
         m_done.append(std::exchange(m_page, {}));
-        // Pages of a report hold about as many items each.
-        m_page.items.reserve(items);
+        // Pages of a report hold about as many items each: room for as many as the fullest
+        // page so far spares moving a page's items as it grows past the page before.
+        m_page.items.reserve(m_mostItems);
     }
     ++m_started;
     const double margin = m_report.margin;
