@@ -482,12 +482,12 @@ void TfrmSearch::openSearch(int tableIndex, int fieldIndex, const QString& text)
     const Statement statement = searchStatement(tableIndex, fieldIndex, m_chkPartialOK->isChecked(),
                                                 text, connection->engine());
     m_qrySearch->setConnection(connection);
-    // Hits are shown one at a time. On SQLite, Find reads the first (and whether another
-    // follows) and each Find Next one more: a search with few hits among many rows otherwise
-    // read on through the whole table for a block's worth before the first could be shown. A
-    // server plans each read afresh and scans the table for a few hits as soon as for many, so
-    // there the search reads a block at a time.
-    m_qrySearch->setBlockSize(connection->onServer() ? ServerSearchBlock : 1);
+    // Hits are shown one at a time. On SQLite, Find reads the first and whether another follows
+    // (two hits, in one statement), and Find Next reads on two at a time: a search with few hits
+    // among many rows otherwise read on through the whole table for a block's worth before the
+    // first could be shown. A server plans each read afresh and scans the table for a few hits
+    // as soon as for many, so there the search reads a block at a time.
+    m_qrySearch->setBlockSize(connection->onServer() ? ServerSearchBlock : 2);
     m_qrySearch->setTable(InventoryTable(TableName(tableIndex)), false);
     m_qrySearch->setSql(statement.sql);
     for (auto p = statement.parameters.cbegin(); p != statement.parameters.cend(); ++p)
