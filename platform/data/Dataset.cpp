@@ -270,50 +270,73 @@ void Dataset::readOn(int limit, int ahead)
 {
     if (m_atEnd)
         return;
-    // The rows read ahead before come first; the statement reads after them.
-    Block block = std::exchange(m_ahead, Block());
-    const bool fromAhead = !block.keys.isEmpty();
-    if (!fromAhead || (!block.atEnd && (limit < 0 || block.keys.size() < limit))) {
-        const int wanted = limit < 0 ? -1 : limit - int(block.keys.size());
+    const int first = rowCount();
+    int wanted = limit;
+    bool atEnd = false;
+    // The rows read ahead before come first; a statement reads after them.
+    if (const int waiting = int(m_ahead.keys.size()) - m_aheadFrom; waiting > 0) {
+        const int taken = limit < 0 ? waiting : qMin(limit, waiting);
+        appendRows(m_ahead, m_aheadFrom, taken);
+        m_aheadFrom += taken;
+        if (limit >= 0)
+            wanted -= taken;
+        if (m_aheadFrom == m_ahead.keys.size()) {
+            atEnd = m_ahead.atEnd;
+            m_ahead = Block();
+            m_aheadFrom = 0;
+        }
+    }
+    if (wanted != 0 && !atEnd && m_ahead.keys.isEmpty()) {
         const int asked = wanted >= 0 && ahead > wanted ? ahead : wanted;
         Block read;
         try {
             m_readingAhead = asked != wanted;
             const auto done = qScopeGuard([this] { m_readingAhead = false; });
-            read = readAfter(fromAhead ? block.lastPlace : m_lastPlace, asked);
+            read = readAfter(m_lastPlace, asked);
         } catch (...) {
-            m_ahead = std::move(block);
+            // The rows read ahead before are in the window: grids hear of them all the same.
+            if (rowCount() > first && !m_replacing)
+                Q_EMIT rowsAppended(first, rowCount() - 1);
             throw;
         }
-        const bool atEnd = read.atEnd || (asked >= 0 && read.keys.size() < asked);
-        block.append(std::move(read));
-        block.atEnd = atEnd;
+        atEnd = read.atEnd || (asked >= 0 && read.keys.size() < asked);
+        // Rows beyond those wanted wait for the next read on; their places are known from
+        // their values.
+        if (wanted >= 0 && read.keys.size() > wanted && read.values.size() == read.keys.size()) {
+            appendRows(read, 0, wanted);
+            m_ahead = std::move(read);
+            m_ahead.atEnd = atEnd;
+            m_aheadFrom = wanted;
+            atEnd = false;
+        } else {
+            appendRows(read, 0, int(read.keys.size()));
+        }
     }
-    // Rows beyond the limit wait for the next read on; their places are known from their values.
-    if (limit >= 0 && block.keys.size() > limit && block.values.size() == block.keys.size()) {
-        m_ahead.keys = block.keys.mid(limit);
-        m_ahead.values = block.values.mid(limit);
-        m_ahead.firstPlace = placeOf(m_ahead.values.first().values());
-        m_ahead.lastPlace = std::move(block.lastPlace);
-        m_ahead.atEnd = block.atEnd;
-        block.keys.resize(limit);
-        block.values.resize(limit);
-        block.lastPlace = placeOf(block.values.last().values());
-        block.atEnd = false;
-    }
-    const int first = rowCount();
-    if (m_keys.isEmpty() && !block.keys.isEmpty())
-        m_firstPlace = block.firstPlace;
-    m_keys.append(block.keys);
-    if (block.values.size() == block.keys.size())
-        m_values.append(block.values);
-    else
-        m_values.resize(m_keys.size());
-    if (!block.keys.isEmpty())
-        m_lastPlace = block.lastPlace;
-    m_atEnd = block.atEnd && m_ahead.keys.isEmpty();
+    m_atEnd = atEnd;
     if (rowCount() > first && !m_replacing)
         Q_EMIT rowsAppended(first, rowCount() - 1);
+}
+
+// Appends `count` rows of a block from `from` on to the window, with the places of its ends.
+void Dataset::appendRows(const Block& block, int from, int count)
+{
+    if (count <= 0)
+        return;
+    const bool withValues = block.values.size() == block.keys.size();
+    if (m_keys.isEmpty())
+        m_firstPlace = from == 0 ? block.firstPlace : placeOfStored(block.values.at(from));
+    const int end = from + count;
+    m_lastPlace =
+        end == block.keys.size() ? block.lastPlace : placeOfStored(block.values.at(end - 1));
+    for (int i = from; i < end; ++i) {
+        m_keys.append(block.keys.at(i));
+        m_values.append(withValues ? block.values.at(i) : StoredRow());
+    }
+}
+
+QVariantList Dataset::placeOfStored(const StoredRow& stored)
+{
+    return placeOf(stored.values());
 }
 
 // Reads the rows just before the window. They were counted when the window was placed; when
@@ -1067,6 +1090,7 @@ void Dataset::clearRows()
     m_firstPlace.clear();
     m_lastPlace.clear();
     m_ahead = Block();
+    m_aheadFrom = 0;
     m_fetchRun = 0;
     m_pending.clear();
     m_current = -1;

@@ -231,6 +231,8 @@ protected:
     virtual int countBefore(const QVariantList& place);
     // The place in the order of a row, from its stored values.
     virtual QVariantList placeOf(const QVariantList& stored);
+    // The same of a row as kept (default: placeOf() of its values).
+    virtual QVariantList placeOfStored(const StoredRow& stored);
     // Stored values of rows by key, in the order asked; an empty list for a row that is gone.
     // Only called for blocks that came without values. Throws AppError.
     virtual QList<StoredRow> readValues(const QList<QVariantList>& keys);
@@ -303,6 +305,7 @@ private:
     // Reads `limit` rows (-1: all) on after the window; reading `ahead` rows (when more) in the
     // same statement and keeping the rest for the next calls.
     void readOn(int limit, int ahead = 0);
+    void appendRows(const Block& block, int from, int count);
     void readBack(int limit);
     bool ensureRead(int row);
     bool windowAround(const QVariantList& key, int after);
@@ -346,7 +349,8 @@ private:
     QVariantList m_firstPlace; // places of the window's first and last rows
     QVariantList m_lastPlace;
     bool m_atEnd = true;
-    Block m_ahead;            // rows read after the window's last, not in the window yet
+    Block m_ahead;            // rows read after the window's last; from m_aheadFrom on not in
+    int m_aheadFrom = 0;      // the window yet
     int m_fetchRun = 0;       // fetchMore() calls since the window was placed
     bool m_readingAhead = false;
     bool m_gapBefore = false;   // the rows before the window no longer match their count

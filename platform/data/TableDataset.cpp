@@ -455,6 +455,11 @@ QVariantList TableDataset::placeOf(const QVariantList& stored)
     return orderValuesOf(stored);
 }
 
+QVariantList TableDataset::placeOfStored(const StoredRow& stored)
+{
+    return orderValuesOf(stored);
+}
+
 QString TableDataset::keyCondition(int keys, QVariantList& binds,
                                    const QList<QVariantList>& values) const
 {
