@@ -85,7 +85,16 @@ public:
             values = std::move(m_first);
             return m_haveFirst;
         }
-        return m_statement.next(values, Reading);
+        // Read as a row, whose texts share one buffer: a string made for each text would cost
+        // an allocation each.
+        RowStatement::Row row;
+        if (!m_statement.next(row, Reading))
+            return false;
+        const int count = row.size();
+        values.clear();
+        for (int c = 0; c < count; ++c)
+            values.append(row.value(c));
+        return true;
     }
 
 private:
