@@ -1,6 +1,7 @@
 // The connection's contract, two programs writing at once, and the users of a database.
 #include "InventoryDatabase.h"
 #include "TestDatabaseServer.h"
+#include "TestHelpers.h"
 #include "TestMain.h"
 #include "core/AppError.h"
 #include "db/DatabaseUsers.h"
@@ -22,17 +23,7 @@ int count(DatabaseConnection& db, const QString& table)
 // Starts the helper program and waits until it is ready for "go".
 std::unique_ptr<QProcess> startHelper(const QStringList& arguments)
 {
-    auto process = std::make_unique<QProcess>();
-    process->start(QStringLiteral(DB_TEST_HELPER), arguments);
-    if (!process->waitForStarted(10000))
-        return nullptr;
-    while (!process->canReadLine()) {
-        if (!process->waitForReadyRead(30000))
-            return nullptr;
-    }
-    if (process->readLine().trimmed() != "ready")
-        return nullptr;
-    return process;
+    return startReadyProcess(QStringLiteral(DB_TEST_HELPER), arguments);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "InventoryDatabase.h"
 #include "InventoryObjects.h"
 #include "TestDatabaseServer.h"
+#include "TestHelpers.h"
 #include "TestMain.h"
 
 #include <QProcess>
@@ -22,20 +23,10 @@ public:
     // is ready for "go"; null when it is not.
     std::unique_ptr<QProcess> start(const QString& directory, const QStringList& arguments)
     {
-        auto process = std::make_unique<QProcess>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_settings.path());
-        process->setProcessEnvironment(environment);
-        process->start(QStringLiteral(RECORD_WORKER), QStringList{directory} + arguments);
-        if (!process->waitForStarted(10000))
-            return nullptr;
-        while (!process->canReadLine()) {
-            if (!process->waitForReadyRead(30000))
-                return nullptr;
-        }
-        if (process->readLine().trimmed() != "ready")
-            return nullptr;
-        return process;
+        return startReadyProcess(QStringLiteral(RECORD_WORKER), QStringList{directory} + arguments,
+                                 environment);
     }
 
 private:

@@ -6,6 +6,7 @@
 #include "db/SchemaBuilder.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -120,4 +121,21 @@ int damageTablePage(const QString& file, const QString& table)
         out.write(QByteArray(int(pageSize / 2), '\0')) != pageSize / 2)
         return 0;
     return page;
+}
+
+std::unique_ptr<QProcess> startReadyProcess(const QString& program, const QStringList& arguments,
+                                            const QProcessEnvironment& environment)
+{
+    auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(environment);
+    process->start(program, arguments);
+    if (!process->waitForStarted(10000))
+        return nullptr;
+    while (!process->canReadLine()) {
+        if (!process->waitForReadyRead(30000))
+            return nullptr;
+    }
+    if (process->readLine().trimmed() != "ready")
+        return nullptr;
+    return process;
 }

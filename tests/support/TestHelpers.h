@@ -1,16 +1,19 @@
 #pragma once
 
 #include <QMap>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
 #include <functional>
+#include <memory>
 
 #include "db/TableDef.h"
 
 class DatabaseConnection;
 class Dataset;
+class QProcess;
 
 // The message of the AppError that action raises, or an empty text when it raises none.
 QString errorOf(const std::function<void()>& action);
@@ -23,6 +26,12 @@ QStringList rowTexts(DatabaseConnection& db, const QString& sql, const QVariantL
 // by table name; a row is its fields' texts joined by '|'. For comparing a whole database before
 // and after an operation, on either engine.
 QMap<QString, QStringList> tableRows(DatabaseConnection& db, const QList<TableDef>& tables);
+
+// Starts a helper program of the tests with `environment` and waits until it writes the line
+// "ready" (it then waits for "go"); null when it does not start or says anything else.
+std::unique_ptr<QProcess> startReadyProcess(
+    const QString& program, const QStringList& arguments,
+    const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
 
 // Inserts one row as another program would, on the given connection; returns its new key.
 // Column names come from the test itself, never from outside input.
