@@ -1,10 +1,11 @@
 // Times Brackenfold's list and summary reports on a generated inventory (corvantis_generate:
-// 100,000 machines by default): for each report the rows read and every page laid out, then
-// the PDF written, with the peak memory so far. Goals for the machine summary of 100,000 rows:
+// 100,000 machines by default): for each report the rows read and every page laid out (several
+// runs, each beside its floor), then the PDF written, with the peak memory so far. Goals for the machine summary of 100,000 rows:
 // laid out under 3 s, written as PDF under 10 s, memory under 1 GB. The per-page figures
 // compare with the engine's own (ReportLayoutBench: the machine sheet's 1,000-page PDF).
 // First it times the start-up table check on the same inventory, which every start waits for,
-// and the start to the catalogue window beside the window alone.
+// and the start to the catalogue window beside the window alone; timing one report, it runs the
+// start-up check untimed, as Brackenfold's start does before any report.
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/BrackenfoldReportsBench <inventory directory>
 //       [report name, e.g. "Machine Summary", to time only that one]
@@ -56,24 +57,42 @@ double floorMs(DatabaseConnection& connection, const ReportDefinition& report)
     return -1;
 }
 
+// Runs of each report: one run on a shared machine says little, so each is run several times,
+// each run beside a floor taken just before it.
+constexpr int Runs = 7;
+
 void time(DatabaseConnection& connection, const ReportDefinition& report, const QString& pdfFile)
 {
     const QSqlDatabase& db = connection.database();
-    const double floor = floorMs(connection, report);
-    const auto measurer = std::make_shared<FontTextMeasurer>();
+    QList<double> floors;
+    QList<double> laidOut;
+    ReportDocument document;
+    int pages = 0;
+    for (int run = 0; run < Runs; ++run) {
+        floors << floorMs(connection, report);
+        // Each run measures with fonts of its own, as each report a user opens does.
+        const auto measurer = std::make_shared<FontTextMeasurer>();
+        QElapsedTimer timer;
+        timer.start();
+        document = ReportEngine::start(db, report, measurer);
+        pages = document.pageCount();
+        laidOut << timer.nsecsElapsed() / 1e6;
+    }
     QElapsedTimer timer;
     timer.start();
-    const ReportDocument document = ReportEngine::start(db, report, measurer);
-    const int pages = document.pageCount();
-    const qint64 laidOut = timer.elapsed();
-    timer.restart();
     ReportPdf::write(document, pdfFile);
     const qint64 pdf = timer.elapsed();
-    std::printf("%-20s %6d pages: laid out in %6lld ms (%.2f ms a page; floor, its statement read "
-                "to its end, %.0f ms: %.2f times, goal under 2), PDF in %6lld ms (%.2f ms a "
-                "page), peak memory so far %.0f MB\n",
-                qPrintable(report.title), pages, qlonglong(laidOut), double(laidOut) / pages, floor,
-                double(laidOut) / floor, qlonglong(pdf), double(pdf) / pages, peakMegabytes());
+    const double floor = BenchSupport::median(floors);
+    const double median = BenchSupport::median(laidOut);
+    std::printf("%-20s %6d pages: laid out in %6.0f ms, median of %d runs (first run %.0f ms, "
+                "fastest %.0f, slowest %.0f; %.2f ms a page); floor, its statement read to its "
+                "end, %.0f ms (median): %.2f times (first run %.2f), goal under 2; PDF in %6lld "
+                "ms (%.2f ms a page), peak memory so far %.0f MB\n",
+                qPrintable(report.title), pages, median, Runs, laidOut.first(),
+                *std::min_element(laidOut.cbegin(), laidOut.cend()),
+                *std::max_element(laidOut.cbegin(), laidOut.cend()), median / pages, floor,
+                median / floor, laidOut.first() / floors.first(), qlonglong(pdf),
+                double(pdf) / pages, peakMegabytes());
     std::fflush(stdout);
 }
 // The start-up check as a start runs it: first on a file written since its last check (every
@@ -161,6 +180,9 @@ int main(int argc, char** argv)
     if (arguments.size() == 2) {
         timeStartupCheck(arguments.at(1));
         timeStart(arguments.at(1));
+    } else {
+        // Brackenfold checks the file at its start, before any report is asked for.
+        UpgradeDatabase(arguments.at(1));
     }
     const QList<ReportDefinition> reports = {
         TfrmMachineInventorySummaryReport::layout(), TfrmPartsInventorySummaryReport::layout(),
