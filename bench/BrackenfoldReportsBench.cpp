@@ -1,7 +1,8 @@
 // Times Brackenfold's list and summary reports on a generated inventory (corvantis_generate:
 // 100,000 machines by default): for each report the rows read and every page laid out (several
-// runs, each beside its floor), then the PDF written, with the peak memory so far. Goals for the machine summary of 100,000 rows:
-// laid out under 3 s, written as PDF under 10 s, memory under 1 GB. The per-page figures
+// runs, each beside its floor), then the PDF written, with the peak memory so far. Goals for
+// the machine summary of 100,000 rows: laid out under 3 s, written as PDF under 10 s, memory
+// under 1 GB. The per-page figures
 // compare with the engine's own (ReportLayoutBench: the machine sheet's 1,000-page PDF).
 // First it times the start-up table check on the same inventory, which every start waits for,
 // and the start to the catalogue window beside the window alone; timing one report, it runs the
