@@ -86,30 +86,42 @@ void wrapParagraph(const QString& paragraph, double width, const ReportFont& fon
         start = end;
     }
 }
+// Where the one line of a text without line breaks or tabs ends once its trailing blanks are
+// dropped, when that line fits whole: 0 for empty text; -1 when the text needs the full
+// treatment.
+qsizetype singleLineEnd(const QString& text, double width, const ReportFont& font,
+                        const TextMeasurer& measurer)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1) == QLatin1Char(' '))
+        --end;
+    if (end == 0)
+        return text.isEmpty() ? 0 : -1;
+    bool printable = false;
+    for (qsizetype i = 0; i < end; ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t'))
+            return -1;
+        printable = printable || !c.isSpace();
+    }
+    if (!printable) // white space of other kinds: the full treatment drops it
+        return -1;
+    if (end == text.size())
+        return fits(text, width, font, measurer) ? end : -1;
+    return fits(text.left(end), width, font, measurer) ? end : -1;
+}
+
 // Appends the line of a text without line breaks or tabs that fits whole once its trailing
 // blanks are dropped (nothing for empty text); false, with nothing appended, when the text
 // needs the full treatment.
 bool singleLine(const QString& text, double width, const ReportFont& font,
                 const TextMeasurer& measurer, QStringList& lines)
 {
-    qsizetype end = text.size();
-    while (end > 0 && text.at(end - 1) == QLatin1Char(' '))
-        --end;
-    if (end == 0)
-        return text.isEmpty();
-    bool printable = false;
-    for (qsizetype i = 0; i < end; ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t'))
-            return false;
-        printable = printable || !c.isSpace();
-    }
-    if (!printable) // white space of other kinds: the full treatment drops it
+    const qsizetype end = singleLineEnd(text, width, font, measurer);
+    if (end < 0)
         return false;
-    const QString line = end == text.size() ? text : text.left(end);
-    if (!fits(line, width, font, measurer))
-        return false;
-    lines.append(line);
+    if (end > 0)
+        lines.append(end == text.size() ? text : text.left(end));
     return true;
 }
 } // namespace
@@ -158,6 +170,13 @@ void wrapJoined(const QString& text, double width, const ReportFont& font,
     joined.replace(QLatin1Char('\n'), QLatin1Char(' '));
     joined.replace(QLatin1Char('\r'), QLatin1Char(' '));
     wrap(joined, width, font, measurer, lines);
+}
+
+bool isOneLine(const QString& text, double width, const ReportFont& font,
+               const TextMeasurer& measurer)
+{
+    const qsizetype end = singleLineEnd(text, width, font, measurer);
+    return end > 0 && end == text.size();
 }
 
 QString fit(const QString& text, double width, const ReportFont& font, const TextMeasurer& measurer)

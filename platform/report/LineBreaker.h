@@ -24,6 +24,11 @@ void wrap(const QString& text, double width, const ReportFont& font, const TextM
 void wrapJoined(const QString& text, double width, const ReportFont& font,
                 const TextMeasurer& measurer, QStringList& lines);
 
+// Whether wrap() and wrapJoined() give the text itself as their one line: a text without line
+// breaks, tabs or blanks at its end that fits the width.
+bool isOneLine(const QString& text, double width, const ReportFont& font,
+               const TextMeasurer& measurer);
+
 // The longest start of one line of text that fits the width (at least one character of a
 // non-empty text, so something always shows).
 QString fit(const QString& text, double width, const ReportFont& font,

@@ -188,7 +188,9 @@ private:
     // The field's value in the current row; null when there is none here.
     const QVariant* value(const ReportElement& element, BandPlan::FieldPlace& place,
                           const RowContext* rows);
-    QString displayText(const QVariant* value);
+    // The value's text as a field prints it: the value's own, a date's as printed before, or
+    // `made` set to it.
+    const QString& displayText(const QVariant* value, QString& made);
     BandPlan& planOf(const ReportBand& band);
     PlacedItem& item(PlacedItem::Kind kind, const ReportElement& element,
                      BandPlan::ElementPlan& plan, double left, Strip& strip);
@@ -215,18 +217,19 @@ private:
     Strip m_spare;       // see recycle()
 };
 
-QString Layouter::displayText(const QVariant* value)
+const QString& Layouter::displayText(const QVariant* value, QString& made)
 {
     if (!value)
-        return {};
-    const QMetaType type = value->metaType();
+        return made;
+    // Read without a call: a row's values are mostly texts and dates.
+    const QMetaType type = value->data_ptr().type();
     if (type == QMetaType::fromType<QString>())
         return *static_cast<const QString*>(value->constData());
     if (type != QMetaType::fromType<QDate>())
-        return ReportLayout::displayText(*value, m_context.locale);
+        return made = ReportLayout::displayText(*value, m_context.locale);
     const QDate& date = *static_cast<const QDate*>(value->constData());
     if (!date.isValid())
-        return ReportLayout::displayText(*value, m_context.locale);
+        return made = ReportLayout::displayText(*value, m_context.locale);
     if (m_dateTexts.empty())
         m_dateTexts.resize(DateSlots);
     const qint64 day = date.toJulianDay();
@@ -305,14 +308,15 @@ double Layouter::element(const ReportElement& element, BandPlan::ElementPlan& pl
 {
     double height = element.rect.height();
     const double width = element.rect.width();
-    // Lines one under the other; growing ones let the band grow and break between them.
-    auto textLines = [&](const QStringList& lines, qsizetype count, bool grow) {
+    // Lines one under the other; growing ones let the band grow and break between them. Each
+    // line's text is moved to its item.
+    auto textLines = [&](QStringList& lines, qsizetype count, bool grow) {
         const double lineHeight = this->lineHeight(element, plan);
         for (qsizetype i = 0; i < count; ++i) {
             PlacedItem& line = item(PlacedItem::Kind::Text, element, plan, left, strip);
             line.rect.setTop(double(i) * lineHeight);
             line.rect.setHeight(lineHeight);
-            line.text = lines.at(i);
+            line.text = std::move(lines[i]);
             if (i > 0 && grow)
                 strip.cuts.append(double(i) * lineHeight);
         }
@@ -326,13 +330,26 @@ double Layouter::element(const ReportElement& element, BandPlan::ElementPlan& pl
             item(PlacedItem::Kind::Text, element, plan, left, strip);
         break;
     case ElementKind::Field: {
-        QString text = displayText(value(element, plan.place, rows));
-        // A value wider than its element wraps onto further lines rather than losing its end;
-        // its own line breaks are blanks.
+        QString made;
+        const QString& value = displayText(this->value(element, plan.place, rows), made);
         m_lines.clear();
         if (element.text.isEmpty()) {
-            LineBreaker::wrapJoined(text, width, element.font, m_measurer, m_lines);
+            // Most values are one line as they stand: the item shares the value's text, with
+            // no copy between.
+            if (LineBreaker::isOneLine(value, width, element.font, m_measurer)) {
+                const double lineHeight = this->lineHeight(element, plan);
+                PlacedItem& line = item(PlacedItem::Kind::Text, element, plan, left, strip);
+                line.rect.setTop(0);
+                line.rect.setHeight(lineHeight);
+                line.text = value;
+                height = std::max(element.rect.height(), lineHeight);
+                break;
+            }
+            // A value wider than its element wraps onto further lines rather than losing its
+            // end; its own line breaks are blanks.
+            LineBreaker::wrapJoined(value, width, element.font, m_measurer, m_lines);
         } else {
+            QString text = value;
             text.replace(QLatin1String("\r\n"), QLatin1String(" "));
             text.replace(QLatin1Char('\n'), QLatin1Char(' '));
             text.replace(QLatin1Char('\r'), QLatin1Char(' '));
@@ -343,8 +360,10 @@ double Layouter::element(const ReportElement& element, BandPlan::ElementPlan& pl
         break;
     }
     case ElementKind::Memo: {
-        const QString text =
-            element.field.isEmpty() ? element.text : displayText(value(element, plan.place, rows));
+        QString made;
+        const QString& text = element.field.isEmpty()
+                                  ? element.text
+                                  : displayText(value(element, plan.place, rows), made);
         m_lines.clear();
         LineBreaker::wrap(text, width, element.font, m_measurer, m_lines);
         qsizetype count = m_lines.size();
