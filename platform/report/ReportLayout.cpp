@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QVarLengthArray>
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -75,6 +76,129 @@ struct Strip
         }
         height = std::max(height, top + part.height);
     }
+};
+
+// Texts the items print, kept in buffers of the layout's own that the items share. An item
+// sharing a row's text instead would count its reference on a buffer the reading thread made
+// and frees, from the layout's thread and again from the thread that frees the page: each such
+// count is a cache line passed between processors. A buffer is counted on from the layout's
+// thread only, until its pages are freed.
+class TextStore
+{
+public:
+    // Where a text of `size` units may be written, to be taken with take().
+    char16_t* room(qsizetype size)
+    {
+        if (m_buffer.d_ptr() == nullptr || m_used + size + 1 > m_buffer.constAllocatedCapacity()) {
+            m_buffer = QString(std::max(BufferUnits, size + 1), Qt::Uninitialized).data_ptr();
+            m_used = 0;
+        }
+        return m_buffer.data() + m_used;
+    }
+    // The text of `size` units written at room().
+    QString take(qsizetype size)
+    {
+        char16_t* at = m_buffer.data() + m_used;
+        at[size] = 0; // as a QString's own text is ended
+        m_used += size + 1;
+        QString::DataPointer shared = m_buffer;
+        shared.ptr = at;
+        shared.size = size;
+        return QString(std::move(shared));
+    }
+    QString keep(const QString& text)
+    {
+        const qsizetype size = text.size();
+        std::memcpy(room(size), text.constData(), std::size_t(size) * sizeof(char16_t));
+        return take(size);
+    }
+
+private:
+    // A few pages' texts a buffer.
+    static constexpr qsizetype BufferUnits = 4096;
+    QString::DataPointer m_buffer;
+    qsizetype m_used = 0;
+};
+
+// Writes dates as QDate::toString() writes them in a format of two-digit days and months,
+// four-digit years and separators, as the date boxes' formats are, without parsing the format
+// for each date.
+class DateWriter
+{
+public:
+    explicit DateWriter(const QString& format)
+    {
+        for (qsizetype at = 0; at < format.size();) {
+            const QChar c = format.at(at);
+            qsizetype run = 1;
+            while (at + run < format.size() && format.at(at + run) == c)
+                ++run;
+            if (c.isLetter() || c == QLatin1Char('\'')) {
+                const bool known = (c == QLatin1Char('d') && run == 2) ||
+                                   (c == QLatin1Char('M') && run == 2) ||
+                                   (c == QLatin1Char('y') && run == 4);
+                if (!known)
+                    return; // anything else is for Qt to write
+                m_parts.append({char(c.unicode()), c.unicode()});
+                m_size += run;
+            } else {
+                for (qsizetype i = 0; i < run; ++i)
+                    m_parts.append({0, c.unicode()});
+                m_size += run;
+            }
+            at += run;
+        }
+        m_usable = true;
+    }
+
+    // The size of every date's text; 0 when the format is not one this writes.
+    qsizetype size() const { return m_usable ? m_size : 0; }
+    // Writes the date's size() units; false, with nothing written, for a year before 1 or after
+    // 9999, whose text Qt writes otherwise.
+    bool write(const QDate& date, char16_t* out) const
+    {
+        int year = 0;
+        int month = 0;
+        int day = 0;
+        date.getDate(&year, &month, &day);
+        if (year < 1 || year > 9999)
+            return false;
+        for (const Part& part : m_parts) {
+            switch (part.field) {
+            case 'd':
+                out = digits(out, day, 2);
+                break;
+            case 'M':
+                out = digits(out, month, 2);
+                break;
+            case 'y':
+                out = digits(out, year, 4);
+                break;
+            default:
+                *out++ = part.literal;
+            }
+        }
+        return true;
+    }
+
+private:
+    static char16_t* digits(char16_t* out, int value, int count)
+    {
+        for (int i = count - 1; i >= 0; --i) {
+            out[i] = char16_t(u'0' + value % 10);
+            value /= 10;
+        }
+        return out + count;
+    }
+
+    struct Part
+    {
+        char field; // 'd', 'M', 'y', or 0 for the literal
+        char16_t literal;
+    };
+    QVarLengthArray<Part, 16> m_parts;
+    qsizetype m_size = 0;
+    bool m_usable = false;
 };
 
 // The current row of each dataset the band sits in, innermost first.
@@ -153,7 +277,8 @@ class Layouter
 public:
     Layouter(const ReportDefinition& report, const TextMeasurer& measurer,
              const LayoutContext& context)
-        : m_report(report), m_measurer(measurer), m_context(context)
+        : m_report(report), m_measurer(measurer), m_context(context),
+          m_dates(DateBox::standardFormat(context.locale))
     {}
 
     // The data the next bands read; it must outlive them.
@@ -189,7 +314,7 @@ private:
     const QVariant* value(const ReportElement& element, BandPlan::FieldPlace& place,
                           const RowContext* rows);
     // The value's text as a field prints it: the value's own, a date's as printed before, or
-    // `made` set to it.
+    // `made` set to it (a date's text in m_texts).
     const QString& displayText(const QVariant* value, QString& made);
     BandPlan& planOf(const ReportBand& band);
     PlacedItem& item(PlacedItem::Kind kind, const ReportElement& element,
@@ -212,8 +337,10 @@ private:
         QString text;
     };
     static constexpr std::size_t DateSlots = 1 << 16;
-    std::vector<DateText> m_dateTexts;
+    std::vector<DateText> m_dateTexts; // for dates m_dates does not write
+    DateWriter m_dates;
     QStringList m_lines; // a value's lines, kept for its room
+    TextStore m_texts;
     Strip m_spare;       // see recycle()
 };
 
@@ -230,6 +357,10 @@ const QString& Layouter::displayText(const QVariant* value, QString& made)
     const QDate& date = *static_cast<const QDate*>(value->constData());
     if (!date.isValid())
         return made = ReportLayout::displayText(*value, m_context.locale);
+    if (const qsizetype size = m_dates.size()) {
+        if (m_dates.write(date, m_texts.room(size)))
+            return made = m_texts.take(size);
+    }
     if (m_dateTexts.empty())
         m_dateTexts.resize(DateSlots);
     const qint64 day = date.toJulianDay();
@@ -341,7 +472,8 @@ double Layouter::element(const ReportElement& element, BandPlan::ElementPlan& pl
                 PlacedItem& line = item(PlacedItem::Kind::Text, element, plan, left, strip);
                 line.rect.setTop(0);
                 line.rect.setHeight(lineHeight);
-                line.text = value;
+                // Texts made here are the layout's own already.
+                line.text = &value == &made ? std::move(made) : m_texts.keep(value);
                 height = std::max(element.rect.height(), lineHeight);
                 break;
             }

@@ -10,6 +10,7 @@
 #include "report/ReportLayout.h"
 #include "report/ReportStyle.h"
 #include "report/ReportTextDump.h"
+#include "ui/DateBox.h"
 #include <QRandomGenerator>
 
 // The layout on hand-checkable figures: every character 2 mm wide, every line 5 mm high.
@@ -540,6 +541,41 @@ private Q_SLOTS:
             QCOMPARE(read, QVariant(day));
         else
             QVERIFY(read.isNull());
+    }
+
+    // A date field prints the day as the date boxes show it, in the order and with the
+    // separator of the locale, whatever the day.
+    void datesPrintAsTheDateBoxesShowThem_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::newRow("United States") << QLocale(QLocale::English, QLocale::UnitedStates);
+        QTest::newRow("Germany") << QLocale(QLocale::German, QLocale::Germany);
+        QTest::newRow("Japan") << QLocale(QLocale::Japanese, QLocale::Japan);
+        QTest::newRow("Egypt") << QLocale(QLocale::Arabic, QLocale::Egypt);
+        QTest::newRow("Hungary") << QLocale(QLocale::Hungarian, QLocale::Hungary);
+        QTest::newRow("C") << QLocale::c();
+    }
+
+    void datesPrintAsTheDateBoxesShowThem()
+    {
+        QFETCH(QLocale, locale);
+        const QList<QDate> days = {QDate(2024, 2, 29), QDate(2010, 1, 1), QDate(1999, 12, 31),
+                                   QDate(987, 6, 5),   QDate(1, 1, 1),    QDate(9999, 12, 31),
+                                   QDate(10000, 1, 2), QDate(-44, 3, 15), QDate(2024, 2, 29)};
+        QList<QVariantList> rows;
+        QStringList expected;
+        for (const QDate& day : days) {
+            rows.append({day});
+            expected.append(day.toString(DateBox::standardFormat(locale)));
+        }
+        ReportBand detail;
+        detail.height = 5;
+        detail.elements = {ReportElement::dataField(QRectF(0, 0, 100, 5), "Bought")};
+        LayoutContext context = fixedContext();
+        context.locale = locale;
+        const ReportDocument document =
+            ReportLayout::layout(reportOver(detail), rowsOf({"Bought"}, rows), measurer, context);
+        QCOMPARE(textsOn(parseDump(ReportTextDump::dump(document))), expected);
     }
 
     // Text is measured (and painted, with the same font) shaped: Arabic letters join, so a word
