@@ -661,6 +661,104 @@ void RowStatement::Row::appendCells(QString& buffer, const Cell* cells, int coun
     writeWord(offsets + WordUnits * count, at);
 }
 
+bool RowStatement::next(QVariantList& row, const QString& what, const QList<TextValue>& textValues)
+{
+    if (!step(what))
+        return false;
+    readCells(
+        [&](const Row::Cell* cells, int count) { appendValues(row, cells, count, textValues); });
+    return true;
+}
+
+// The texts go into one allocation whose count is set at once to the number of strings that
+// share it: no count changed string by string, on memory the row's later readers (other
+// threads) also count. Text that is not all ASCII is read by QString::fromUtf8 into a string of
+// its own, as next(QVariantList&) reads it.
+void RowStatement::appendValues(QVariantList& row, const Row::Cell* cells, int count,
+                                const QList<TextValue>& textValues)
+{
+    const auto reader = [&textValues](int column) {
+        return column < textValues.size() ? textValues.at(column) : nullptr;
+    };
+    // Texts given as UTF-16, or as UTF-8 that is all ASCII, are copied or widened as they are.
+    QVarLengthArray<bool, 64> plain(count);
+    qsizetype units = 0;
+    int shared = 0;
+    for (int c = 0; c < count; ++c) {
+        const Row::Cell& cell = cells[c];
+        plain[c] = cell.type == SQLITE_TEXT &&
+                   (cell.utf16 || isAscii(static_cast<const char*>(cell.bytes), cell.size));
+        if (plain[c] && !reader(c)) {
+            units += cell.size + 1;
+            ++shared;
+        }
+    }
+    QTypedArrayData<char16_t>* header = nullptr;
+    char16_t* next = nullptr;
+    if (shared > 0) {
+        const auto allocated = QTypedArrayData<char16_t>::allocate(units);
+        header = allocated.first;
+        next = allocated.second;
+        if (!header)
+            qBadAlloc();
+        header->ref_.storeRelaxed(shared);
+    }
+    row.clear();
+    row.reserve(count);
+    QVarLengthArray<char16_t, 64> widened;
+    for (int c = 0; c < count; ++c) {
+        const Row::Cell& cell = cells[c];
+        switch (cell.type) {
+        case SQLITE_INTEGER: {
+            qint64 number;
+            std::memcpy(&number, cell.bytes, sizeof number);
+            row.emplaceBack(qlonglong(number));
+            break;
+        }
+        case SQLITE_FLOAT: {
+            double number;
+            std::memcpy(&number, cell.bytes, sizeof number);
+            row.emplaceBack(number);
+            break;
+        }
+        case SQLITE_TEXT: {
+            const auto* bytes = static_cast<const char*>(cell.bytes);
+            if (const TextValue read = reader(c)) {
+                if (cell.utf16) {
+                    row.emplaceBack(
+                        read(QStringView(static_cast<const char16_t*>(cell.bytes), cell.size)));
+                } else if (plain[c]) {
+                    widened.resize(cell.size);
+                    widenAscii(widened.data(), bytes, cell.size);
+                    row.emplaceBack(read(QStringView(widened.constData(), cell.size)));
+                } else {
+                    row.emplaceBack(read(QString::fromUtf8(bytes, cell.size)));
+                }
+            } else if (plain[c]) {
+                if (cell.utf16)
+                    std::memcpy(next, cell.bytes, size_t(cell.size) * sizeof(char16_t));
+                else
+                    widenAscii(next, bytes, cell.size);
+                next[cell.size] = u'\0';
+                row.emplaceBack(QString(QString::DataPointer(header, next, cell.size)));
+                next += cell.size + 1;
+            } else {
+                row.emplaceBack(QString::fromUtf8(bytes, cell.size));
+            }
+            break;
+        }
+        case SQLITE_BLOB:
+            // SQLite gives no bytes for an empty blob, which the statement reads as a null array.
+            row.emplaceBack(cell.size == 0
+                                ? QByteArray()
+                                : QByteArray(static_cast<const char*>(cell.bytes), cell.size));
+            break;
+        default:
+            row.emplaceBack();
+        }
+    }
+}
+
 RowStatement::Row RowStatement::Row::fromValues(const QVariantList& values)
 {
     const int count = int(values.size());

@@ -137,6 +137,14 @@ public:
     // As rows() and next(), a row kept as SQLite gave it.
     QList<Row> storedRows(const QString& what);
     bool next(Row& row, const QString& what);
+    // A reader's own value of a text it reads its own way (a report's date fields), made from
+    // the text's UTF-16 characters.
+    using TextValue = QVariant (*)(QStringView text);
+    // As next(QVariantList&), for readers that keep many rows: the row's texts share one
+    // allocation (counted once for all of them), and the text of a column given a TextValue
+    // (by column; missing or null: none) is read by it, without a QString between. `row` keeps
+    // its room.
+    bool next(QVariantList& row, const QString& what, const QList<TextValue>& textValues);
     // Runs a statement that returns no rows; the number of rows it changed.
     int execute(const QString& what);
 
@@ -148,6 +156,8 @@ private:
     void prepareOnSqlite(const QString& sql, const QString& what);
     // Reads the current row's cells (SQLite's or the server's) and hands them to `use`.
     template <typename Use> void readCells(Use&& use);
+    static void appendValues(QVariantList& row, const Row::Cell* cells, int count,
+                             const QList<TextValue>& textValues);
     void bindOne(int index, const QVariant& value);
     bool step(const QString& what);
     [[noreturn]] void fail(const QString& what);

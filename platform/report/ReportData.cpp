@@ -30,27 +30,36 @@ QHash<QString, QList<int>> groupByKey(const DataTable& table, int column)
 
 // The date of an ISO date text. Stored dates are mostly plain "yyyy-MM-dd": read digit by
 // digit, they spare Qt's general parsing, to the same result.
+QDate isoDate(QStringView text)
+{
+    const auto digits = [text](qsizetype from, qsizetype count, int& number) {
+        number = 0;
+        for (qsizetype i = from; i < from + count; ++i) {
+            const char16_t c = text.at(i).unicode();
+            if (c < u'0' || c > u'9')
+                return false;
+            number = number * 10 + (c - u'0');
+        }
+        return true;
+    };
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    if (text.size() == 10 && text.at(4) == QLatin1Char('-') && text.at(7) == QLatin1Char('-') &&
+        digits(0, 4, year) && digits(5, 2, month) && digits(8, 2, day))
+        return QDate(year, month, day);
+    return QDate::fromString(text, Qt::ISODate);
+}
+
+QVariant dateValue(QDate date)
+{
+    return date.isValid() ? QVariant(date) : QVariant();
+}
+
 QDate isoDate(const QVariant& value)
 {
-    if (value.typeId() == QMetaType::QString) {
-        const QString& text = *static_cast<const QString*>(value.constData());
-        const auto digits = [&text](qsizetype from, qsizetype count, int& number) {
-            number = 0;
-            for (qsizetype i = from; i < from + count; ++i) {
-                const char16_t c = text.at(i).unicode();
-                if (c < u'0' || c > u'9')
-                    return false;
-                number = number * 10 + (c - u'0');
-            }
-            return true;
-        };
-        int year = 0;
-        int month = 0;
-        int day = 0;
-        if (text.size() == 10 && text.at(4) == QLatin1Char('-') && text.at(7) == QLatin1Char('-') &&
-            digits(0, 4, year) && digits(5, 2, month) && digits(8, 2, day))
-            return QDate(year, month, day);
-    }
+    if (value.typeId() == QMetaType::QString)
+        return isoDate(QStringView(*static_cast<const QString*>(value.constData())));
     return QDate::fromString(value.toString(), Qt::ISODate);
 }
 
@@ -60,10 +69,10 @@ void convertDates(DataTable& table, const DatasetDefinition& definition)
         const int column = requireColumn(table, field, definition.name);
         for (int row = 0; row < table.rowCount(); ++row) {
             QVariant& value = table.row(row)[column];
-            if (value.typeId() == QMetaType::QDate)
+            // Null stays null; the reader may have read the text as a date already.
+            if (value.typeId() == QMetaType::QDate || !value.isValid())
                 continue;
-            const QDate date = isoDate(value);
-            value = date.isValid() ? QVariant(date) : QVariant();
+            value = dateValue(isoDate(value));
         }
     }
 }
@@ -155,6 +164,11 @@ ReportData::LookupReader memoryReader(const QHash<QString, DataTable>& tables)
     };
 }
 } // namespace
+
+QVariant ReportData::dateOfText(QStringView text)
+{
+    return dateValue(isoDate(text));
+}
 
 QString ReportData::keyText(const QVariant& value)
 {

@@ -42,6 +42,10 @@ public:
     // without master (masterRow is then ignored).
     QList<int> rows(const QString& dataset, int masterRow) const;
 
+    // A date field's value read from its text: the QDate of an ISO date, null for anything
+    // else (empty text included). add() reads a date field's text so, and leaves a QDate as it
+    // is, so a reader may read the text so itself.
+    static QVariant dateOfText(QStringView text);
     // The text by which keys are matched: integers in decimal, so 5 and "5" match; empty for
     // null, which matches nothing.
     static QString keyText(const QVariant& value);

@@ -36,6 +36,9 @@ public:
     virtual QStringList columnNames() const = 0;
     // The next row into `values`; false after the last. Throws AppError.
     virtual bool next(QVariantList& values) = 0;
+    // Rows read from now on may have the texts of these columns read as ReportData::add()
+    // reads a date field's (ReportData::dateOfText), which add() then leaves as they are.
+    virtual void readDates(const QList<int>& /*columns*/) {}
 };
 
 // Where the statements run.
@@ -85,20 +88,23 @@ public:
             values = std::move(m_first);
             return m_haveFirst;
         }
-        // Read as a row, whose texts share one buffer: a string made for each text would cost
-        // an allocation each.
-        RowStatement::Row row;
-        if (!m_statement.next(row, Reading))
-            return false;
-        const int count = row.size();
-        values.clear();
-        for (int c = 0; c < count; ++c)
-            values.append(row.value(c));
-        return true;
+        // The row's texts share one buffer: a string made for each text would cost an
+        // allocation each.
+        return m_statement.next(values, Reading, m_textValues);
+    }
+    void readDates(const QList<int>& columns) override
+    {
+        m_textValues.clear();
+        for (const int column : columns) {
+            if (column >= m_textValues.size())
+                m_textValues.resize(column + 1);
+            m_textValues[column] = &ReportData::dateOfText;
+        }
     }
 
 private:
     RowStatement m_statement;
+    QList<RowStatement::TextValue> m_textValues; // by column
     QVariantList m_first;
     bool m_ahead = false;
     bool m_haveFirst = false;
@@ -301,9 +307,20 @@ qsizetype addedColumns(const DatasetDefinition& definition)
 }
 
 // Appends up to `count` rows (-1: all) of a statement, each with room for `added` more columns,
-// so that adding them does not move every row; false once it has no more.
-bool readRows(ReportRows& statement, DataTable& table, int count, qsizetype added = 0)
+// so that adding them does not move every row, and its `dateFields` read as dates as they are
+// read; false once it has no more.
+bool readRows(ReportRows& statement, DataTable& table, int count, qsizetype added = 0,
+              const QStringList& dateFields = {})
 {
+    if (!dateFields.isEmpty()) {
+        // The columns where ReportData::add() looks for them.
+        QList<int> columns;
+        for (const QString& field : dateFields) {
+            if (const int column = table.column(field); column >= 0)
+                columns.append(column);
+        }
+        statement.readDates(columns);
+    }
     for (int read = 0; count < 0 || read < count; ++read) {
         QVariantList values;
         values.reserve(table.fields().size() + added);
@@ -327,11 +344,11 @@ QString placeholders(qsizetype count)
 }
 
 DataTable readAll(ReportSource& source, const QString& sql, const QVariantList& params,
-                  qsizetype added = 0)
+                  qsizetype added = 0, const QStringList& dateFields = {})
 {
     const std::unique_ptr<ReportRows> statement = source.run(sql, params);
     DataTable table(statement->columnNames());
-    readRows(*statement, table, -1, added);
+    readRows(*statement, table, -1, added, dateFields);
     return table;
 }
 
@@ -358,9 +375,9 @@ ReportFetcher::ReportFetcher(const QSqlDatabase& database, const QList<DatasetDe
     for (const DatasetDefinition& definition : m_datasets) {
         if (!definition.master.isEmpty() || definition.name == m_body)
             continue;
-        addWithDetails(
-            m_fixed, definition,
-            readAll(*m_source, definition.sql, definition.params, addedColumns(definition)));
+        addWithDetails(m_fixed, definition,
+                       readAll(*m_source, definition.sql, definition.params,
+                               addedColumns(definition), definition.dateFields));
     }
     if (!m_body.isEmpty()) {
         const auto body =
@@ -392,7 +409,7 @@ std::optional<ReportData> ReportFetcher::next(int count)
         *std::find_if(m_datasets.cbegin(), m_datasets.cend(),
                       [&](const DatasetDefinition& d) { return d.name == m_body; });
     DataTable rows(m_bodyFields);
-    m_done = !readRows(*m_bodyStatement, rows, count, addedColumns(body));
+    m_done = !readRows(*m_bodyStatement, rows, count, addedColumns(body), body.dateFields);
     if (m_done)
         m_bodyStatement.reset();
     if (rows.rowCount() == 0 && m_started)
@@ -436,7 +453,7 @@ DataTable ReportFetcher::readDetail(const DatasetDefinition& definition, const D
         const std::unique_ptr<ReportRows> statement = m_source->run(sql, definition.params + chunk);
         if (from == 0)
             table = DataTable(statement->columnNames());
-        readRows(*statement, table, -1, addedColumns(definition));
+        readRows(*statement, table, -1, addedColumns(definition), definition.dateFields);
     }
     return table;
 }

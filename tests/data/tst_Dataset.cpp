@@ -726,7 +726,9 @@ private Q_SLOTS:
 
     // Datasets keep the rows they read as SQLite gave them: each value must read back as the
     // statement reads it into a list (types, null or empty, bytes that are not UTF-8), and a
-    // row made from those values must read back the same.
+    // row made from those values must read back the same. So must a row read with its texts
+    // sharing one allocation (a report's), and a text column read by the caller's own reader
+    // gives what that reader makes of the text.
     // The server's statement gives the same values as SQLite's for the same expression.
     void storedRowsReadAsTheStatementDoes_data()
     {
@@ -809,6 +811,39 @@ private Q_SLOTS:
             QCOMPARE(r.values(), listed);
             QVERIFY(!r.value(3).isValid());
         }
+
+        const auto compareShared = [&](const QVariantList& shared, const QVariantList& wanted) {
+            QCOMPARE(shared.size(), wanted.size());
+            for (int c = 0; c < wanted.size(); ++c) {
+                QCOMPARE(shared.at(c).typeId(), wanted.at(c).typeId());
+                QCOMPARE(shared.at(c), wanted.at(c));
+                QCOMPARE(shared.at(c).toString().isNull(), wanted.at(c).toString().isNull());
+                QCOMPARE(shared.at(c).toByteArray().isNull(), wanted.at(c).toByteArray().isNull());
+            }
+        };
+        QVERIFY(!statement.next(row, what));
+        QVariantList shared{QStringLiteral("left over")};
+        QVERIFY(statement.next(shared, what, {}));
+        compareShared(shared, listed);
+        // Each text is whole on its own, and its last holder may change it.
+        const QVariant value = shared.at(1);
+        QString after = shared.at(2).toString();
+        shared.clear();
+        after.append(QStringLiteral(" all"));
+        after.prepend(QLatin1Char('>'));
+        QCOMPARE(after, QStringLiteral(">after all"));
+        QCOMPARE(after.utf16()[after.size()], 0);
+        QCOMPARE(value, listed.at(1));
+        QVERIFY(!statement.next(shared, what, {}));
+
+        const RowStatement::TextValue length = [](QStringView text) {
+            return QVariant(QStringLiteral("%1 units").arg(text.size()));
+        };
+        QVERIFY(statement.next(shared, what, {nullptr, length}));
+        QVariantList wanted = listed;
+        if (listed.at(1).typeId() == QMetaType::QString)
+            wanted[1] = QStringLiteral("%1 units").arg(listed.at(1).toString().size());
+        compareShared(shared, wanted);
     }
 
     // Text read from a dataset is the caller's own: changing it changes neither the dataset's

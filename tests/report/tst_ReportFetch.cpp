@@ -202,6 +202,50 @@ private Q_SLOTS:
         QCOMPARE(value, expected);
     }
 
+    // A date field read from the database holds what the same value held in memory becomes
+    // (a QDate, or null), whether the rows are the body's, read in batches, or read in full.
+    void dateFieldsReadAsTheirTextReads_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<QVariant>("inMemory");
+        QTest::newRow("date") << "'2024-02-29'" << QVariant("2024-02-29");
+        QTest::newRow("no such day") << "'2023-02-30'" << QVariant("2023-02-30");
+        QTest::newRow("empty") << "''" << QVariant("");
+        QTest::newRow("null") << "CAST(NULL AS text)" << QVariant();
+        QTest::newRow("short parts") << "'2024-2-9'" << QVariant("2024-2-9");
+        QTest::newRow("with a time") << "'2024-02-29T10:30'" << QVariant("2024-02-29T10:30");
+        QTest::newRow("other order") << "'29/02/2024'" << QVariant("29/02/2024");
+        QTest::newRow("wide digits") << QString("'%1-02-29'").arg(QString::fromUtf8("２０２４"))
+                                     << QVariant(QString::fromUtf8("２０２４-02-29"));
+        QTest::newRow("number") << "20240229" << QVariant(qlonglong(20240229));
+    }
+
+    void dateFieldsReadAsTheirTextReads()
+    {
+        QFETCH(QString, expression);
+        QFETCH(QVariant, inMemory);
+        auto dates = DatasetDefinition::query(
+            "Dates", "SELECT \"ID\", " + expression +
+                         " AS \"Bought\" FROM \"Computers\" WHERE \"ID\" <= 3 ORDER BY \"ID\"");
+        dates.dateFields = {"Bought"};
+        DataTable table({"ID", "Bought"});
+        table.appendRow({qlonglong(1), inMemory});
+        const QVariant expected =
+            ReportData::build({dates}, {{"Dates", table}}).table("Dates").row(0).at(1);
+        ReportFetcher body(m_db->database(), {dates}, "Dates");
+        const std::optional<ReportData> batch = body.next(2);
+        QVERIFY(batch);
+        const ReportData whole = ReportFetcher::fetch(m_db->database(), {dates});
+        for (const DataTable* read : {&batch->table("Dates"), &whole.table("Dates")}) {
+            QCOMPARE(read->rowCount(), read == &whole.table("Dates") ? 3 : 2);
+            for (int row = 0; row < read->rowCount(); ++row) {
+                const QVariant value = read->row(row).at(1);
+                QCOMPARE(value.typeId(), expected.typeId());
+                QCOMPARE(value, expected);
+            }
+        }
+    }
+
     // A statement the database refuses names the report's read and the database's reason,
     // when the run starts.
     void failingStatementSaysWhy()
