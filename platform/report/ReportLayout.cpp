@@ -113,9 +113,13 @@ public:
         return take(size);
     }
 
+    // The next text goes into a new buffer: a page's texts are best kept apart from those of
+    // the pages before it, whose references the threads that free them count down meanwhile.
+    void renew() { m_buffer = {}; }
+
 private:
-    // A few pages' texts a buffer.
-    static constexpr qsizetype BufferUnits = 4096;
+    // About a page's texts a buffer.
+    static constexpr qsizetype BufferUnits = 2048;
     QString::DataPointer m_buffer;
     qsizetype m_used = 0;
 };
@@ -302,6 +306,8 @@ public:
         m_spare = std::move(used);
     }
     Strip section(const ReportSection& section, double left, const RowContext* outer);
+    // A page was started: its texts go into buffers of their own.
+    void pageStarted() { m_texts.renew(); }
     // The body's master rows; every row when the body has no master link.
     QList<int> bodyRows(const ReportSection& body) const { return m_data->rows(body.dataset, -1); }
 
@@ -707,6 +713,7 @@ public:
     // The last page joins the finished ones.
     void finish() { m_done.append(std::move(m_page)); }
     QList<ReportPage> takePages() { return std::exchange(m_done, {}); }
+    int pagesStarted() const { return m_started; }
 
 private:
     void startPage();
@@ -716,6 +723,8 @@ private:
     // empty or the strip's items sorted by top (sortByTop()).
     void take(Strip& strip, QList<qsizetype>& byTop, double from, double to, double atY);
     static void sortByTop(const Strip& strip, QList<qsizetype>& byTop);
+    // Copies or moves the item to the end of the page.
+    template <typename Item> PlacedItem& toPage(Item&& item);
     template <typename StripType>
     void putItems(StripType& strip, double from, double to, double atY);
 
@@ -751,7 +760,21 @@ void Paginator::take(Strip& strip, QList<qsizetype>& byTop, double from, double 
     QList<qsizetype> chosen(first, last);
     std::sort(chosen.begin(), chosen.end());
     for (qsizetype index : chosen)
-        m_page.items.emplaceBack(std::move(strip.items[index].item)).rect.translate(0, atY - from);
+        toPage(std::move(strip.items[index].item)).rect.translate(0, atY - from);
+}
+
+// The page's room is memory freed by the threads that compress pages, or new: the room a few
+// items on is asked for ahead, so that writing an item seldom waits for its memory.
+template <typename Item> PlacedItem& Paginator::toPage(Item&& item)
+{
+    constexpr qsizetype Ahead = 8;
+    QList<PlacedItem>& items = m_page.items;
+    if (items.size() + Ahead < items.capacity()) {
+        const char* room = reinterpret_cast<const char*>(items.constData() + items.size() + Ahead);
+        for (std::size_t line = 0; line < sizeof(PlacedItem); line += 64)
+            __builtin_prefetch(room + line, 1);
+    }
+    return items.emplaceBack(std::forward<Item>(item));
 }
 
 // The strip's items by their tops, so that each page of a long strip finds its own items
@@ -777,7 +800,7 @@ void Paginator::putItems(StripType& strip, double from, double to, double atY)
             continue;
         // A taken item keeps its rectangle (moving leaves it): later breaks of the strip still
         // read it.
-        m_page.items.emplaceBack(std::move(placed.item)).rect.translate(0, atY - from);
+        toPage(std::move(placed.item)).rect.translate(0, atY - from);
     }
 }
 
@@ -892,12 +915,17 @@ void ReportPager::place(const ReportData& data)
             std::make_unique<Paginator>(state.report, layouter.band(body.title, left, nullptr),
                                         layouter.band(state.report.pageHeader, left, nullptr),
                                         layouter.band(state.report.pageFooter, left, nullptr));
+    int pages = state.paginator->pagesStarted();
     for (int row : rows) {
         if (row < 0) {
             layouter.recycle(state.paginator->place(layouter.band(body.detail, left, nullptr)));
         } else {
             const RowContext current{body.dataset, row, nullptr};
             layouter.recycle(state.paginator->place(layouter.band(body.detail, left, &current)));
+        }
+        if (state.paginator->pagesStarted() != pages) {
+            pages = state.paginator->pagesStarted();
+            layouter.pageStarted();
         }
     }
 }
