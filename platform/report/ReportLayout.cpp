@@ -878,6 +878,28 @@ void Paginator::repeatHeadings(const Strip& strip, double at)
         }
     }
 }
+
+// Asks for the memory of a row's values ahead of its use.
+void prefetchValues(const QVector<QVariant>& values)
+{
+    const char* bytes = reinterpret_cast<const char*>(values.constData());
+    const std::size_t size = std::size_t(values.size()) * sizeof(QVariant);
+    for (std::size_t offset = 0; offset < size; offset += 64)
+        __builtin_prefetch(bytes + offset);
+}
+
+// Asks for the texts of a row's values ahead of their use (their starts and ends: most are
+// short), the values themselves being at hand (prefetchValues()).
+void prefetchTexts(const QVector<QVariant>& values)
+{
+    for (const QVariant& value : values) {
+        if (value.data_ptr().type() == QMetaType::fromType<QString>()) {
+            const QString& text = *static_cast<const QString*>(value.constData());
+            __builtin_prefetch(text.constData());
+            __builtin_prefetch(text.constData() + text.size());
+        }
+    }
+}
 } // namespace
 
 struct ReportPager::State
@@ -915,8 +937,17 @@ void ReportPager::place(const ReportData& data)
             std::make_unique<Paginator>(state.report, layouter.band(body.title, left, nullptr),
                                         layouter.band(state.report.pageHeader, left, nullptr),
                                         layouter.band(state.report.pageFooter, left, nullptr));
+    // The rows' values were written by the thread that read them: asked for ahead, they are
+    // at hand when their row is laid out.
+    const DataTable* table = body.dataset.isEmpty() ? nullptr : &data.table(body.dataset);
+    const qsizetype count = rows.size();
     int pages = state.paginator->pagesStarted();
-    for (int row : rows) {
+    for (qsizetype at = 0; at < count; ++at) {
+        const int row = rows.at(at);
+        if (table && at + 3 < count)
+            prefetchValues(table->row(rows.at(at + 3)));
+        if (table && at + 1 < count)
+            prefetchTexts(table->row(rows.at(at + 1)));
         if (row < 0) {
             layouter.recycle(state.paginator->place(layouter.band(body.detail, left, nullptr)));
         } else {
