@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <immintrin.h>
 #include <limits>
 #include <memory>
 #include <numeric>
@@ -81,16 +82,29 @@ struct Strip
 // Texts the items print, kept in buffers of the layout's own that the items share. An item
 // sharing a row's text instead would count its reference on a buffer the reading thread made
 // and frees, from the layout's thread and again from the thread that frees the page: each such
-// count is a cache line passed between processors. A buffer is counted on from the layout's
-// thread only, until its pages are freed.
+// count is a cache line passed between processors.
+//
+// Nor are the references counted one by one: each is a locked instruction, which waits for
+// every write before it to reach memory (the page's items among them). A new buffer's count
+// is raised by far more than it can ever be shared; the texts handed out take no reference of
+// their own, and renew() lowers the count to what they hold, all at once. Until then the count
+// cannot fall to 0 whatever texts are dropped, so every page must leave the layout's thread
+// after a renew().
 class TextStore
 {
 public:
+    TextStore() = default;
+    TextStore(const TextStore&) = delete;
+    TextStore& operator=(const TextStore&) = delete;
+    ~TextStore() { renew(); }
+
     // Where a text of `size` units may be written, to be taken with take().
     char16_t* room(qsizetype size)
     {
         if (m_buffer.d_ptr() == nullptr || m_used + size + 1 > m_buffer.constAllocatedCapacity()) {
+            renew();
             m_buffer = QString(std::max(BufferUnits, size + 1), Qt::Uninitialized).data_ptr();
+            m_buffer.d_ptr()->ref_.fetchAndAddRelaxed(Unclaimed);
             m_used = 0;
         }
         return m_buffer.data() + m_used;
@@ -101,10 +115,8 @@ public:
         char16_t* at = m_buffer.data() + m_used;
         at[size] = 0; // as a QString's own text is ended
         m_used += size + 1;
-        QString::DataPointer shared = m_buffer;
-        shared.ptr = at;
-        shared.size = size;
-        return QString(std::move(shared));
+        ++m_handedOut;
+        return QString(QString::DataPointer(m_buffer.d_ptr(), at, size));
     }
     QString keep(const QString& text)
     {
@@ -113,15 +125,25 @@ public:
         return take(size);
     }
 
-    // The next text goes into a new buffer: a page's texts are best kept apart from those of
-    // the pages before it, whose references the threads that free them count down meanwhile.
-    void renew() { m_buffer = {}; }
+    // Gives the texts handed out their references, and puts the next text into a new buffer.
+    // A page's texts are best kept apart from those of the pages before it, whose references
+    // the threads that free them count down meanwhile.
+    void renew()
+    {
+        if (m_buffer.d_ptr() != nullptr)
+            m_buffer.d_ptr()->ref_.fetchAndAddRelaxed(int(m_handedOut) - Unclaimed);
+        m_buffer = {};
+        m_handedOut = 0;
+    }
 
 private:
-    // About a page's texts a buffer.
+    // About a page's texts a buffer. Each text takes a unit at least (its NUL), so a buffer
+    // hands out fewer texts than it has units.
     static constexpr qsizetype BufferUnits = 2048;
+    static constexpr int Unclaimed = std::numeric_limits<int>::max() / 2;
     QString::DataPointer m_buffer;
     qsizetype m_used = 0;
+    qsizetype m_handedOut = 0;
 };
 
 // Writes dates as QDate::toString() writes them in a format of two-digit days and months,
@@ -306,8 +328,9 @@ public:
         m_spare = std::move(used);
     }
     Strip section(const ReportSection& section, double left, const RowContext* outer);
-    // A page was started: its texts go into buffers of their own.
-    void pageStarted() { m_texts.renew(); }
+    // Gives the texts laid out so far their references (see TextStore), the next going into
+    // a new buffer: at each new page, and before pages leave this thread.
+    void renewTexts() { m_texts.renew(); }
     // The body's master rows; every row when the body has no master link.
     QList<int> bodyRows(const ReportSection& body) const { return m_data->rows(body.dataset, -1); }
 
@@ -697,6 +720,90 @@ std::optional<double> lastCleanTop(const Strip& strip, double from, double to)
     return std::nullopt;
 }
 
+// The items of the page being filled, handed on as the page's list once it is full. The page
+// is read next by a thread that compresses it, not by the layout: a strip's items are moved
+// to it as they lie in memory, written past the caches, rather than into memory that the
+// compressing threads freed and whose cache lines would first be fetched from them.
+class PageItems
+{
+public:
+    qsizetype size() const { return m_items.size; }
+    // Room for `count` more items.
+    void reserve(qsizetype count)
+    {
+        const qsizetype needed = m_items.size + count;
+        const qsizetype capacity = m_items.constAllocatedCapacity();
+        if (needed <= capacity)
+            return;
+        QArrayDataPointer<PlacedItem> bigger(
+            QTypedArrayData<PlacedItem>::allocate(std::max(needed, 2 * capacity)));
+        // Items are relocatable: moved as bytes, and the old room freed without them.
+        if (m_items.size > 0)
+            std::memcpy(static_cast<void*>(bigger.data()), static_cast<const void*>(m_items.data()),
+                        std::size_t(m_items.size) * sizeof(PlacedItem));
+        bigger.size = std::exchange(m_items.size, 0);
+        m_items = std::move(bigger);
+    }
+    // Copies or moves the item to the end of the page.
+    template <typename Item> PlacedItem& append(Item&& item)
+    {
+        reserve(1);
+        // The room a few items on is asked for ahead, so that writing an item seldom waits for
+        // its memory.
+        constexpr qsizetype Ahead = 8;
+        if (m_items.size + Ahead < m_items.constAllocatedCapacity()) {
+            const char* room = reinterpret_cast<const char*>(m_items.data() + m_items.size + Ahead);
+            for (std::size_t line = 0; line < sizeof(PlacedItem); line += 64)
+                __builtin_prefetch(room + line, 1);
+        }
+        PlacedItem* at = m_items.data() + m_items.size;
+        new (at) PlacedItem(std::forward<Item>(item));
+        ++m_items.size;
+        return *at;
+    }
+    // Moves every item of the strip to the end of the page, its top moved down by `down`. The
+    // strip keeps the items without their texts, whose references the page holds now.
+    void takeAll(QList<StripItem>& items, double down)
+    {
+        reserve(items.size());
+        PlacedItem* to = m_items.data() + m_items.size;
+        for (StripItem& placed : items) {
+            PlacedItem& item = placed.item;
+            item.rect.translate(0, down);
+            stream(to++, item);
+            item.text.data_ptr().d = nullptr;
+            item.font.family.data_ptr().d = nullptr;
+        }
+        m_items.size += items.size();
+    }
+    // The page's list; the next page starts with room for `room` items.
+    QList<PlacedItem> take(qsizetype room)
+    {
+        // The items written past the caches are in memory before the page is handed on.
+        _mm_sfence();
+        QList<PlacedItem> page(std::exchange(m_items, {}));
+        reserve(room);
+        return page;
+    }
+
+private:
+    // Writes the item's bytes to `to` past the caches.
+    static void stream(PlacedItem* to, const PlacedItem& item)
+    {
+        static_assert(sizeof(PlacedItem) % sizeof(long long) == 0 &&
+                      alignof(PlacedItem) >= alignof(long long));
+        auto* out = reinterpret_cast<long long*>(to);
+        const auto* in = reinterpret_cast<const char*>(&item);
+        for (std::size_t i = 0; i < sizeof(PlacedItem) / sizeof(long long); ++i) {
+            long long word;
+            std::memcpy(&word, in + i * sizeof word, sizeof word);
+            _mm_stream_si64(out + i, word);
+        }
+    }
+
+    QArrayDataPointer<PlacedItem> m_items;
+};
+
 // Places strips on pages, breaking them at their cuts, and hands each page on once it is full.
 class Paginator
 {
@@ -711,7 +818,7 @@ public:
     // Takes the strip's items; returns the strip, its items used.
     Strip place(Strip strip);
     // The last page joins the finished ones.
-    void finish() { m_done.append(std::move(m_page)); }
+    void finish() { m_done.append({m_items.take(0)}); }
     QList<ReportPage> takePages() { return std::exchange(m_done, {}); }
     int pagesStarted() const { return m_started; }
 
@@ -723,8 +830,6 @@ private:
     // empty or the strip's items sorted by top (sortByTop()).
     void take(Strip& strip, QList<qsizetype>& byTop, double from, double to, double atY);
     static void sortByTop(const Strip& strip, QList<qsizetype>& byTop);
-    // Copies or moves the item to the end of the page.
-    template <typename Item> PlacedItem& toPage(Item&& item);
     template <typename StripType>
     void putItems(StripType& strip, double from, double to, double atY);
 
@@ -732,7 +837,7 @@ private:
     Strip m_title;
     Strip m_header;
     Strip m_footer;
-    ReportPage m_page;
+    PageItems m_items; // of the page being filled
     QList<ReportPage> m_done;
     int m_started = 0;
     qsizetype m_mostItems = 0; // on a finished page
@@ -749,7 +854,16 @@ void Paginator::put(const Strip& strip, double from, double to, double atY)
 void Paginator::take(Strip& strip, QList<qsizetype>& byTop, double from, double to, double atY)
 {
     if (byTop.isEmpty()) {
-        putItems(strip, from, to, atY);
+        const bool whole =
+            std::all_of(strip.items.cbegin(), strip.items.cend(), [&](const StripItem& placed) {
+                const double top = placed.item.rect.top();
+                return top >= from - Epsilon && top < to - Epsilon;
+            });
+        // A strip put whole is not broken again: its items need not keep their places.
+        if (whole)
+            m_items.takeAll(strip.items, atY - from);
+        else
+            putItems(strip, from, to, atY);
         return;
     }
     const auto topOf = [&strip](qsizetype index) { return strip.items.at(index).item.rect.top(); };
@@ -760,21 +874,7 @@ void Paginator::take(Strip& strip, QList<qsizetype>& byTop, double from, double 
     QList<qsizetype> chosen(first, last);
     std::sort(chosen.begin(), chosen.end());
     for (qsizetype index : chosen)
-        toPage(std::move(strip.items[index].item)).rect.translate(0, atY - from);
-}
-
-// The page's room is memory freed by the threads that compress pages, or new: the room a few
-// items on is asked for ahead, so that writing an item seldom waits for its memory.
-template <typename Item> PlacedItem& Paginator::toPage(Item&& item)
-{
-    constexpr qsizetype Ahead = 8;
-    QList<PlacedItem>& items = m_page.items;
-    if (items.size() + Ahead < items.capacity()) {
-        const char* room = reinterpret_cast<const char*>(items.constData() + items.size() + Ahead);
-        for (std::size_t line = 0; line < sizeof(PlacedItem); line += 64)
-            __builtin_prefetch(room + line, 1);
-    }
-    return items.emplaceBack(std::forward<Item>(item));
+        m_items.append(std::move(strip.items[index].item)).rect.translate(0, atY - from);
 }
 
 // The strip's items by their tops, so that each page of a long strip finds its own items
@@ -800,18 +900,17 @@ void Paginator::putItems(StripType& strip, double from, double to, double atY)
             continue;
         // A taken item keeps its rectangle (moving leaves it): later breaks of the strip still
         // read it.
-        toPage(std::move(placed.item)).rect.translate(0, atY - from);
+        m_items.append(std::move(placed.item)).rect.translate(0, atY - from);
     }
 }
 
 void Paginator::startPage()
 {
     if (m_started > 0) {
-        m_mostItems = std::max(m_mostItems, m_page.items.size());
-        m_done.append(std::exchange(m_page, {}));
+        m_mostItems = std::max(m_mostItems, m_items.size());
         // Pages of a report hold about as many items each: room for as many as the fullest
         // page so far spares moving a page's items as it grows past the page before.
-        m_page.items.reserve(m_mostItems);
+        m_done.append({m_items.take(m_mostItems)});
     }
     ++m_started;
     const double margin = m_report.margin;
@@ -956,7 +1055,7 @@ void ReportPager::place(const ReportData& data)
         }
         if (state.paginator->pagesStarted() != pages) {
             pages = state.paginator->pagesStarted();
-            layouter.pageStarted();
+            layouter.renewTexts();
         }
     }
 }
@@ -979,6 +1078,8 @@ void ReportPager::finish(const ReportData& data)
 
 QList<ReportPage> ReportPager::takePages()
 {
+    // The pages' texts get their references before the pages leave this thread.
+    m_state->layouter.renewTexts();
     QList<ReportPage> pages =
         m_state->paginator ? m_state->paginator->takePages() : QList<ReportPage>();
     if (std::exchange(m_blank, false))
