@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 // A font's metrics and the widths measured with it.
@@ -26,6 +27,11 @@ struct FontEntry
     // shaped together (kerning; never below 0), at first * PrintableCount + second by their
     // printableIndex(); NaN until first asked for.
     std::vector<float> pairExcess;
+    // What each printable Latin-1 character adds to a line after the one before it (its advance
+    // and the pair's excess), at previous * PrintableCount + index, the row FirstStep for the
+    // line's first character; rounded up, so that a sum of steps never understates the sum of
+    // advances and excesses. NaN until first asked for.
+    std::vector<float> steps;
 };
 
 struct FontTextMeasurer::Cache
@@ -48,6 +54,9 @@ constexpr double PixelsPerCharacter = 0.25;
 constexpr double SafetyPixels = 2;
 // Printable Latin-1: 0x20..0x7E and 0xA0..0xFF.
 constexpr int PrintableCount = 95 + 96;
+
+// The row of FontEntry::steps for a line's first character.
+constexpr int FirstStep = PrintableCount;
 
 // The character's place among the printable Latin-1 characters; -1 for any other.
 int printableIndex(char16_t code)
@@ -133,31 +142,40 @@ double FontTextMeasurer::lineHeight(const ReportFont& font) const
 bool FontTextMeasurer::surelyFits(const QString& text, double width, const ReportFont& font) const
 {
     FontEntry& measured = entry(font);
-    if (measured.pairExcess.empty())
-        measured.pairExcess.assign(PrintableCount * PrintableCount, std::nanf(""));
+    if (measured.steps.empty())
+        measured.steps.assign((PrintableCount + 1) * PrintableCount, std::nanf(""));
     // Every character of every value passes here: what is known is read straight from the
-    // tables, and only what is not is measured.
+    // table, a step a character, and only what is not is measured.
+    const float* steps = measured.steps.data();
     double sum = 0;
-    int previous = -1;
-    for (const QChar c : text) {
-        const char16_t code = c.unicode();
-        const int index = printableIndex(code);
+    int previous = FirstStep;
+    const char16_t* const end = reinterpret_cast<const char16_t*>(text.constData()) + text.size();
+    for (const char16_t* at = reinterpret_cast<const char16_t*>(text.constData()); at < end; ++at) {
+        const int index = printableIndex(*at);
         if (index < 0)
             return false; // shaping may do more than place the characters side by side
-        double& advance = measured.advances[code];
-        if (advance < 0)
-            advance = measured.metrics.horizontalAdvance(QChar(code));
-        sum += advance;
-        if (previous >= 0) {
-            const float excess =
-                measured.pairExcess[std::size_t(previous * PrintableCount + index)];
-            sum += std::isnan(excess) ? pairExcess(measured, previous, index) : double(excess);
-        }
+        const float step = steps[std::size_t(previous * PrintableCount + index)];
+        sum += std::isnan(step) ? stepOf(measured, previous, index) : double(step);
         previous = index;
     }
     const double bound =
         sum * (1 + SafetyShare) + PixelsPerCharacter * double(text.size()) + SafetyPixels;
     return bound * MillimetresPerPixel <= width;
+}
+
+double FontTextMeasurer::stepOf(FontEntry& measured, int previous, int index)
+{
+    const char16_t code = char16_t(index < 95 ? 0x20 + index : 0xA0 + index - 95);
+    double& advance = measured.advances[code];
+    if (advance < 0)
+        advance = measured.metrics.horizontalAdvance(QChar(code));
+    const double exact =
+        advance + (previous == FirstStep ? 0 : pairExcess(measured, previous, index));
+    float step = float(exact);
+    if (double(step) < exact)
+        step = std::nextafter(step, std::numeric_limits<float>::infinity());
+    measured.steps[std::size_t(previous * PrintableCount + index)] = step;
+    return step;
 }
 
 double FontTextMeasurer::pairExcess(FontEntry& measured, int first, int second)

@@ -35,6 +35,9 @@ private:
     // Pixels by which the two printable characters (by their place among them) shaped
     // together are wider than apart; 0 when they are narrower.
     static double pairExcess(FontEntry& measured, int first, int second);
+    // What the printable character `index` adds after `previous` (FirstStep: none), measured
+    // now and kept (FontEntry::steps).
+    static double stepOf(FontEntry& measured, int previous, int index);
 
     struct Cache;
     std::unique_ptr<Cache> m_cache;

@@ -92,17 +92,20 @@ void wrapParagraph(const QString& paragraph, double width, const ReportFont& fon
 qsizetype singleLineEnd(const QString& text, double width, const ReportFont& font,
                         const TextMeasurer& measurer)
 {
+    const char16_t* chars = reinterpret_cast<const char16_t*>(text.constData());
     qsizetype end = text.size();
-    while (end > 0 && text.at(end - 1) == QLatin1Char(' '))
+    while (end > 0 && chars[end - 1] == u' ')
         --end;
     if (end == 0)
         return text.isEmpty() ? 0 : -1;
     bool printable = false;
     for (qsizetype i = 0; i < end; ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t'))
+        const char16_t c = chars[i];
+        // Every character of every value passes here: most are past the control characters.
+        if (c <= u'\r' && (c == u'\n' || c == u'\r' || c == u'\t'))
             return -1;
-        printable = printable || !c.isSpace();
+        if (!printable)
+            printable = !QChar::isSpace(c);
     }
     if (!printable) // white space of other kinds: the full treatment drops it
         return -1;
