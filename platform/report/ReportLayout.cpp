@@ -148,7 +148,7 @@ private:
 
 // Writes dates as QDate::toString() writes them in a format of two-digit days and months,
 // four-digit years and separators, as the date boxes' formats are, without parsing the format
-// for each date.
+// for each date: the format's text with the day's digits put in.
 class DateWriter
 {
 public:
@@ -160,70 +160,68 @@ public:
             while (at + run < format.size() && format.at(at + run) == c)
                 ++run;
             if (c.isLetter() || c == QLatin1Char('\'')) {
-                const bool known = (c == QLatin1Char('d') && run == 2) ||
-                                   (c == QLatin1Char('M') && run == 2) ||
-                                   (c == QLatin1Char('y') && run == 4);
-                if (!known)
+                qsizetype* field = c == QLatin1Char('d') && run == 2   ? &m_day
+                                   : c == QLatin1Char('M') && run == 2 ? &m_month
+                                   : c == QLatin1Char('y') && run == 4 ? &m_year
+                                                                       : nullptr;
+                if (!field || *field >= 0)
                     return; // anything else is for Qt to write
-                m_parts.append({char(c.unicode()), c.unicode()});
-                m_size += run;
-            } else {
-                for (qsizetype i = 0; i < run; ++i)
-                    m_parts.append({0, c.unicode()});
-                m_size += run;
+                *field = m_text.size();
             }
+            for (qsizetype i = 0; i < run; ++i)
+                m_text.append(c.unicode());
             at += run;
         }
         m_usable = true;
     }
 
     // The size of every date's text; 0 when the format is not one this writes.
-    qsizetype size() const { return m_usable ? m_size : 0; }
+    qsizetype size() const { return m_usable ? m_text.size() : 0; }
     // Writes the date's size() units; false, with nothing written, for a year before 1 or after
     // 9999, whose text Qt writes otherwise.
     bool write(const QDate& date, char16_t* out) const
     {
-        int year = 0;
-        int month = 0;
-        int day = 0;
-        date.getDate(&year, &month, &day);
-        if (year < 1 || year > 9999)
+        const qint64 julianDay = date.toJulianDay();
+        if (julianDay < FirstDay || julianDay > LastDay)
             return false;
-        for (const Part& part : m_parts) {
-            switch (part.field) {
-            case 'd':
-                out = digits(out, day, 2);
-                break;
-            case 'M':
-                out = digits(out, month, 2);
-                break;
-            case 'y':
-                out = digits(out, year, 4);
-                break;
-            default:
-                *out++ = part.literal;
-            }
+        // The Gregorian calendar's day, month and year of a day counted from 1 March of year
+        // 0, in its cycles of 400 years (which QDate's calendar follows before 1582 as well).
+        const qint64 days = julianDay - MarchOfYear0;
+        const qint64 era = days / 146097;
+        const qint64 ofEra = days - era * 146097;
+        const qint64 yearOfEra = (ofEra - ofEra / 1460 + ofEra / 36524 - ofEra / 146096) / 365;
+        const qint64 ofYear = ofEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+        const qint64 fromMarch = (5 * ofYear + 2) / 153;
+        const int day = int(ofYear - (153 * fromMarch + 2) / 5 + 1);
+        const int month = int(fromMarch < 10 ? fromMarch + 3 : fromMarch - 9);
+        const int year = int(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
+        std::memcpy(out, m_text.constData(), std::size_t(m_text.size()) * sizeof(char16_t));
+        if (m_day >= 0)
+            twoDigits(out + m_day, day);
+        if (m_month >= 0)
+            twoDigits(out + m_month, month);
+        if (m_year >= 0) {
+            twoDigits(out + m_year, year / 100);
+            twoDigits(out + m_year + 2, year % 100);
         }
         return true;
     }
 
 private:
-    static char16_t* digits(char16_t* out, int value, int count)
+    static constexpr qint64 FirstDay = 1721426;     // 1 January 1
+    static constexpr qint64 LastDay = 5373484;      // 31 December 9999
+    static constexpr qint64 MarchOfYear0 = 1721120; // 1 March 0 (1 BC)
+
+    static void twoDigits(char16_t* out, int value)
     {
-        for (int i = count - 1; i >= 0; --i) {
-            out[i] = char16_t(u'0' + value % 10);
-            value /= 10;
-        }
-        return out + count;
+        out[0] = char16_t(u'0' + value / 10);
+        out[1] = char16_t(u'0' + value % 10);
     }
 
-    struct Part
-    {
-        char field; // 'd', 'M', 'y', or 0 for the literal
-        char16_t literal;
-    };
-    QVarLengthArray<Part, 16> m_parts;
-    qsizetype m_size = 0;
+    QVarLengthArray<char16_t, 16> m_text;
+    qsizetype m_day = -1;
+    qsizetype m_month = -1;
+    qsizetype m_year = -1;
     bool m_usable = false;
 };
 

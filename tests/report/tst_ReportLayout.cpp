@@ -559,9 +559,14 @@ private Q_SLOTS:
     void datesPrintAsTheDateBoxesShowThem()
     {
         QFETCH(QLocale, locale);
-        const QList<QDate> days = {QDate(2024, 2, 29), QDate(2010, 1, 1), QDate(1999, 12, 31),
-                                   QDate(987, 6, 5),   QDate(1, 1, 1),    QDate(9999, 12, 31),
-                                   QDate(10000, 1, 2), QDate(-44, 3, 15), QDate(2024, 2, 29)};
+        // Leap days and the days around them, centuries that are leap years and those that are
+        // not, the calendar's ends, and years the date boxes' digits cannot hold.
+        const QList<QDate> days = {
+            QDate(2024, 2, 29),  QDate(2010, 1, 1),  QDate(1999, 12, 31), QDate(1970, 1, 1),
+            QDate(2000, 2, 29),  QDate(2000, 3, 1),  QDate(1900, 2, 28),  QDate(1900, 3, 1),
+            QDate(2100, 3, 1),   QDate(1600, 2, 29), QDate(1582, 10, 4),  QDate(1582, 10, 15),
+            QDate(987, 6, 5),    QDate(4, 2, 29),    QDate(1, 3, 1),      QDate(1, 1, 1),
+            QDate(9999, 12, 31), QDate(10000, 1, 2), QDate(-44, 3, 15),   QDate(2024, 2, 29)};
         QList<QVariantList> rows;
         QStringList expected;
         for (const QDate& day : days) {
