@@ -555,6 +555,17 @@ struct PageStore::Shared
             bytes.clear();
             for (const ReportPage& page : pages)
                 bytes.push_back(packer.pack(page));
+            // Until their chunk is compressed, the pages are read back from their bytes: they
+            // are freed now, their items still in this processor's caches from being written
+            // out, rather than read from memory again once the compression has pushed them out.
+            // They are freed here, off the threads that lay out and read.
+            guard.lock();
+            for (qsizetype i = 0; i < PagesPerChunk; ++i)
+                slots[first + i] = {ReportPage(), bytes[std::size_t(i)], {}, 0};
+            writtenCount += PagesPerChunk;
+            roomMade.notify_all();
+            guard.unlock();
+            pages.clear();
             std::shared_ptr<const Chunk> chunk;
             try {
                 chunk = std::make_shared<const Chunk>(deflater.compress(bytes));
@@ -563,25 +574,17 @@ struct PageStore::Shared
             guard.lock();
             qsizetype offset = 0;
             qsizetype index = first;
-            for (QByteArray& written : bytes) {
+            for (const QByteArray& written : bytes) {
                 Slot& slot = slots[index++];
                 if (chunk) {
                     slot = {ReportPage(), QByteArray(), chunk, offset};
                     offset += written.size();
                 } else {
-                    compressedBytes += written.size();
-                    slot = {ReportPage(), std::move(written), {}, 0};
+                    compressedBytes += written.size(); // kept written out
                 }
             }
-            writtenCount += PagesPerChunk;
             if (chunk)
                 compressedBytes += chunk->packed.size();
-            roomMade.notify_all();
-            // The pages are freed here, off the threads that lay out and read: most of their
-            // texts are the rows' values, and freeing them is a good share of a long report.
-            guard.unlock();
-            pages.clear();
-            guard.lock();
         }
     }
 
