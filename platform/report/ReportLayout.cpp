@@ -777,8 +777,10 @@ public:
     // The page's list; the next page starts with room for `room` items.
     QList<PlacedItem> take(qsizetype room)
     {
+#ifdef CORVANTIS_STREAM_STORES
         // The items written past the caches are in memory before the page is handed on.
         _mm_sfence();
+#endif
         QList<PlacedItem> page(std::exchange(m_items, {}));
         reserve(room);
         return page;
@@ -790,6 +792,7 @@ private:
     {
         static_assert(sizeof(PlacedItem) % sizeof(long long) == 0 &&
                       alignof(PlacedItem) >= alignof(long long));
+#ifdef CORVANTIS_STREAM_STORES
         auto* out = reinterpret_cast<long long*>(to);
         const auto* in = reinterpret_cast<const char*>(&item);
         for (std::size_t i = 0; i < sizeof(PlacedItem) / sizeof(long long); ++i) {
@@ -797,6 +800,9 @@ private:
             std::memcpy(&word, in + i * sizeof word, sizeof word);
             _mm_stream_si64(out + i, word);
         }
+#else
+        std::memcpy(static_cast<void*>(to), static_cast<const void*>(&item), sizeof item);
+#endif
     }
 
     QArrayDataPointer<PlacedItem> m_items;
