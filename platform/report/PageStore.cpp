@@ -625,9 +625,12 @@ void PageStore::append(ReportPage page)
     // A layout faster than the compression waits rather than piling up whole pages.
     m_shared->roomMade.wait(guard, [this] { return m_shared->whole() < MaxWaitingPages; });
     m_shared->slots.append({std::move(page), {}, {}, 0});
-    // A compressing thread is woken once a chunk's pages wait. The last few pages of a report
-    // may stay as they are, which costs a little memory only.
-    const bool wake = m_shared->slots.size() - m_shared->claimedCount >= PagesPerChunk;
+    // A compressing thread is woken as each chunk's pages are complete: one already woken, or
+    // busy, takes the next waiting chunk without being woken again (each wake is a system call
+    // on this thread). Chunks are claimed whole, so a chunk is complete as the count of pages
+    // reaches a multiple of its size. The last few pages of a report may stay as they are,
+    // which costs a little memory only.
+    const bool wake = m_shared->slots.size() % PagesPerChunk == 0;
     guard.unlock();
     if (wake)
         m_shared->pagesWaiting.notify_one();
