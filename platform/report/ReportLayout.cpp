@@ -718,10 +718,10 @@ std::optional<double> lastCleanTop(const Strip& strip, double from, double to)
     return std::nullopt;
 }
 
-// The items of the page being filled, handed on as the page's list once it is full. The page
-// is read next by a thread that compresses it, not by the layout: a strip's items are moved
-// to it as they lie in memory, written past the caches, rather than into memory that the
-// compressing threads freed and whose cache lines would first be fetched from them.
+// The items of the page being filled, handed on as the page's list once it is full. Its room
+// is memory that the threads compressing pages freed, or new: writing into it waits for each
+// cache line unless the line was asked for ahead. A strip put whole is moved to it as it lies
+// in memory, and the room of the next strip asked for while that strip is laid out.
 class PageItems
 {
 public:
@@ -768,43 +768,27 @@ public:
         for (StripItem& placed : items) {
             PlacedItem& item = placed.item;
             item.rect.translate(0, down);
-            stream(to++, item);
+            std::memcpy(static_cast<void*>(to++), static_cast<const void*>(&item), sizeof item);
             item.text.data_ptr().d = nullptr;
             item.font.family.data_ptr().d = nullptr;
         }
         m_items.size += items.size();
+        // The next strip's room, asked for while that strip is laid out.
+        const qsizetype ahead =
+            std::min(items.size(), m_items.constAllocatedCapacity() - m_items.size);
+        const char* room = reinterpret_cast<const char*>(m_items.data() + m_items.size);
+        for (std::size_t line = 0; line < std::size_t(ahead) * sizeof(PlacedItem); line += 64)
+            __builtin_prefetch(room + line, 1);
     }
     // The page's list; the next page starts with room for `room` items.
     QList<PlacedItem> take(qsizetype room)
     {
-#ifdef CORVANTIS_STREAM_STORES
-        // The items written past the caches are in memory before the page is handed on.
-        _mm_sfence();
-#endif
         QList<PlacedItem> page(std::exchange(m_items, {}));
         reserve(room);
         return page;
     }
 
 private:
-    // Writes the item's bytes to `to` past the caches.
-    static void stream(PlacedItem* to, const PlacedItem& item)
-    {
-        static_assert(sizeof(PlacedItem) % sizeof(long long) == 0 &&
-                      alignof(PlacedItem) >= alignof(long long));
-#ifdef CORVANTIS_STREAM_STORES
-        auto* out = reinterpret_cast<long long*>(to);
-        const auto* in = reinterpret_cast<const char*>(&item);
-        for (std::size_t i = 0; i < sizeof(PlacedItem) / sizeof(long long); ++i) {
-            long long word;
-            std::memcpy(&word, in + i * sizeof word, sizeof word);
-            _mm_stream_si64(out + i, word);
-        }
-#else
-        std::memcpy(static_cast<void*>(to), static_cast<const void*>(&item), sizeof item);
-#endif
-    }
-
     QArrayDataPointer<PlacedItem> m_items;
 };
 
