@@ -5,7 +5,9 @@
 #include "core/AppError.h"
 
 #include <QHash>
+#include <QScopeGuard>
 #include <QVarLengthArray>
+#include <algorithm>
 #include <cstdlib>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -240,6 +242,7 @@ void RowStatement::prepareOnSqlite(const QString& sql, const QString& what)
 
 RowStatement::~RowStatement()
 {
+    releaseRoom();
     if (m_statement)
         sqlite3_finalize(m_statement);
 }
@@ -573,6 +576,45 @@ void widenAscii(char16_t* out, const char* bytes, qsizetype size)
     for (qsizetype i = 0; i < size; ++i)
         out[i] = static_cast<unsigned char>(bytes[i]);
 }
+
+// Widens text as widenAscii() does, checking it on the way: false (`out` then holds garbage)
+// when it is not all ASCII. Short text, most stored text, is done four or eight bytes at a
+// time as well, the last ones overlapping those before.
+bool widenIfAscii(char16_t* out, const char* bytes, qsizetype size)
+{
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    if (size >= 8) {
+        __m128i high = zero;
+        const auto widen8 = [&](qsizetype i) {
+            const __m128i chunk = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + i));
+            high = _mm_or_si128(high, chunk);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(chunk, zero));
+        };
+        for (qsizetype i = 0; i + 8 <= size; i += 8)
+            widen8(i);
+        widen8(size - 8);
+        return _mm_movemask_epi8(high) == 0;
+    }
+    if (size >= 4) {
+        const auto widen4 = [&](qsizetype i) {
+            quint32 word;
+            std::memcpy(&word, bytes + i, sizeof word);
+            const __m128i chunk = _mm_cvtsi32_si128(int(word));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(chunk, zero));
+            return word;
+        };
+        return ((widen4(0) | widen4(size - 4)) & 0x80808080U) == 0;
+    }
+#endif
+    unsigned high = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        high |= byte;
+        out[i] = byte;
+    }
+    return high < 0x80;
+}
 } // namespace
 
 RowStatement::Row RowStatement::Row::fromCells(const Cell* cells, int count)
@@ -670,39 +712,77 @@ bool RowStatement::next(QVariantList& row, const QString& what, const QList<Text
     return true;
 }
 
-// The texts go into one allocation whose count is set at once to the number of strings that
-// share it: no count changed string by string, on memory the row's later readers (other
-// threads) also count. Text that is not all ASCII is read by QString::fromUtf8 into a string of
-// its own, as next(QVariantList&) reads it.
+namespace {
+// The room for texts taken at once: a batch of a few hundred short rows' texts.
+constexpr qsizetype RoomUnits = 4096;
+} // namespace
+
+void RowStatement::takeRoom(qsizetype units)
+{
+    releaseRoom();
+    const qsizetype size = std::max(units, RoomUnits);
+    const auto allocated = QTypedArrayData<char16_t>::allocate(size);
+    if (!allocated.first)
+        qBadAlloc();
+    m_room = allocated.first;
+    m_roomNext = allocated.second;
+    m_roomLeft = size;
+}
+
+void RowStatement::releaseRoom()
+{
+    if (m_room && !m_room->deref())
+        QTypedArrayData<char16_t>::deallocate(m_room);
+    m_room = nullptr;
+    m_roomNext = nullptr;
+    m_roomLeft = 0;
+}
+
+// The texts are written into the room first, made for the longest they can be (UTF-16 has no
+// more units than UTF-8 has bytes), so that the strings sharing it are counted at once: one
+// atomic change for the row, where a string made and copied into its value would change the
+// count twice. Text that is not all ASCII is read by QString::fromUtf8 into a string of its
+// own, as next(QVariantList&) reads it.
 void RowStatement::appendValues(QVariantList& row, const Row::Cell* cells, int count,
                                 const QList<TextValue>& textValues)
 {
     const auto reader = [&textValues](int column) {
         return column < textValues.size() ? textValues.at(column) : nullptr;
     };
-    // Texts given as UTF-16, or as UTF-8 that is all ASCII, are copied or widened as they are.
-    QVarLengthArray<bool, 64> plain(count);
     qsizetype units = 0;
+    for (int c = 0; c < count; ++c) {
+        if (cells[c].type == SQLITE_TEXT && !reader(c))
+            units += cells[c].size + 1;
+    }
+    if (units > m_roomLeft)
+        takeRoom(units);
+    QVarLengthArray<char16_t*, 64> written(count);
     int shared = 0;
     for (int c = 0; c < count; ++c) {
         const Row::Cell& cell = cells[c];
-        plain[c] = cell.type == SQLITE_TEXT &&
-                   (cell.utf16 || isAscii(static_cast<const char*>(cell.bytes), cell.size));
-        if (plain[c] && !reader(c)) {
-            units += cell.size + 1;
-            ++shared;
-        }
+        written[c] = nullptr;
+        if (cell.type != SQLITE_TEXT || reader(c))
+            continue;
+        char16_t* const out = m_roomNext;
+        if (cell.utf16)
+            std::memcpy(out, cell.bytes, size_t(cell.size) * sizeof(char16_t));
+        else if (!widenIfAscii(out, static_cast<const char*>(cell.bytes), cell.size))
+            continue;
+        out[cell.size] = u'\0';
+        written[c] = out;
+        m_roomNext += cell.size + 1;
+        m_roomLeft -= cell.size + 1;
+        ++shared;
     }
-    QTypedArrayData<char16_t>* header = nullptr;
-    char16_t* next = nullptr;
+    int uncounted = 0; // strings counted but not made, should making the row fail
     if (shared > 0) {
-        const auto allocated = QTypedArrayData<char16_t>::allocate(units);
-        header = allocated.first;
-        next = allocated.second;
-        if (!header)
-            qBadAlloc();
-        header->ref_.storeRelaxed(shared);
+        m_room->ref_.fetchAndAddRelaxed(shared);
+        uncounted = shared;
     }
+    const auto counted = qScopeGuard([&] {
+        if (uncounted > 0) // never the last count: the statement holds one
+            m_room->ref_.fetchAndSubRelaxed(uncounted);
+    });
     row.clear();
     row.reserve(count);
     QVarLengthArray<char16_t, 64> widened;
@@ -723,25 +803,22 @@ void RowStatement::appendValues(QVariantList& row, const Row::Cell* cells, int c
         }
         case SQLITE_TEXT: {
             const auto* bytes = static_cast<const char*>(cell.bytes);
-            if (const TextValue read = reader(c)) {
+            if (written[c]) {
+                // Moved into its value: a QVariant made from a string would count a copy.
+                QString text(QString::DataPointer(m_room, written[c], cell.size));
+                --uncounted;
+                row.emplaceBack(QString()).setValue(std::move(text));
+            } else if (const TextValue read = reader(c)) {
                 if (cell.utf16) {
                     row.emplaceBack(
                         read(QStringView(static_cast<const char16_t*>(cell.bytes), cell.size)));
-                } else if (plain[c]) {
-                    widened.resize(cell.size);
-                    widenAscii(widened.data(), bytes, cell.size);
-                    row.emplaceBack(read(QStringView(widened.constData(), cell.size)));
-                } else {
-                    row.emplaceBack(read(QString::fromUtf8(bytes, cell.size)));
+                    break;
                 }
-            } else if (plain[c]) {
-                if (cell.utf16)
-                    std::memcpy(next, cell.bytes, size_t(cell.size) * sizeof(char16_t));
+                widened.resize(cell.size);
+                if (widenIfAscii(widened.data(), bytes, cell.size))
+                    row.emplaceBack(read(QStringView(widened.constData(), cell.size)));
                 else
-                    widenAscii(next, bytes, cell.size);
-                next[cell.size] = u'\0';
-                row.emplaceBack(QString(QString::DataPointer(header, next, cell.size)));
-                next += cell.size + 1;
+                    row.emplaceBack(read(QString::fromUtf8(bytes, cell.size)));
             } else {
                 row.emplaceBack(QString::fromUtf8(bytes, cell.size));
             }

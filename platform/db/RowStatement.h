@@ -140,10 +140,10 @@ public:
     // A reader's own value of a text it reads its own way (a report's date fields), made from
     // the text's UTF-16 characters.
     using TextValue = QVariant (*)(QStringView text);
-    // As next(QVariantList&), for readers that keep many rows: the row's texts share one
-    // allocation (counted once for all of them), and the text of a column given a TextValue
-    // (by column; missing or null: none) is read by it, without a QString between. `row` keeps
-    // its room.
+    // As next(QVariantList&), for readers that keep many rows: the texts of the rows read so
+    // share allocations of a few thousand characters (a string keeps its allocation while it
+    // lives), and the text of a column given a TextValue (by column; missing or null: none) is
+    // read by it, without a QString between. `row` keeps its room.
     bool next(QVariantList& row, const QString& what, const QList<TextValue>& textValues);
     // Runs a statement that returns no rows; the number of rows it changed.
     int execute(const QString& what);
@@ -156,8 +156,11 @@ private:
     void prepareOnSqlite(const QString& sql, const QString& what);
     // Reads the current row's cells (SQLite's or the server's) and hands them to `use`.
     template <typename Use> void readCells(Use&& use);
-    static void appendValues(QVariantList& row, const Row::Cell* cells, int count,
-                             const QList<TextValue>& textValues);
+    void appendValues(QVariantList& row, const Row::Cell* cells, int count,
+                      const QList<TextValue>& textValues);
+    // Room of at least `units` UTF-16 units for texts, in place of what is left.
+    void takeRoom(qsizetype units);
+    void releaseRoom();
     void bindOne(int index, const QVariant& value);
     bool step(const QString& what);
     [[noreturn]] void fail(const QString& what);
@@ -166,6 +169,11 @@ private:
     sqlite3_stmt* m_statement = nullptr;
     std::unique_ptr<Server> m_server; // set on a server, where m_db and m_statement are null
     qsizetype m_lastReadUnits = 0;    // the size of the last storedRows() read's buffer
+    // Where appendValues() writes texts: an allocation the statement holds a count of while it
+    // writes there.
+    QTypedArrayData<char16_t>* m_room = nullptr;
+    char16_t* m_roomNext = nullptr;
+    qsizetype m_roomLeft = 0;
 };
 
 // A row is a shared buffer and an offset: moved as bytes when a list of rows grows.

@@ -846,6 +846,35 @@ private Q_SLOTS:
         compareShared(shared, wanted);
     }
 
+    // Texts read by a report's reader share room with the texts read beside them and after
+    // them, and still each is the caller's own: whole once the statement has gone, and changed
+    // without touching the others, in place once it is the last in its room.
+    void sharedTextsAreTheCallersOwn()
+    {
+        DataFixture fx;
+        const QString what = QStringLiteral("Reading");
+        QString first;
+        QString last;
+        {
+            RowStatement statement(*fx.db,
+                                   QStringLiteral("SELECT 'Workstation 1', 'Lab 2' UNION ALL "
+                                                  "SELECT 'Workstation 3', 'Lab 4'"),
+                                   what);
+            QVariantList row;
+            QVERIFY(statement.next(row, what, {}));
+            first = row.at(0).toString();
+            QVERIFY(statement.next(row, what, {}));
+            last = row.at(1).toString();
+        }
+        first.append(QStringLiteral(" (spare)"));
+        QCOMPARE(first, QStringLiteral("Workstation 1 (spare)"));
+        QCOMPARE(last, QStringLiteral("Lab 4"));
+        last.append(QStringLiteral(" and 5"));
+        QCOMPARE(last, QStringLiteral("Lab 4 and 5"));
+        QCOMPARE(last.utf16()[last.size()], 0);
+        QCOMPARE(first.utf16()[first.size()], 0);
+    }
+
     // Text read from a dataset is the caller's own: changing it changes neither the dataset's
     // row nor other values read, and it stays whole after the dataset has gone.
     void valuesReadAreTheCallersOwn()
