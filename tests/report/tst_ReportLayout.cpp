@@ -521,6 +521,17 @@ private Q_SLOTS:
         QTest::newRow("other separators") << QVariant("2023/12/01") << QDate(2023, 12, 1);
         QTest::newRow("with a time") << QVariant("2023-12-01T08:30:00") << QDate(2023, 12, 1);
         QTest::newRow("no such day") << QVariant("2023-02-30") << QDate();
+        QTest::newRow("leap day") << QVariant("2024-02-29") << QDate(2024, 2, 29);
+        QTest::newRow("leap day, 400th year") << QVariant("2000-02-29") << QDate(2000, 2, 29);
+        QTest::newRow("no leap day") << QVariant("2023-02-29") << QDate();
+        QTest::newRow("no leap day, 100th year") << QVariant("1900-02-29") << QDate();
+        QTest::newRow("month's last day") << QVariant("2023-04-30") << QDate(2023, 4, 30);
+        QTest::newRow("month's day too many") << QVariant("2023-04-31") << QDate();
+        QTest::newRow("month 0") << QVariant("2023-00-10") << QDate();
+        QTest::newRow("month 13") << QVariant("2023-13-01") << QDate();
+        QTest::newRow("day 0") << QVariant("2023-12-00") << QDate();
+        QTest::newRow("first day of the era") << QVariant("0001-01-01") << QDate(1, 1, 1);
+        QTest::newRow("last of year 9999") << QVariant("9999-12-31") << QDate(9999, 12, 31);
         QTest::newRow("year 0") << QVariant("0000-01-01") << QDate();
         QTest::newRow("short month") << QVariant("2023-1-01") << QDate();
         QTest::newRow("signed") << QVariant("+023-12-01") << QDate();
