@@ -71,6 +71,8 @@ void BatchReader::read()
         m_reading = true;
         std::vector<ReportData> spent = std::exchange(m_spent, {});
         guard.unlock();
+        for (ReportData& batch : spent)
+            m_fetcher->recycle(std::move(batch), qsizetype(m_rows) * qsizetype(m_ahead));
         spent.clear();
         std::optional<ReportData> batch;
         std::exception_ptr error;

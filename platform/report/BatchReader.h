@@ -41,7 +41,9 @@ public:
     // batch it answers nothing.
     std::optional<ReportData> next();
     // Hands back a batch the caller is done with: the thread frees it before it reads on, so
-    // the caller does not spend its time on it.
+    // the caller does not spend its time on it; the room of its rows goes to the batches read
+    // after it (ReportFetcher::recycle(), up to `ahead` batches of rows: no more than the
+    // batches read ahead hold).
     void discard(ReportData&& spent);
 
 private:

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <utility>
 
 // Rows of values under named columns, as read from the database and extended by the report's
 // lookup and calculated fields.
@@ -30,6 +31,13 @@ public:
     QVector<QVariant>& row(int index) { return m_rows[index]; }
     // Appends a row; missing trailing values are null, extra ones are dropped.
     void appendRow(QVector<QVariant> values);
+    // Makes room for `count` rows in all, so that appending them does not move the rows.
+    void reserveRows(qsizetype count) { m_rows.reserve(count); }
+    // The rows, taken out of the table, which is left without rows.
+    QList<QVector<QVariant>> takeRows() { return std::exchange(m_rows, {}); }
+    // Puts `rows` (each as long as the table has columns) in place of the table's; an empty
+    // list's room serves the rows appended after.
+    void setRows(QList<QVector<QVariant>> rows) { m_rows = std::move(rows); }
     void keepRows(const QList<int>& rows);
 
 private:

@@ -35,6 +35,9 @@ public:
     void add(const DatasetDefinition& definition, DataTable table, const LookupReader& lookups);
 
     bool contains(const QString& dataset) const { return m_entries.contains(dataset); }
+    // Takes a dataset's table out (an empty one for a dataset the report does not have); the
+    // dataset is gone from the data.
+    DataTable takeTable(const QString& dataset) { return m_entries.take(dataset).table; }
     // Throws AppError for a dataset the report does not have.
     const DataTable& table(const QString& dataset) const;
     QString masterOf(const QString& dataset) const;

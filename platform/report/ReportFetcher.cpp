@@ -308,10 +308,12 @@ qsizetype addedColumns(const DatasetDefinition& definition)
 
 // Appends up to `count` rows (-1: all) of a statement, each with room for `added` more columns,
 // so that adding them does not move every row, and its `dateFields` read as dates as they are
-// read; false once it has no more.
+// read; false once it has no more. Rows are read into the `spare` ones first, if given.
 bool readRows(ReportRows& statement, DataTable& table, int count, qsizetype added = 0,
-              const QStringList& dateFields = {})
+              const QStringList& dateFields = {}, QList<QVariantList>* spare = nullptr)
 {
+    if (count > 0)
+        table.reserveRows(table.rowCount() + count);
     if (!dateFields.isEmpty()) {
         // The columns where ReportData::add() looks for them.
         QList<int> columns;
@@ -322,7 +324,7 @@ bool readRows(ReportRows& statement, DataTable& table, int count, qsizetype adde
         statement.readDates(columns);
     }
     for (int read = 0; count < 0 || read < count; ++read) {
-        QVariantList values;
+        QVariantList values = spare && !spare->isEmpty() ? spare->takeLast() : QVariantList();
         values.reserve(table.fields().size() + added);
         if (!statement.next(values))
             return false;
@@ -409,15 +411,42 @@ std::optional<ReportData> ReportFetcher::next(int count)
         *std::find_if(m_datasets.cbegin(), m_datasets.cend(),
                       [&](const DatasetDefinition& d) { return d.name == m_body; });
     DataTable rows(m_bodyFields);
-    m_done = !readRows(*m_bodyStatement, rows, count, addedColumns(body), body.dateFields);
-    if (m_done)
+    rows.setRows(std::exchange(m_spareTable, {}));
+    m_done =
+        !readRows(*m_bodyStatement, rows, count, addedColumns(body), body.dateFields, &m_spareRows);
+    if (m_done) {
         m_bodyStatement.reset();
+        m_spareRows.clear();
+        m_spareTable.clear();
+    }
     if (rows.rowCount() == 0 && m_started)
         return std::nullopt;
     m_started = true;
     ReportData data = m_fixed;
     addWithDetails(data, body, std::move(rows));
     return data;
+}
+
+void ReportFetcher::recycle(ReportData spent, qsizetype keepRows)
+{
+    if (m_done || !spent.contains(m_body))
+        return;
+    QList<QVariantList> rows = spent.takeTable(m_body).takeRows();
+    // Rows someone else still holds are theirs.
+    if (!rows.isDetached())
+        return;
+    for (QVariantList& row : rows) {
+        if (m_spareRows.size() >= keepRows)
+            break;
+        if (row.isDetached()) {
+            row.clear();
+            m_spareRows.append(std::move(row));
+        }
+    }
+    if (rows.capacity() > m_spareTable.capacity()) {
+        rows.clear();
+        m_spareTable = std::move(rows);
+    }
 }
 
 // Adds a dataset, then, in the order of their definitions, the details under it.

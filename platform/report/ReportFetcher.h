@@ -45,6 +45,10 @@ public:
     // the first call always answers, even for no rows or no body dataset; later calls give
     // nothing once the rows are used up. Throws as the constructor.
     std::optional<ReportData> next(int count);
+    // Takes back a batch next() gave once it is done with: the room of its body rows (of at
+    // most `keepRows` rows in all kept) serves the rows of the batches after it, rather than
+    // being freed and allocated anew.
+    void recycle(ReportData spent, qsizetype keepRows);
 
     // Reads every dataset in full at once. Throws as above.
     static ReportData fetch(const QSqlDatabase& database, const QList<DatasetDefinition>& datasets);
@@ -64,6 +68,8 @@ private:
     ReportData m_fixed;                            // the datasets read in full
     std::unique_ptr<ReportRows> m_bodyStatement;   // null once read to the end
     QStringList m_bodyFields;
+    QList<QVariantList> m_spareRows;  // emptied rows of spent batches
+    QList<QVariantList> m_spareTable; // an emptied list of a spent batch's rows
     bool m_started = false;
     bool m_done = false;
 };

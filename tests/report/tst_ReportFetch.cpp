@@ -104,7 +104,8 @@ private Q_SLOTS:
     void cleanupTestCase() { m_db.reset(); }
 
     // Every machine once, in order, each batch with its machines' parts and vendor; read on the
-    // reader's thread as a report reads it.
+    // reader's thread as a report reads it, each batch handed back when done with (its rows'
+    // room serving the batches after it), but for a copy the caller keeps, which stays whole.
     void batchesCarryDetailsAndLookups()
     {
         BatchReader reader(
@@ -112,15 +113,19 @@ private Q_SLOTS:
             4);
         QStringList lines;
         int batches = 0;
-        while (const std::optional<ReportData> batch = reader.next()) {
+        std::optional<ReportData> kept;
+        while (std::optional<ReportData> batch = reader.next()) {
             QVERIFY(batch->table("Machines").rowCount() <= 64);
             lines << linesOf(*batch);
-            ++batches;
+            if (++batches == 2)
+                kept = *batch;
+            reader.discard(std::move(*batch));
         }
         QCOMPARE(batches, (Machines + 63) / 64);
         QCOMPARE(lines.size(), Machines);
         for (int k = 1; k <= Machines; ++k)
             QCOMPARE(lines.at(k - 1), expectedLine(k));
+        QCOMPARE(linesOf(*kept), lines.mid(64, 64));
     }
 
     // Another program deletes a machine, adds a part and renames a vendor while the report is
