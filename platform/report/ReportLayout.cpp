@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QVarLengthArray>
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
 #include <immintrin.h>
@@ -279,6 +280,37 @@ struct BandPlan
         std::optional<PlacedItem> prototype;
         double lineHeight = -1; // measured when first needed
         FieldPlace place;
+        // Short values last found to be one line as they stand (LineBreaker::isOneLine()):
+        // columns repeat their values, and measuring is most of what a value costs. Kept as
+        // characters of their own, so that remembering one counts no reference.
+        struct Remembered
+        {
+            qsizetype size = -1;
+            std::array<char16_t, 32> text;
+        };
+        std::array<Remembered, 2> oneLine;
+        std::size_t nextOneLine = 0;
+
+        bool knownOneLine(const QString& value) const
+        {
+            for (const Remembered& known : oneLine) {
+                if (known.size == value.size() &&
+                    std::memcmp(known.text.data(), value.constData(),
+                                std::size_t(known.size) * sizeof(char16_t)) == 0)
+                    return true;
+            }
+            return false;
+        }
+        void rememberOneLine(const QString& value)
+        {
+            Remembered& known = oneLine[nextOneLine];
+            if (value.size() > qsizetype(known.text.size()))
+                return;
+            known.size = value.size();
+            std::memcpy(known.text.data(), value.constData(),
+                        std::size_t(known.size) * sizeof(char16_t));
+            nextOneLine = (nextOneLine + 1) % oneLine.size();
+        }
     };
 
     // For each element, the index of the element it shifts relative to (-1 for none).
@@ -492,9 +524,14 @@ double Layouter::element(const ReportElement& element, BandPlan::ElementPlan& pl
         const QString& value = displayText(this->value(element, plan.place, rows), made);
         m_lines.clear();
         if (element.text.isEmpty()) {
-            // Most values are one line as they stand: the item shares the value's text, with
-            // no copy between.
-            if (LineBreaker::isOneLine(value, width, element.font, m_measurer)) {
+            // Most values are one line as they stand: the item takes the value's text whole,
+            // not through the line breaker's list.
+            bool oneLine = plan.knownOneLine(value);
+            if (!oneLine && LineBreaker::isOneLine(value, width, element.font, m_measurer)) {
+                oneLine = true;
+                plan.rememberOneLine(value);
+            }
+            if (oneLine) {
                 const double lineHeight = this->lineHeight(element, plan);
                 PlacedItem& line = item(PlacedItem::Kind::Text, element, plan, left, strip);
                 line.rect.setTop(0);

@@ -404,6 +404,25 @@ private Q_SLOTS:
         QCOMPARE(boxes, QStringList({"[x]", "[ ]", "[ ]"}));
     }
 
+    // A column's values lay out alike however often they repeat: a value wider than its
+    // element wraps every time, one that fits stays one line every time.
+    void repeatedValuesLayOutAlike()
+    {
+        ReportBand detail;
+        detail.height = 5;
+        detail.elements = {ReportElement::dataField(QRectF(0, 0, 20, 5), "Name")};
+        const QList<DumpLine> lines =
+            laidOut(reportOver(detail), rowsOf({"Name"}, {{"short"},
+                                                          {"Workstation 12"},
+                                                          {"short"},
+                                                          {"Workstation 12"},
+                                                          {"Workstation 12"},
+                                                          {"shorter"},
+                                                          {"short"}}));
+        QCOMPARE(textsOn(lines), QStringList({"short", "Workstatio", "n 12", "short", "Workstatio",
+                                              "n 12", "Workstatio", "n 12", "shorter", "short"}));
+    }
+
     void wrap_data()
     {
         QTest::addColumn<QString>("text");
