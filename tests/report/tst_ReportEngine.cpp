@@ -398,6 +398,12 @@ private Q_SLOTS:
         }
         {
             const ManyMachines many(m_dir, "cut");
+            // More machines than the reading thread may read ahead of the first page: rows are
+            // still to be read when the file is cut, however quickly they are read.
+            QSqlDatabase db = many.db();
+            exec(db, "insert into Computers (ID, Name, VendorID) with recursive n(id) as (select "
+                     "1101 union all select id + 1 from n where id < 6000) select id, 'Machine ' "
+                     "|| id, -1 from n");
         }
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
