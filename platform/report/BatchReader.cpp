@@ -57,6 +57,9 @@ void BatchReader::discard(ReportData&& spent)
 {
     const std::lock_guard guard(m_lock);
     m_spent.push_back(std::move(spent));
+    // With nothing more to read the thread waits for nothing else.
+    if (m_ended)
+        m_wake.notify_all();
 }
 
 void BatchReader::read()
@@ -64,16 +67,30 @@ void BatchReader::read()
     std::unique_lock guard(m_lock);
     for (;;) {
         m_wake.wait(guard, [this] {
-            return m_stop || (m_allowed && !m_ended && m_ready.size() < m_ahead);
+            return m_stop || (m_allowed && !m_ended && m_ready.size() < m_ahead) ||
+                   (m_ended && !m_spent.empty());
         });
         if (m_stop)
             return;
+        if (m_ended) {
+            std::deque<ReportData> spent = std::exchange(m_spent, {});
+            guard.unlock();
+            spent.clear();
+            guard.lock();
+            continue;
+        }
         m_reading = true;
-        std::vector<ReportData> spent = std::exchange(m_spent, {});
+        // One spent batch for each batch read, just before it: the room of its rows is still
+        // in the caches when the rows read next go into it.
+        std::optional<ReportData> spent;
+        if (!m_spent.empty()) {
+            spent = std::move(m_spent.front());
+            m_spent.pop_front();
+        }
         guard.unlock();
-        for (ReportData& batch : spent)
-            m_fetcher->recycle(std::move(batch), qsizetype(m_rows) * qsizetype(m_ahead));
-        spent.clear();
+        if (spent)
+            m_fetcher->recycle(std::move(*spent), m_rows);
+        spent.reset();
         std::optional<ReportData> batch;
         std::exception_ptr error;
         try {

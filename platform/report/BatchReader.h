@@ -10,7 +10,6 @@
 #include <mutex>
 #include <optional>
 #include <thread>
-#include <vector>
 
 // Reads a fetcher's batches on a thread of its own, a few batches ahead of the caller, so the
 // rows of the next batches are read while the caller lays out the ones before.
@@ -40,10 +39,9 @@ public:
     // reading if paused). Throws, once, what the fetcher threw; after that and after the last
     // batch it answers nothing.
     std::optional<ReportData> next();
-    // Hands back a batch the caller is done with: the thread frees it before it reads on, so
-    // the caller does not spend its time on it; the room of its rows goes to the batches read
-    // after it (ReportFetcher::recycle(), up to `ahead` batches of rows: no more than the
-    // batches read ahead hold).
+    // Hands back a batch the caller is done with, for the thread to free, so the caller does
+    // not spend its time on it: one before each batch it reads, the room of its rows going to
+    // that batch's (ReportFetcher::recycle()), and as they come once it has read the last.
     void discard(ReportData&& spent);
 
 private:
@@ -57,7 +55,7 @@ private:
     std::condition_variable m_wake;    // the thread waits here for room or leave to read
     std::condition_variable m_changed; // the caller waits here for a batch or a pause
     std::deque<ReportData> m_ready;
-    std::vector<ReportData> m_spent; // for the thread to free
+    std::deque<ReportData> m_spent; // for the thread to free, or to read into
     std::exception_ptr m_error;
     bool m_allowed = false; // the caller lets the thread read
     bool m_reading = false; // the thread is inside the fetcher
