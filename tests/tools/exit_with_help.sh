@@ -38,12 +38,20 @@ if [ "${1:-}" = "--inside" ]; then
   keys_until "Corvantis Lite Help" F1 || fail "F1 opened no help window"
   # Inventory > Find: the fourth entry of the menu.
   keys_until "Find" alt+i Down Down Down Return || fail "Find opened no find window"
-  # Inventory > Exit.
-  xdotool windowactivate --sync "$main"
-  xdotool key --clearmodifiers --delay 200 alt+i x
-  for _ in $(seq 1 80); do
-    kill -0 "$q" 2> /dev/null || break
-    sleep 0.25
+  # Inventory > Exit, typed again (the menu left open closed first) if a busy machine lost the
+  # keys: up to three tries of 10 s each.
+  ended() {
+    for _ in $(seq 1 40); do
+      kill -0 "$q" 2> /dev/null || return 0
+      sleep 0.25
+    done
+    return 1
+  }
+  for _ in 1 2 3; do
+    xdotool windowactivate --sync "$main" 2> /dev/null
+    xdotool key --clearmodifiers --delay 200 alt+i x
+    ended && break
+    xdotool key Escape Escape
   done
   kill -0 "$q" 2> /dev/null && fail "Quillmoor still runs after Exit"
   for file in "$work/db/.corvantis-users"/*; do
