@@ -784,7 +784,8 @@ void RowStatement::appendValues(QVariantList& row, const Row::Cell* cells, int c
             m_room->ref_.fetchAndSubRelaxed(uncounted);
     });
     row.clear();
-    row.reserve(count);
+    if (row.capacity() < count)
+        row.reserve(count);
     QVarLengthArray<char16_t, 64> widened;
     for (int c = 0; c < count; ++c) {
         const Row::Cell& cell = cells[c];

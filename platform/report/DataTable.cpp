@@ -34,7 +34,8 @@ void DataTable::addColumns(const QStringList& fields)
 
 void DataTable::appendRow(QVector<QVariant> values)
 {
-    values.resize(m_fields.size());
+    if (values.size() != m_fields.size())
+        values.resize(m_fields.size());
     m_rows.append(std::move(values));
 }
 

@@ -325,7 +325,8 @@ bool readRows(ReportRows& statement, DataTable& table, int count, qsizetype adde
     }
     for (int read = 0; count < 0 || read < count; ++read) {
         QVariantList values = spare && !spare->isEmpty() ? spare->takeLast() : QVariantList();
-        values.reserve(table.fields().size() + added);
+        if (const qsizetype room = table.fields().size() + added; values.capacity() < room)
+            values.reserve(room);
         if (!statement.next(values))
             return false;
         table.appendRow(std::move(values));
