@@ -6,7 +6,8 @@
 // compare with the engine's own (ReportLayoutBench: the machine sheet's 1,000-page PDF).
 // First it times the start-up table check on the same inventory, which every start waits for,
 // and the start to the catalogue window beside the window alone; timing one report, it runs the
-// start-up check untimed, as Brackenfold's start does before any report.
+// start-up check and shows the catalogue window untimed, as Brackenfold's start does before
+// any report.
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/BrackenfoldReportsBench <inventory directory>
 //       [report name, e.g. "Machine Summary", to time only that one]
@@ -181,9 +182,16 @@ int main(int argc, char** argv)
     if (arguments.size() == 2) {
         timeStartupCheck(arguments.at(1));
         timeStart(arguments.at(1));
-    } else {
-        // Brackenfold checks the file at its start, before any report is asked for.
+    }
+    // A report is asked for from Brackenfold's catalogue window, shown after the start-up check:
+    // the check's record and the fonts the window loaded are there before the first report.
+    std::unique_ptr<Brackenfold::TfrmMain> catalogue;
+    if (arguments.size() > 2) {
         UpgradeDatabase(arguments.at(1));
+        BenchSupport::useInventory(arguments.at(1));
+        catalogue = std::make_unique<Brackenfold::TfrmMain>();
+        catalogue->show();
+        QCoreApplication::processEvents();
     }
     const QList<ReportDefinition> reports = {
         TfrmMachineInventorySummaryReport::layout(), TfrmPartsInventorySummaryReport::layout(),
