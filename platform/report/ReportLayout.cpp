@@ -10,7 +10,6 @@
 #include <array>
 #include <cstring>
 #include <functional>
-#include <immintrin.h>
 #include <limits>
 #include <memory>
 #include <numeric>
