@@ -399,7 +399,7 @@ private:
     DateWriter m_dates;
     QStringList m_lines; // a value's lines, kept for its room
     TextStore m_texts;
-    Strip m_spare;       // see recycle()
+    Strip m_spare; // see recycle()
 };
 
 const QString& Layouter::displayText(const QVariant* value, QString& made)
@@ -754,6 +754,16 @@ std::optional<double> lastCleanTop(const Strip& strip, double from, double to)
     return std::nullopt;
 }
 
+// Asks for the cache lines of `bytes` bytes from `from` ahead of their use (to be written, when
+// `ForWriting`).
+template <bool ForWriting = false> void prefetch(const void* from, std::size_t bytes)
+{
+    constexpr std::size_t CacheLine = 64;
+    const char* at = static_cast<const char*>(from);
+    for (std::size_t offset = 0; offset < bytes; offset += CacheLine)
+        __builtin_prefetch(at + offset, ForWriting ? 1 : 0);
+}
+
 // The items of the page being filled, handed on as the page's list once it is full. Its room
 // is memory that the threads compressing pages freed, or new: writing into it waits for each
 // cache line unless the line was asked for ahead. A strip put whole is moved to it as it lies
@@ -786,9 +796,7 @@ public:
         // its memory.
         constexpr qsizetype Ahead = 8;
         if (m_items.size + Ahead < m_items.constAllocatedCapacity()) {
-            const char* room = reinterpret_cast<const char*>(m_items.data() + m_items.size + Ahead);
-            for (std::size_t line = 0; line < sizeof(PlacedItem); line += 64)
-                __builtin_prefetch(room + line, 1);
+            prefetch<true>(m_items.data() + m_items.size + Ahead, sizeof(PlacedItem));
         }
         PlacedItem* at = m_items.data() + m_items.size;
         new (at) PlacedItem(std::forward<Item>(item));
@@ -812,9 +820,7 @@ public:
         // The next strip's room, asked for while that strip is laid out.
         const qsizetype ahead =
             std::min(items.size(), m_items.constAllocatedCapacity() - m_items.size);
-        const char* room = reinterpret_cast<const char*>(m_items.data() + m_items.size);
-        for (std::size_t line = 0; line < std::size_t(ahead) * sizeof(PlacedItem); line += 64)
-            __builtin_prefetch(room + line, 1);
+        prefetch<true>(m_items.data() + m_items.size, std::size_t(ahead) * sizeof(PlacedItem));
     }
     // The page's list; the next page starts with room for `room` items.
     QList<PlacedItem> take(qsizetype room)
@@ -1005,10 +1011,7 @@ void Paginator::repeatHeadings(const Strip& strip, double at)
 // Asks for the memory of a row's values ahead of its use.
 void prefetchValues(const QVector<QVariant>& values)
 {
-    const char* bytes = reinterpret_cast<const char*>(values.constData());
-    const std::size_t size = std::size_t(values.size()) * sizeof(QVariant);
-    for (std::size_t offset = 0; offset < size; offset += 64)
-        __builtin_prefetch(bytes + offset);
+    prefetch(values.constData(), std::size_t(values.size()) * sizeof(QVariant));
 }
 
 // Asks for the texts of a row's values ahead of their use (their starts and ends: most are
