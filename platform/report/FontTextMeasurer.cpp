@@ -23,10 +23,6 @@ struct FontEntry
     // Advances of the Latin-1 characters in pixels, measured alone when first asked for
     // (negative: not yet).
     std::array<double, 256> advances;
-    // How much wider than their two advances each pair of printable Latin-1 characters is when
-    // shaped together (kerning; never below 0), at first * PrintableCount + second by their
-    // printableIndex(); NaN until first asked for.
-    std::vector<float> pairExcess;
     // What each printable Latin-1 character adds to a line after the one before it (its advance
     // and the pair's excess), at previous * PrintableCount + index, the row FirstStep for the
     // line's first character; rounded up, so that a sum of steps never understates the sum of
@@ -66,6 +62,12 @@ int printableIndex(char16_t code)
     if (code >= 0xA0 && code <= 0xFF)
         return 95 + (code - 0xA0);
     return -1;
+}
+
+// The printable Latin-1 character at `index` among them (printableIndex()'s inverse).
+char16_t printableCode(int index)
+{
+    return char16_t(index < 95 ? 0x20 + index : 0xA0 + index - 95);
 }
 
 } // namespace
@@ -165,12 +167,12 @@ bool FontTextMeasurer::surelyFits(const QString& text, double width, const Repor
 
 double FontTextMeasurer::stepOf(FontEntry& measured, int previous, int index)
 {
-    const char16_t code = char16_t(index < 95 ? 0x20 + index : 0xA0 + index - 95);
+    const char16_t code = printableCode(index);
     double& advance = measured.advances[code];
     if (advance < 0)
         advance = measured.metrics.horizontalAdvance(QChar(code));
     const double exact =
-        advance + (previous == FirstStep ? 0 : pairExcess(measured, previous, index));
+        advance + (previous == FirstStep ? 0 : pairExcess(measured, printableCode(previous), code));
     float step = float(exact);
     if (double(step) < exact)
         step = std::nextafter(step, std::numeric_limits<float>::infinity());
@@ -178,21 +180,9 @@ double FontTextMeasurer::stepOf(FontEntry& measured, int previous, int index)
     return step;
 }
 
-double FontTextMeasurer::pairExcess(FontEntry& measured, int first, int second)
+double FontTextMeasurer::pairExcess(FontEntry& measured, char16_t first, char16_t second)
 {
-    if (measured.pairExcess.empty())
-        measured.pairExcess.assign(PrintableCount * PrintableCount, std::nanf(""));
-    float& excess = measured.pairExcess[std::size_t(first * PrintableCount + second)];
-    if (std::isnan(excess)) {
-        const auto character = [](int index) {
-            return QChar(char16_t(index < 95 ? 0x20 + index : 0xA0 + index - 95));
-        };
-        const QChar a = character(first);
-        const QChar b = character(second);
-        const double pair = measured.metrics.horizontalAdvance(QString(a) + b);
-        // Both advances are known: surelyFits() measures each character before its pair.
-        excess = float(
-            std::max(0.0, pair - measured.advances[a.unicode()] - measured.advances[b.unicode()]));
-    }
-    return excess;
+    const double pair = measured.metrics.horizontalAdvance(QString(QChar(first)) + QChar(second));
+    // Both advances are known: stepOf() measures a character before any step after it.
+    return float(std::max(0.0, pair - measured.advances[first] - measured.advances[second]));
 }

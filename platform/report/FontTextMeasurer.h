@@ -32,9 +32,9 @@ public:
 
 private:
     FontEntry& entry(const ReportFont& font) const;
-    // Pixels by which the two printable characters (by their place among them) shaped
-    // together are wider than apart; 0 when they are narrower.
-    static double pairExcess(FontEntry& measured, int first, int second);
+    // Pixels by which the two printable characters, both advances measured, shaped together
+    // are wider than apart (as a float, as the steps keep it); 0 when they are narrower.
+    static double pairExcess(FontEntry& measured, char16_t first, char16_t second);
     // What the printable character `index` adds after `previous` (FirstStep: none), measured
     // now and kept (FontEntry::steps).
     static double stepOf(FontEntry& measured, int previous, int index);
