@@ -11,7 +11,8 @@
 // Laid-out pages kept compressed: a report of tens of thousands of pages stays in a few dozen
 // megabytes. Pages are written out and compressed on threads of the store's own, so the
 // layout goes on meanwhile, a few consecutive pages together (each thread a chunk of them at a
-// time, as they come); a page not compressed yet is read as it is.
+// time, as they come); a page not written out yet is read as it is, one written out but not
+// compressed yet from its bytes.
 // The page handed out last is kept whole, as a preview asks for it again and again, and so
 // are the pages compressed with it, as it pages on. Its functions are for one thread: the
 // layout's.
