@@ -558,28 +558,9 @@ bool isAscii(const char* bytes, qsizetype size)
     return (high & 0x8080808080808080ULL) == 0;
 }
 
-void widenAscii(char16_t* out, const char* bytes, qsizetype size)
-{
-#ifdef __SSE2__
-    if (size >= 8) {
-        const __m128i zero = _mm_setzero_si128();
-        const auto widen8 = [&](qsizetype i) {
-            const __m128i chunk = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + i));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(chunk, zero));
-        };
-        for (qsizetype i = 0; i + 8 <= size; i += 8)
-            widen8(i);
-        widen8(size - 8);
-        return;
-    }
-#endif
-    for (qsizetype i = 0; i < size; ++i)
-        out[i] = static_cast<unsigned char>(bytes[i]);
-}
-
-// Widens text as widenAscii() does, checking it on the way: false (`out` then holds garbage)
-// when it is not all ASCII. Short text, most stored text, is done four or eight bytes at a
-// time as well, the last ones overlapping those before.
+// Widens ASCII text to UTF-16, checking it on the way: false (`out` then holds garbage) when it
+// is not all ASCII. Short text, most stored text, is done four or eight bytes at a time as well,
+// the last ones overlapping those before.
 bool widenIfAscii(char16_t* out, const char* bytes, qsizetype size)
 {
 #ifdef __SSE2__
@@ -686,7 +667,8 @@ void RowStatement::Row::appendCells(QString& buffer, const Cell* cells, int coun
             if (wide[c]) {
                 std::memcpy(out, wide[c], size_t(units[c] - 1) * sizeof(char16_t));
             } else {
-                widenAscii(out, static_cast<const char*>(cell.bytes), cell.size);
+                // Checked by isAscii() when the row was measured.
+                widenIfAscii(out, static_cast<const char*>(cell.bytes), cell.size);
             }
             out[units[c] - 1] = u'\0';
             break;
