@@ -80,12 +80,15 @@ QString KeysetOrder::sameAs(int term, const QVariant& value, QVariantList& binds
 QString KeysetOrder::position(const QVariantList& place, Direction direction,
                               QVariantList& binds) const
 {
+    // A shape of more terms than its key holds is built each time.
+    if (place.size() > 32)
+        return buildPosition(place, direction, binds);
     quint64 shape = direction == Direction::After ? 1 : 0;
-    for (qsizetype i = 0; i < place.size() && i < 32; ++i)
+    for (qsizetype i = 0; i < place.size(); ++i)
         shape |= quint64(place.at(i).isNull() ? 1 : 0) << (i + 1);
     if (!m_namedPrefix.isEmpty())
         shape |= quint64(binds.size()) << 33;
-    auto cached = place.size() <= 32 ? m_positions.constFind(shape) : m_positions.constEnd();
+    auto cached = m_positions.constFind(shape);
     if (cached == m_positions.constEnd()) {
         QVariantList numbered(place.size());
         for (qsizetype i = 0; i < place.size(); ++i) {
@@ -97,11 +100,6 @@ QString KeysetOrder::position(const QVariantList& place, Direction direction,
         built.sql = buildPosition(numbered, direction, numberedBinds);
         for (qsizetype i = binds.size(); i < numberedBinds.size(); ++i)
             built.terms.append(int(numberedBinds.at(i).toLongLong()));
-        if (place.size() > 32) {
-            for (int term : std::as_const(built.terms))
-                binds << place.at(term);
-            return built.sql;
-        }
         cached = m_positions.insert(shape, built);
     }
     for (int term : cached->terms)
