@@ -550,14 +550,22 @@ template <typename Row> QVariantList TableDataset::orderValuesOf(const Row& stor
     return values;
 }
 
-std::optional<QVariantList> TableDataset::firstKey(const Sql& sql, Direction direction)
+std::optional<QVariantList> TableDataset::firstPlace(const Sql& sql, Direction direction)
 {
     const QList<QVariantList> rows =
         selectRows(selectKeys(sql, direction, QStringLiteral("1"), m_orderColumnList), sql.binds,
                    QStringLiteral("Reading %1").arg(m_table.name()));
     if (rows.isEmpty())
         return std::nullopt;
-    return rows.first().mid(m_orderColumns.size() - m_keyColumns.size());
+    return rows.first();
+}
+
+std::optional<QVariantList> TableDataset::firstKey(const Sql& sql, Direction direction)
+{
+    const auto place = firstPlace(sql, direction);
+    if (!place)
+        return std::nullopt;
+    return place->mid(m_orderColumns.size() - m_keyColumns.size());
 }
 
 std::optional<QVariantList> TableDataset::neighbourKey(const QVariantList& goneValues)
@@ -580,13 +588,10 @@ int TableDataset::findFirstRow(const DatasetField& field, const QVariant& bindab
         return -1;
     Sql sql = rowsOfDataset();
     sql.add(SchemaBuilder::quoted(field.name) + QLatin1String(" = ?"), {bindable});
-    const QList<QVariantList> rows =
-        selectRows(selectKeys(sql, Direction::After, QStringLiteral("1"), m_orderColumnList),
-                   sql.binds, QStringLiteral("Reading %1").arg(m_table.name()));
-    if (rows.isEmpty())
+    const auto place = firstPlace(sql, Direction::After);
+    if (!place)
         return -1;
-    const QVariantList& place = rows.first();
-    return seekKey(place.mid(m_orderColumns.size() - m_keyColumns.size()), place);
+    return seekKey(place->mid(m_orderColumns.size() - m_keyColumns.size()), *place);
 }
 
 std::optional<QVariantList> TableDataset::storedRowWhere(const DatasetField& field,

@@ -86,6 +86,9 @@ private:
     QVariant linkValue() const;
     // Of a QVariantList or a StoredRow.
     template <typename Row> QVariantList orderValuesOf(const Row& stored) const;
+    // The place in the order (the order terms' values, the key's last) of the first row after
+    // the conditions.
+    std::optional<QVariantList> firstPlace(const Sql& sql, Direction direction);
     std::optional<QVariantList> firstKey(const Sql& sql, Direction direction);
 
     TableDef m_table;
