@@ -324,19 +324,14 @@ void Dataset::appendRows(const Block& block, int from, int count)
         return;
     const bool withValues = block.values.size() == block.keys.size();
     if (m_keys.isEmpty())
-        m_firstPlace = from == 0 ? block.firstPlace : placeOfStored(block.values.at(from));
+        m_firstPlace = from == 0 ? block.firstPlace : placeOf(block.values.at(from));
     const int end = from + count;
     m_lastPlace =
-        end == block.keys.size() ? block.lastPlace : placeOfStored(block.values.at(end - 1));
+        end == block.keys.size() ? block.lastPlace : placeOf(block.values.at(end - 1));
     for (int i = from; i < end; ++i) {
         m_keys.append(block.keys.at(i));
         m_values.append(withValues ? block.values.at(i) : StoredRow());
     }
-}
-
-QVariantList Dataset::placeOfStored(const StoredRow& stored)
-{
-    return placeOf(stored.values());
 }
 
 // Reads the rows just before the window. They were counted when the window was placed; when
@@ -405,7 +400,7 @@ bool Dataset::windowAround(const QVariantList& key, int after)
     const QList<StoredRow> found = readValues({key});
     if (found.isEmpty() || found.first().size() != m_columnCount)
         return false;
-    return windowAt(key, placeOf(found.first().values()), after);
+    return windowAt(key, placeOf(found.first()), after);
 }
 
 bool Dataset::windowAt(const QVariantList& key, const QVariantList& place, int after)
@@ -1018,7 +1013,7 @@ int Dataset::countBefore(const QVariantList& place)
     return 0;
 }
 
-QVariantList Dataset::placeOf(const QVariantList& stored)
+QVariantList Dataset::placeOf(const StoredRow& stored)
 {
     Q_UNUSED(stored)
     return {};

@@ -229,10 +229,8 @@ protected:
     virtual Block readBefore(const QVariantList& place, int limit);
     // The number of rows before the row at `place` (empty: every row). Throws.
     virtual int countBefore(const QVariantList& place);
-    // The place in the order of a row, from its stored values.
-    virtual QVariantList placeOf(const QVariantList& stored);
-    // The same of a row as kept (default: placeOf() of its values).
-    virtual QVariantList placeOfStored(const StoredRow& stored);
+    // The place in the order of a row, from its stored values as kept.
+    virtual QVariantList placeOf(const StoredRow& stored);
     // Stored values of rows by key, in the order asked; an empty list for a row that is gone.
     // Only called for blocks that came without values. Throws AppError.
     virtual QList<StoredRow> readValues(const QList<QVariantList>& keys);

@@ -244,9 +244,9 @@ QVariantList QueryDataset::placeOfRow(const QVariantList& stored) const
     return place;
 }
 
-QVariantList QueryDataset::placeOf(const QVariantList& stored)
+QVariantList QueryDataset::placeOf(const StoredRow& stored)
 {
-    return placeOfRow(stored);
+    return placeOfRow(stored.values());
 }
 
 Dataset::Block QueryDataset::readKeyed(const QVariantList& place, Direction direction, int limit)

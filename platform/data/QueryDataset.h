@@ -55,7 +55,7 @@ protected:
     bool canPosition() const override { return readsByKey(); }
     Block readBefore(const QVariantList& place, int limit) override;
     int countBefore(const QVariantList& place) override;
-    QVariantList placeOf(const QVariantList& stored) override;
+    QVariantList placeOf(const StoredRow& stored) override;
     QList<StoredRow> readValues(const QList<QVariantList>& keys) override;
     bool holdsKey(const QVariantList& key) override;
     std::optional<QVariantList> neighbourKey(const QVariantList& goneValues) override;

@@ -450,12 +450,7 @@ int TableDataset::countBefore(const QVariantList& place)
     return int(total);
 }
 
-QVariantList TableDataset::placeOf(const QVariantList& stored)
-{
-    return orderValuesOf(stored);
-}
-
-QVariantList TableDataset::placeOfStored(const StoredRow& stored)
+QVariantList TableDataset::placeOf(const StoredRow& stored)
 {
     return orderValuesOf(stored);
 }
