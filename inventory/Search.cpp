@@ -115,9 +115,6 @@ constexpr const char* ProductKey = "ProductID";
 
 const QString TextParameter = QStringLiteral(":Text");
 
-// Hits the search reads at a time on a server (a dataset's usual block).
-constexpr int ServerSearchBlock = 64;
-
 const SearchField* fieldAt(int tableIndex, int fieldIndex)
 {
     if (tableIndex < 0 || tableIndex >= TfrmSearch::TableCount || fieldIndex < 0 ||
@@ -487,7 +484,7 @@ void TfrmSearch::openSearch(int tableIndex, int fieldIndex, const QString& text)
     // among many rows otherwise read on through the whole table for a block's worth before the
     // first could be shown. A server plans each read afresh and scans the table for a few hits
     // as soon as for many, so there the search reads a block at a time.
-    m_qrySearch->setBlockSize(connection->onServer() ? ServerSearchBlock : 2);
+    m_qrySearch->setBlockSize(connection->onServer() ? Dataset::DefaultBlockSize : 2);
     m_qrySearch->setTable(InventoryTable(TableName(tableIndex)), false);
     m_qrySearch->setSql(statement.sql);
     for (auto p = statement.parameters.cbegin(); p != statement.parameters.cend(); ++p)

@@ -64,7 +64,8 @@ public:
     void setConnection(DatabaseConnection* connection);
     DatabaseConnection* connection() const { return m_connection; }
 
-    // Rows read per block (at least 1; 64 by default); only while inactive.
+    static constexpr int DefaultBlockSize = 64;
+    // Rows read per block (at least 1; DefaultBlockSize by default); only while inactive.
     void setBlockSize(int rows);
     int blockSize() const { return m_blockSize; }
 
@@ -328,7 +329,7 @@ private:
     void releaseStatements();
 
     DatabaseConnection* m_connection = nullptr;
-    int m_blockSize = 64;
+    int m_blockSize = DefaultBlockSize;
     State m_state = State::Inactive;
 
     QList<LookupFieldDef> m_lookupDefs;
