@@ -1,6 +1,7 @@
 #include "FieldValue.h"
 
 #include "core/AppError.h"
+#include "core/IsoDate.h"
 #include "db/StoredValue.h"
 #include "db/TextRule.h"
 #include "ui/DateBox.h"
@@ -35,43 +36,6 @@ QString checkedText(const FieldDef& field, const QString& text)
                            .arg(field.name)
                            .arg(field.size));
     return text;
-}
-
-// Dates are read from a QString or from a stored row's characters.
-char16_t unitAt(const QString& text, qsizetype i)
-{
-    return text.at(i).unicode();
-}
-
-char16_t unitAt(const char16_t* text, qsizetype i)
-{
-    return text[i];
-}
-
-template <typename Text> int digitsAt(const Text& text, int from, int count)
-{
-    int value = 0;
-    for (int i = from; i < from + count; ++i) {
-        const char16_t c = unitAt(text, i);
-        if (c < u'0' || c > u'9')
-            return -1;
-        value = value * 10 + (c - u'0');
-    }
-    return value;
-}
-
-// A date as the store writes it ("2024-03-09"), read as Qt's ISO reading reads it: years 1 to
-// 9999, and no date for a day the calendar lacks. Other text: nullopt, for the general reading.
-template <typename Text> std::optional<QDate> isoDate(const Text& text, qsizetype size)
-{
-    if (size != 10 || unitAt(text, 4) != u'-' || unitAt(text, 7) != u'-')
-        return std::nullopt;
-    const int year = digitsAt(text, 0, 4);
-    const int month = digitsAt(text, 5, 2);
-    const int day = digitsAt(text, 8, 2);
-    if (year < 1 || month < 0 || day < 0)
-        return std::nullopt;
-    return QDate(year, month, day);
 }
 
 // A stored whole number as a typed one, when it fits the field: nullopt for the general path.
@@ -112,7 +76,7 @@ QVariant FieldValue::fromStorage(FieldType type, const QVariant& stored)
         if (isText(type))
             return text.isEmpty() ? QVariant() : stored;
         if (type == FieldType::Date) {
-            if (const std::optional<QDate> date = isoDate(text, text.size()))
+            if (const std::optional<QDate> date = IsoDate::read(text))
                 return date->isValid() ? QVariant(*date) : QVariant();
         }
     }
@@ -135,7 +99,8 @@ QVariant FieldValue::fromStorage(FieldType type, const RowStatement::Row& row, i
         if (isText(type))
             return cell.size == 0 ? QVariant() : QVariant(row.text(cell));
         if (type == FieldType::Date) {
-            if (const std::optional<QDate> date = isoDate(cell.text(), cell.size))
+            if (const std::optional<QDate> date =
+                    IsoDate::read(QStringView(cell.text(), cell.size)))
                 return date->isValid() ? QVariant(*date) : QVariant();
         }
         break;
