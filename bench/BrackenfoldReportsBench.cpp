@@ -71,6 +71,10 @@ void time(DatabaseConnection& connection, const ReportDefinition& report, const 
     ReportDocument document;
     int pages = 0;
     for (int run = 0; run < Runs; ++run) {
+        // The last run's pages go first, as a preview closed before the next report is opened:
+        // their teardown (its compressing threads finishing) is no part of this run nor of the
+        // floor.
+        document = ReportDocument();
         floors << floorMs(connection, report);
         // Each run measures with fonts of its own, as each report a user opens does.
         const auto measurer = std::make_shared<FontTextMeasurer>();
