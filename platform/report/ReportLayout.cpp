@@ -22,15 +22,191 @@
 namespace {
 constexpr double Epsilon = 1e-6;
 
-struct StripItem
+// Asks for the cache lines of `bytes` bytes from `from` ahead of their use (to be written, when
+// `ForWriting`).
+template <bool ForWriting = false> void prefetch(const void* from, std::size_t bytes)
 {
-    // Made in the strip's own room from an element's prototype, not copied there.
-    explicit StripItem(const PlacedItem& prototype) : item(prototype) {}
-    PlacedItem item;
+    constexpr std::size_t CacheLine = 64;
+    const char* at = static_cast<const char*>(from);
+    for (std::size_t offset = 0; offset < bytes; offset += CacheLine)
+        __builtin_prefetch(at + offset, ForWriting ? 1 : 0);
+}
+
+// The items of the page being filled, handed on as the page's list once it is full. Its room
+// is memory that the threads compressing pages freed, or new: writing into it waits for each
+// cache line unless the line was asked for ahead. The body's rows are laid out onto it where
+// they stay (StripItems); other strips put whole are moved to it as they lie in memory; the
+// room of the next strip is asked for while that strip is laid out.
+class PageItems
+{
+public:
+    qsizetype size() const { return m_items.size; }
+    // Room for `count` more items.
+    void reserve(qsizetype count)
+    {
+        const qsizetype needed = m_items.size + count;
+        const qsizetype capacity = m_items.constAllocatedCapacity();
+        if (needed <= capacity)
+            return;
+        QArrayDataPointer<PlacedItem> bigger(
+            QTypedArrayData<PlacedItem>::allocate(std::max(needed, 2 * capacity)));
+        // Items are relocatable: moved as bytes, and the old room freed without them.
+        if (m_items.size > 0)
+            std::memcpy(static_cast<void*>(bigger.data()), static_cast<const void*>(m_items.data()),
+                        std::size_t(m_items.size) * sizeof(PlacedItem));
+        bigger.size = std::exchange(m_items.size, 0);
+        m_items = std::move(bigger);
+    }
+    // Copies or moves the item to the end of the page.
+    template <typename Item> PlacedItem& append(Item&& item)
+    {
+        reserve(1);
+        // The room a few items on is asked for ahead, so that writing an item seldom waits for
+        // its memory.
+        constexpr qsizetype Ahead = 8;
+        if (m_items.size + Ahead < m_items.constAllocatedCapacity()) {
+            prefetch<true>(m_items.data() + m_items.size + Ahead, sizeof(PlacedItem));
+        }
+        PlacedItem* at = m_items.data() + m_items.size;
+        new (at) PlacedItem(std::forward<Item>(item));
+        ++m_items.size;
+        return *at;
+    }
+    // Moves every item of the strip to the end of the page, its top moved down by `down`. The
+    // strip keeps the items without their texts, whose references the page holds now.
+    void takeAll(QList<PlacedItem>& items, double down)
+    {
+        reserve(items.size());
+        PlacedItem* to = m_items.data() + m_items.size;
+        for (PlacedItem& item : items) {
+            item.rect.translate(0, down);
+            std::memcpy(static_cast<void*>(to++), static_cast<const void*>(&item), sizeof item);
+            item.text.data_ptr().d = nullptr;
+            item.font.family.data_ptr().d = nullptr;
+        }
+        m_items.size += items.size();
+        prefetchRoom(items.size());
+    }
+    // Asks for the room of `count` more items, as the next strip is laid out.
+    void prefetchRoom(qsizetype count) const
+    {
+        const qsizetype ahead = std::min(count, m_items.constAllocatedCapacity() - m_items.size);
+        prefetch<true>(m_items.data() + m_items.size, std::size_t(ahead) * sizeof(PlacedItem));
+    }
+    PlacedItem* data() { return m_items.data(); }
+    const PlacedItem* data() const { return m_items.data(); }
+    // Drops the items from `size` on.
+    void truncate(qsizetype size)
+    {
+        std::destroy(m_items.data() + size, m_items.data() + m_items.size);
+        m_items.size = size;
+    }
+    // The page's list; the next page starts with room for `room` items.
+    QList<PlacedItem> take(qsizetype room)
+    {
+        QList<PlacedItem> page(std::exchange(m_items, {}));
+        reserve(room);
+        return page;
+    }
+
+private:
+    QArrayDataPointer<PlacedItem> m_items;
 };
-} // namespace
-Q_DECLARE_TYPEINFO(StripItem, Q_RELOCATABLE_TYPE);
-namespace {
+
+// A strip's items: in a list of its own, or, for a band laid out straight onto the page being
+// filled (Layouter::band()), the page's last items from where the band began. Those stay where
+// they are when the strip fits the page whole, as most rows of a list do, rather than being
+// copied there.
+class StripItems
+{
+public:
+    StripItems() = default;
+    StripItems(const StripItems& other) : m_own(other.begin(), other.end()) {}
+    StripItems(StripItems&& other) noexcept
+        : m_own(std::move(other.m_own)), m_page(std::exchange(other.m_page, nullptr)),
+          m_from(other.m_from)
+    {}
+    // Items still on the page (a band that threw) leave it with the strip.
+    ~StripItems() { clear(); }
+    StripItems& operator=(const StripItems& other)
+    {
+        if (this != &other)
+            *this = StripItems(other);
+        return *this;
+    }
+    StripItems& operator=(StripItems&& other) noexcept
+    {
+        clear();
+        m_own = std::move(other.m_own);
+        m_page = std::exchange(other.m_page, nullptr);
+        m_from = other.m_from;
+        return *this;
+    }
+
+    qsizetype size() const { return m_page ? m_page->size() - m_from : m_own.size(); }
+    bool isEmpty() const { return size() == 0; }
+    PlacedItem* begin() { return m_page ? m_page->data() + m_from : m_own.data(); }
+    PlacedItem* end() { return begin() + size(); }
+    const PlacedItem* begin() const { return m_page ? m_page->data() + m_from : m_own.data(); }
+    const PlacedItem* end() const { return begin() + size(); }
+    const PlacedItem* cbegin() const { return begin(); }
+    const PlacedItem* cend() const { return end(); }
+    PlacedItem& operator[](qsizetype index) { return begin()[index]; }
+    const PlacedItem& at(qsizetype index) const { return begin()[index]; }
+
+    void reserve(qsizetype count)
+    {
+        if (m_page)
+            m_page->reserve(count - size());
+        else
+            m_own.reserve(count);
+    }
+    // A new item made where it stays, from an element's prototype.
+    PlacedItem& emplaceBack(const PlacedItem& prototype)
+    {
+        return m_page ? m_page->append(prototype) : m_own.emplaceBack(prototype);
+    }
+    void append(PlacedItem&& item)
+    {
+        if (m_page)
+            m_page->append(std::move(item));
+        else
+            m_own.append(std::move(item));
+    }
+    void clear()
+    {
+        if (m_page)
+            m_page->truncate(m_from);
+        else
+            m_own.clear();
+    }
+
+    // The list the strip's own items are in, for them to be moved out.
+    QList<PlacedItem>& own() { return m_own; }
+    bool onPage() const { return m_page != nullptr; }
+    // The next items go onto the page, after those it has. The strip must have none.
+    void layOnto(PageItems& page)
+    {
+        m_page = &page;
+        m_from = page.size();
+    }
+    // The items stay on the page as they are; the strip has none.
+    void leaveOnPage() { m_page = nullptr; }
+    // The items go off the page into the strip's own list.
+    void takeOffPage()
+    {
+        PageItems* page = std::exchange(m_page, nullptr);
+        m_own.reserve(page->size() - m_from);
+        for (PlacedItem* at = page->data() + m_from; at != page->data() + page->size(); ++at)
+            m_own.append(std::move(*at));
+        page->truncate(m_from);
+    }
+
+private:
+    QList<PlacedItem> m_own;
+    PageItems* m_page = nullptr;
+    qsizetype m_from = 0;
+};
 
 struct Strip;
 
@@ -48,7 +224,7 @@ struct RepeatedHeading
 struct Strip
 {
     double height = 0;
-    QList<StripItem> items;
+    StripItems items;
     QList<double> cuts;              // ascending, inside (0, height)
     QList<RepeatedHeading> headings; // outer lists before the lists inside them
 
@@ -63,9 +239,9 @@ struct Strip
         if (items.isEmpty() && top == 0) {
             items = std::move(part.items);
         } else {
-            for (StripItem& placed : part.items) {
-                placed.item.rect.translate(0, top);
-                items.append(std::move(placed));
+            for (PlacedItem& item : part.items) {
+                item.rect.translate(0, top);
+                items.append(std::move(item));
             }
         }
         for (double cut : part.cuts)
@@ -240,8 +416,8 @@ void keepCleanCuts(Strip& strip)
         return;
     QList<QPair<double, double>> spans;
     spans.reserve(strip.items.size());
-    for (const StripItem& placed : strip.items)
-        spans.append({placed.item.rect.top(), placed.item.rect.bottom()});
+    for (const PlacedItem& item : strip.items)
+        spans.append({item.rect.top(), item.rect.bottom()});
     std::sort(spans.begin(), spans.end());
     std::sort(strip.cuts.begin(), strip.cuts.end());
 
@@ -346,7 +522,10 @@ public:
         }
     }
 
-    Strip band(const ReportBand& band, double left, const RowContext* rows);
+    // The band's strip; its items laid out straight onto `page`, after the page's own, when
+    // given (see Paginator::place()).
+    Strip band(const ReportBand& band, double left, const RowContext* rows,
+               PageItems* page = nullptr);
     // Takes back a strip whose items are used, so that the next band's are put in its room.
     void recycle(Strip&& used)
     {
@@ -451,7 +630,7 @@ PlacedItem& Layouter::item(PlacedItem::Kind kind, const ReportElement& element,
         else if (element.kind == ElementKind::SystemVariable)
             placed.variable = element.variable;
     }
-    PlacedItem& placed = strip.items.emplaceBack(*plan.prototype).item;
+    PlacedItem& placed = strip.items.emplaceBack(*plan.prototype);
     placed.rect.moveLeft(left + element.rect.left());
     return placed;
 }
@@ -636,13 +815,15 @@ BandPlan& Layouter::planOf(const ReportBand& band)
     return plan;
 }
 
-Strip Layouter::band(const ReportBand& band, double left, const RowContext* rows)
+Strip Layouter::band(const ReportBand& band, double left, const RowContext* rows, PageItems* page)
 {
     BandPlan& plan = planOf(band);
     const qsizetype count = band.elements.size();
     // Each element's items go straight to the band's strip, their tops from the element's
     // own; once every element's height is known, each is moved down to its place.
     Strip strip = std::exchange(m_spare, Strip());
+    if (page)
+        strip.items.layOnto(*page);
     strip.items.reserve(plan.items);
     QVarLengthArray<ElementSpan, 32> spans(count + 1);
     for (qsizetype i = 0; i < count; ++i) {
@@ -672,7 +853,7 @@ Strip Layouter::band(const ReportBand& band, double left, const RowContext* rows
         const double top = band.elements.at(i).rect.top() + shiftOf(shiftOf, i);
         if (top != 0) {
             for (qsizetype at = spans[i].items; at < spans[i + 1].items; ++at)
-                strip.items[at].item.rect.translate(0, top);
+                strip.items[at].rect.translate(0, top);
             for (qsizetype at = spans[i].cuts; at < spans[i + 1].cuts; ++at)
                 strip.cuts[at] += top;
             for (qsizetype at = spans[i].headings; at < spans[i + 1].headings; ++at) {
@@ -736,103 +917,22 @@ Strip Layouter::section(const ReportSection& section, double left, const RowCont
 std::optional<double> lastCleanTop(const Strip& strip, double from, double to)
 {
     QList<double> tops;
-    for (const StripItem& placed : strip.items) {
-        const double top = placed.item.rect.top();
+    for (const PlacedItem& item : strip.items) {
+        const double top = item.rect.top();
         if (top > from + Epsilon && top <= to + Epsilon)
             tops.append(top);
     }
     std::sort(tops.begin(), tops.end(), std::greater<double>());
     for (double top : tops) {
         const bool clean =
-            std::none_of(strip.items.cbegin(), strip.items.cend(), [top](const StripItem& placed) {
-                return placed.item.rect.top() < top - Epsilon &&
-                       placed.item.rect.bottom() > top + Epsilon;
+            std::none_of(strip.items.cbegin(), strip.items.cend(), [top](const PlacedItem& item) {
+                return item.rect.top() < top - Epsilon && item.rect.bottom() > top + Epsilon;
             });
         if (clean)
             return top;
     }
     return std::nullopt;
 }
-
-// Asks for the cache lines of `bytes` bytes from `from` ahead of their use (to be written, when
-// `ForWriting`).
-template <bool ForWriting = false> void prefetch(const void* from, std::size_t bytes)
-{
-    constexpr std::size_t CacheLine = 64;
-    const char* at = static_cast<const char*>(from);
-    for (std::size_t offset = 0; offset < bytes; offset += CacheLine)
-        __builtin_prefetch(at + offset, ForWriting ? 1 : 0);
-}
-
-// The items of the page being filled, handed on as the page's list once it is full. Its room
-// is memory that the threads compressing pages freed, or new: writing into it waits for each
-// cache line unless the line was asked for ahead. A strip put whole is moved to it as it lies
-// in memory, and the room of the next strip asked for while that strip is laid out.
-class PageItems
-{
-public:
-    qsizetype size() const { return m_items.size; }
-    // Room for `count` more items.
-    void reserve(qsizetype count)
-    {
-        const qsizetype needed = m_items.size + count;
-        const qsizetype capacity = m_items.constAllocatedCapacity();
-        if (needed <= capacity)
-            return;
-        QArrayDataPointer<PlacedItem> bigger(
-            QTypedArrayData<PlacedItem>::allocate(std::max(needed, 2 * capacity)));
-        // Items are relocatable: moved as bytes, and the old room freed without them.
-        if (m_items.size > 0)
-            std::memcpy(static_cast<void*>(bigger.data()), static_cast<const void*>(m_items.data()),
-                        std::size_t(m_items.size) * sizeof(PlacedItem));
-        bigger.size = std::exchange(m_items.size, 0);
-        m_items = std::move(bigger);
-    }
-    // Copies or moves the item to the end of the page.
-    template <typename Item> PlacedItem& append(Item&& item)
-    {
-        reserve(1);
-        // The room a few items on is asked for ahead, so that writing an item seldom waits for
-        // its memory.
-        constexpr qsizetype Ahead = 8;
-        if (m_items.size + Ahead < m_items.constAllocatedCapacity()) {
-            prefetch<true>(m_items.data() + m_items.size + Ahead, sizeof(PlacedItem));
-        }
-        PlacedItem* at = m_items.data() + m_items.size;
-        new (at) PlacedItem(std::forward<Item>(item));
-        ++m_items.size;
-        return *at;
-    }
-    // Moves every item of the strip to the end of the page, its top moved down by `down`. The
-    // strip keeps the items without their texts, whose references the page holds now.
-    void takeAll(QList<StripItem>& items, double down)
-    {
-        reserve(items.size());
-        PlacedItem* to = m_items.data() + m_items.size;
-        for (StripItem& placed : items) {
-            PlacedItem& item = placed.item;
-            item.rect.translate(0, down);
-            std::memcpy(static_cast<void*>(to++), static_cast<const void*>(&item), sizeof item);
-            item.text.data_ptr().d = nullptr;
-            item.font.family.data_ptr().d = nullptr;
-        }
-        m_items.size += items.size();
-        // The next strip's room, asked for while that strip is laid out.
-        const qsizetype ahead =
-            std::min(items.size(), m_items.constAllocatedCapacity() - m_items.size);
-        prefetch<true>(m_items.data() + m_items.size, std::size_t(ahead) * sizeof(PlacedItem));
-    }
-    // The page's list; the next page starts with room for `room` items.
-    QList<PlacedItem> take(qsizetype room)
-    {
-        QList<PlacedItem> page(std::exchange(m_items, {}));
-        reserve(room);
-        return page;
-    }
-
-private:
-    QArrayDataPointer<PlacedItem> m_items;
-};
 
 // Places strips on pages, breaking them at their cuts, and hands each page on once it is full.
 class Paginator
@@ -845,8 +945,10 @@ public:
         startPage();
     }
 
-    // Takes the strip's items; returns the strip, its items used.
+    // Takes the strip's items; returns the strip, its items used. A strip laid out onto the
+    // page being filled (pageItems()) stays there when it fits whole.
     Strip place(Strip strip);
+    PageItems& pageItems() { return m_items; }
     // The last page joins the finished ones.
     void finish() { m_done.append({m_items.take(0)}); }
     QList<ReportPage> takePages() { return std::exchange(m_done, {}); }
@@ -885,18 +987,18 @@ void Paginator::take(Strip& strip, QList<qsizetype>& byTop, double from, double 
 {
     if (byTop.isEmpty()) {
         const bool whole =
-            std::all_of(strip.items.cbegin(), strip.items.cend(), [&](const StripItem& placed) {
-                const double top = placed.item.rect.top();
+            std::all_of(strip.items.cbegin(), strip.items.cend(), [&](const PlacedItem& item) {
+                const double top = item.rect.top();
                 return top >= from - Epsilon && top < to - Epsilon;
             });
         // A strip put whole is not broken again: its items need not keep their places.
         if (whole)
-            m_items.takeAll(strip.items, atY - from);
+            m_items.takeAll(strip.items.own(), atY - from);
         else
             putItems(strip, from, to, atY);
         return;
     }
-    const auto topOf = [&strip](qsizetype index) { return strip.items.at(index).item.rect.top(); };
+    const auto topOf = [&strip](qsizetype index) { return strip.items.at(index).rect.top(); };
     const auto above = [&](qsizetype index, double y) { return topOf(index) < y; };
     const auto first = std::lower_bound(byTop.cbegin(), byTop.cend(), from - Epsilon, above);
     const auto last = std::lower_bound(first, byTop.cend(), to - Epsilon, above);
@@ -904,7 +1006,7 @@ void Paginator::take(Strip& strip, QList<qsizetype>& byTop, double from, double 
     QList<qsizetype> chosen(first, last);
     std::sort(chosen.begin(), chosen.end());
     for (qsizetype index : chosen)
-        m_items.append(std::move(strip.items[index].item)).rect.translate(0, atY - from);
+        m_items.append(std::move(strip.items[index])).rect.translate(0, atY - from);
 }
 
 // The strip's items by their tops, so that each page of a long strip finds its own items
@@ -916,7 +1018,7 @@ void Paginator::sortByTop(const Strip& strip, QList<qsizetype>& byTop)
     byTop.resize(strip.items.size());
     std::iota(byTop.begin(), byTop.end(), qsizetype(0));
     std::stable_sort(byTop.begin(), byTop.end(), [&strip](qsizetype a, qsizetype b) {
-        return strip.items.at(a).item.rect.top() < strip.items.at(b).item.rect.top();
+        return strip.items.at(a).rect.top() < strip.items.at(b).rect.top();
     });
 }
 
@@ -925,12 +1027,12 @@ template <typename StripType>
 void Paginator::putItems(StripType& strip, double from, double to, double atY)
 {
     for (auto& placed : strip.items) {
-        const double top = placed.item.rect.top();
+        const double top = placed.rect.top();
         if (top < from - Epsilon || top >= to - Epsilon)
             continue;
         // A taken item keeps its rectangle (moving leaves it): later breaks of the strip still
         // read it.
-        m_items.append(std::move(placed.item)).rect.translate(0, atY - from);
+        m_items.append(std::move(placed)).rect.translate(0, atY - from);
     }
 }
 
@@ -959,6 +1061,28 @@ void Paginator::startPage()
 
 Strip Paginator::place(Strip strip)
 {
+    if (strip.items.onPage()) {
+        // Where take() would put a strip that fits whole: its items moved down to the page's
+        // next free line, in their own order. Anything else goes off the page and on as any
+        // other strip.
+        const double height = strip.height;
+        const bool fits =
+            height > Epsilon && height <= m_bottom - m_y + Epsilon &&
+            std::all_of(strip.items.cbegin(), strip.items.cend(), [height](const PlacedItem& item) {
+                const double top = item.rect.top();
+                return top >= -Epsilon && top < height + 1 - Epsilon;
+            });
+        if (fits) {
+            for (PlacedItem& item : strip.items)
+                item.rect.translate(0, m_y);
+            m_items.prefetchRoom(strip.items.size());
+            strip.items.leaveOnPage();
+            m_y += height;
+            m_bodyEmpty = false;
+            return strip;
+        }
+        strip.items.takeOffPage();
+    }
     QList<qsizetype> byTop; // sorted once the strip is broken across pages
     double offset = 0;
     while (strip.height - offset > Epsilon) {
@@ -1075,10 +1199,12 @@ void ReportPager::place(const ReportData& data)
         if (table && at + 1 < count)
             prefetchTexts(table->row(rows.at(at + 1)));
         if (row < 0) {
-            layouter.recycle(state.paginator->place(layouter.band(body.detail, left, nullptr)));
+            layouter.recycle(state.paginator->place(
+                layouter.band(body.detail, left, nullptr, &state.paginator->pageItems())));
         } else {
             const RowContext current{body.dataset, row, nullptr};
-            layouter.recycle(state.paginator->place(layouter.band(body.detail, left, &current)));
+            layouter.recycle(state.paginator->place(
+                layouter.band(body.detail, left, &current, &state.paginator->pageItems())));
         }
         if (state.paginator->pagesStarted() != pages) {
             pages = state.paginator->pagesStarted();
