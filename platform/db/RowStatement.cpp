@@ -242,7 +242,6 @@ void RowStatement::prepareOnSqlite(const QString& sql, const QString& what)
 
 RowStatement::~RowStatement()
 {
-    releaseRoom();
     if (m_statement)
         sqlite3_finalize(m_statement);
 }
@@ -690,8 +689,73 @@ bool RowStatement::next(QVariantList& row, const QString& what, const QList<Text
     if (!step(what))
         return false;
     readCells(
-        [&](const Row::Cell* cells, int count) { appendValues(row, cells, count, textValues); });
+        [&](const Row::Cell* cells, int count) { m_values.write(row, cells, count, textValues); });
     return true;
+}
+
+bool RowStatement::next(CellRows& rows, const QString& what)
+{
+    if (!step(what))
+        return false;
+    readCells([&](const Row::Cell* cells, int count) { rows.append(cells, count); });
+    return true;
+}
+
+void RowStatement::CellRows::clear()
+{
+    m_cells.clear();
+    m_used = 0;
+    m_rows = 0;
+}
+
+// Each cell's bytes are copied behind those before; when the buffer grows, the cells already
+// kept are pointed into the new one.
+void RowStatement::CellRows::append(const Row::Cell* cells, int count)
+{
+    const auto bytesOf = [](const Row::Cell& cell) {
+        switch (cell.type) {
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT:
+            return qsizetype(sizeof(qint64));
+        case SQLITE_TEXT:
+            return cell.utf16 ? cell.size * qsizetype(sizeof(char16_t)) : cell.size;
+        case SQLITE_BLOB:
+            return cell.size;
+        default:
+            return qsizetype(0);
+        }
+    };
+    qsizetype needed = 0;
+    for (int c = 0; c < count; ++c)
+        needed += bytesOf(cells[c]);
+    if (!m_bytes || m_used + needed > m_capacity) {
+        const qsizetype capacity = std::max({m_used + needed, 2 * m_capacity, qsizetype(16384)});
+        std::unique_ptr<char[]> bytes(new char[size_t(capacity)]);
+        if (m_used > 0)
+            std::memcpy(bytes.get(), m_bytes.get(), size_t(m_used));
+        for (Row::Cell& cell : m_cells) {
+            if (cell.bytes)
+                cell.bytes = bytes.get() + (static_cast<const char*>(cell.bytes) - m_bytes.get());
+        }
+        m_bytes = std::move(bytes);
+        m_capacity = capacity;
+    }
+    m_columns = count;
+    ++m_rows;
+    for (int c = 0; c < count; ++c) {
+        Row::Cell cell = cells[c];
+        const qsizetype size = bytesOf(cell);
+        if (cell.type == SQLITE_NULL || !cell.bytes) {
+            cell.bytes = nullptr;
+        } else {
+            char* const at = m_bytes.get() + m_used;
+            if (size > 0)
+                std::memcpy(at, cell.bytes, size_t(size));
+            cell.bytes = at;
+            m_used += size;
+        }
+        m_cells.push_back(cell);
+    }
 }
 
 namespace {
@@ -699,7 +763,12 @@ namespace {
 constexpr qsizetype RoomUnits = 4096;
 } // namespace
 
-void RowStatement::takeRoom(qsizetype units)
+RowStatement::ValueWriter::~ValueWriter()
+{
+    releaseRoom();
+}
+
+void RowStatement::ValueWriter::takeRoom(qsizetype units)
 {
     releaseRoom();
     const qsizetype size = std::max(units, RoomUnits);
@@ -711,7 +780,7 @@ void RowStatement::takeRoom(qsizetype units)
     m_roomLeft = size;
 }
 
-void RowStatement::releaseRoom()
+void RowStatement::ValueWriter::releaseRoom()
 {
     if (m_room && !m_room->deref())
         QTypedArrayData<char16_t>::deallocate(m_room);
@@ -725,8 +794,8 @@ void RowStatement::releaseRoom()
 // atomic change for the row, where a string made and copied into its value would change the
 // count twice. Text that is not all ASCII is read by QString::fromUtf8 into a string of its
 // own, as next(QVariantList&) reads it.
-void RowStatement::appendValues(QVariantList& row, const Row::Cell* cells, int count,
-                                const QList<TextValue>& textValues)
+void RowStatement::ValueWriter::write(QVariantList& row, const Row::Cell* cells, int count,
+                                      const QList<TextValue>& textValues)
 {
     const auto reader = [&textValues](int column) {
         return column < textValues.size() ? textValues.at(column) : nullptr;

@@ -8,6 +8,7 @@
 #include <QVariantMap>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 class DatabaseConnection;
 struct sqlite3;
@@ -90,8 +91,8 @@ public:
         // buffer while it lives.
         QString text(const Stored& cell) const;
 
-    private:
-        friend class RowStatement;
+        // A value as it was read (CellRows, ValueWriter): SQLite's type code, numbers as their 8
+        // bytes.
         struct Cell
         {
             int type;
@@ -99,6 +100,9 @@ public:
             const void* bytes; // text: UTF-8, or UTF-16 when utf16
             bool utf16 = false;
         };
+
+    private:
+        friend class RowStatement;
         static Row fromCells(const Cell* cells, int count);
         // Appends one row's layout to `buffer`, where several rows may share one allocation.
         static void appendCells(QString& buffer, const Cell* cells, int count);
@@ -113,6 +117,70 @@ public:
         // storedRows() read share one buffer.
         QString m_data;
         quint32 m_offset = 0;
+    };
+
+    // A reader's own value of a text it reads its own way (a report's date fields), made from
+    // the text's UTF-16 characters.
+    using TextValue = QVariant (*)(QStringView text);
+
+    // Rows' cells as SQLite gave them, one row after another in one buffer (numbers as their 8
+    // bytes, text as its UTF-8, blobs as their bytes), for a reader that steps a statement on
+    // one thread and makes the values on another (ValueWriter). Cleared, it keeps its room.
+    // Not copyable.
+    class CellRows
+    {
+    public:
+        CellRows() = default;
+        CellRows(const CellRows&) = delete;
+        CellRows& operator=(const CellRows&) = delete;
+
+        int rowCount() const { return m_rows; }
+        int columnCount() const { return m_columns; }
+        // The row's columnCount() cells, valid until rows are added or cleared.
+        const Row::Cell* row(int index) const
+        {
+            return m_cells.data() + qsizetype(index) * m_columns;
+        }
+        void clear();
+
+    private:
+        friend class RowStatement;
+        void append(const Row::Cell* cells, int count);
+
+        std::vector<Row::Cell> m_cells; // the cells' bytes point into m_bytes
+        std::unique_ptr<char[]> m_bytes;
+        qsizetype m_used = 0;
+        qsizetype m_capacity = 0;
+        int m_columns = 0;
+        int m_rows = 0;
+    };
+
+    // Makes a row's values of its cells as next(QVariantList&, what, textValues) makes them: the
+    // texts of the rows it writes share allocations of a few thousand characters (a string
+    // keeps its allocation while it lives), and the text of a column given a TextValue (by
+    // column; missing or null: none) is read by it, without a QString between. `row` keeps its
+    // room. For one thread at a time; not copyable.
+    class ValueWriter
+    {
+    public:
+        ValueWriter() = default;
+        ~ValueWriter();
+        ValueWriter(const ValueWriter&) = delete;
+        ValueWriter& operator=(const ValueWriter&) = delete;
+
+        void write(QVariantList& row, const Row::Cell* cells, int count,
+                   const QList<TextValue>& textValues);
+
+    private:
+        // Room of at least `units` UTF-16 units for texts, in place of what is left.
+        void takeRoom(qsizetype units);
+        void releaseRoom();
+
+        // Where texts are written: an allocation the writer holds a count of while it writes
+        // there.
+        QTypedArrayData<char16_t>* m_room = nullptr;
+        char16_t* m_roomNext = nullptr;
+        qsizetype m_roomLeft = 0;
     };
 
     RowStatement(DatabaseConnection& connection, const QString& sql, const QString& what);
@@ -137,14 +205,12 @@ public:
     // As rows() and next(), a row kept as SQLite gave it.
     QList<Row> storedRows(const QString& what);
     bool next(Row& row, const QString& what);
-    // A reader's own value of a text it reads its own way (a report's date fields), made from
-    // the text's UTF-16 characters.
-    using TextValue = QVariant (*)(QStringView text);
-    // As next(QVariantList&), for readers that keep many rows: the texts of the rows read so
-    // share allocations of a few thousand characters (a string keeps its allocation while it
-    // lives), and the text of a column given a TextValue (by column; missing or null: none) is
-    // read by it, without a QString between. `row` keeps its room.
+    // As next(QVariantList&), for readers that keep many rows: the row made as
+    // ValueWriter::write() makes it, by a writer of the statement's own.
     bool next(QVariantList& row, const QString& what, const QList<TextValue>& textValues);
+    // Steps to the next row and appends its cells to `rows` (which must hold only this
+    // statement's rows); false (and the statement reset) after the last. Throws as next().
+    bool next(CellRows& rows, const QString& what);
     // Runs a statement that returns no rows; the number of rows it changed.
     int execute(const QString& what);
 
@@ -156,11 +222,6 @@ private:
     void prepareOnSqlite(const QString& sql, const QString& what);
     // Reads the current row's cells (SQLite's or the server's) and hands them to `use`.
     template <typename Use> void readCells(Use&& use);
-    void appendValues(QVariantList& row, const Row::Cell* cells, int count,
-                      const QList<TextValue>& textValues);
-    // Room of at least `units` UTF-16 units for texts, in place of what is left.
-    void takeRoom(qsizetype units);
-    void releaseRoom();
     void bindOne(int index, const QVariant& value);
     bool step(const QString& what);
     [[noreturn]] void fail(const QString& what);
@@ -169,11 +230,7 @@ private:
     sqlite3_stmt* m_statement = nullptr;
     std::unique_ptr<Server> m_server; // set on a server, where m_db and m_statement are null
     qsizetype m_lastReadUnits = 0;    // the size of the last storedRows() read's buffer
-    // Where appendValues() writes texts: an allocation the statement holds a count of while it
-    // writes there.
-    QTypedArrayData<char16_t>* m_room = nullptr;
-    char16_t* m_roomNext = nullptr;
-    qsizetype m_roomLeft = 0;
+    ValueWriter m_values;             // for next(QVariantList&, what, textValues)
 };
 
 // A row is a shared buffer and an offset: moved as bytes when a list of rows grows.

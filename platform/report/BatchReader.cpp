@@ -29,6 +29,9 @@ void BatchReader::pause()
     std::unique_lock guard(m_lock);
     m_allowed = false;
     m_changed.wait(guard, [this] { return !m_reading; });
+    // The thread is out of the fetcher and cannot go back in while the caller holds it back:
+    // the fetcher is the caller's to stop.
+    m_fetcher->hold();
 }
 
 std::optional<ReportData> BatchReader::next()
@@ -88,6 +91,8 @@ void BatchReader::read()
             m_spent.pop_front();
         }
         guard.unlock();
+        // The fetcher steps on ahead while this thread empties the spent batch.
+        m_fetcher->readAhead();
         if (spent)
             m_fetcher->recycle(std::move(*spent), m_rows);
         spent.reset();

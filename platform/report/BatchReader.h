@@ -16,8 +16,9 @@
 //
 // The thread reads only while the caller is inside next() or between resume() and pause(): the
 // fetcher's connection is used by no one else then, as SQLite's handle serves one thread at a
-// time. After pause() returns the thread touches nothing until the caller asks again, so the
-// caller may use the connection itself.
+// time. The thread lets the fetcher step its body ahead on a thread of its own while it reads
+// (ReportFetcher::readAhead()); pause() holds that one too. After pause() returns neither
+// touches anything until the caller asks again, so the caller may use the connection itself.
 //
 // The functions are for one thread: the caller's.
 class BatchReader
@@ -33,7 +34,8 @@ public:
 
     // Lets the thread read ahead until pause().
     void resume();
-    // Returns once the thread has stopped reading; the batches it read are kept for next().
+    // Returns once the thread, and the fetcher's stepping, have stopped; the batches and rows
+    // read are kept for next().
     void pause();
     // The next batch, as ReportFetcher::next() answers it, waiting for it (and resuming the
     // reading if paused). Throws, once, what the fetcher threw; after that and after the last

@@ -12,6 +12,11 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -39,6 +44,9 @@ public:
     // Rows read from now on may have the texts of these columns read as ReportData::add()
     // reads a date field's (ReportData::dateOfText), which add() then leaves as they are.
     virtual void readDates(const QList<int>& /*columns*/) {}
+    // ReportFetcher::readAhead() and hold(), for the rows that can be read ahead.
+    virtual void readAhead() {}
+    virtual void hold() {}
 };
 
 // Where the statements run.
@@ -48,8 +56,10 @@ public:
     virtual ~ReportSource() = default;
     // A statement run with its values; throws AppError when it fails.
     virtual std::unique_ptr<ReportRows> run(const QString& sql, const QVariantList& params) = 0;
-    // The same for the body's statement, read a batch at a time over a long while.
-    virtual std::unique_ptr<ReportRows> runLong(const QString& sql, const QVariantList& params)
+    // The same for the body's statement, read a batch at a time over a long while; `alone`
+    // when no other statement runs while it is read, so that its rows may be read ahead.
+    virtual std::unique_ptr<ReportRows> runLong(const QString& sql, const QVariantList& params,
+                                                bool /*alone*/)
     {
         return run(sql, params);
     }
@@ -110,6 +120,201 @@ private:
     bool m_haveFirst = false;
 };
 
+// The body's rows on SQLite, once allowed (readAhead()), stepped ahead on a thread of their
+// own, which only steps the statement and copies each row's cells as SQLite gives them into
+// chunks of rows; the reader (next()) makes the chunks' cells values. SQLite's handle serves one
+// thread at a time: the thread steps only between readAhead() and hold(), and while no other
+// statement runs on the handle, which is the caller's to see to. While held, next() steps on
+// the reader's own thread.
+//
+// A failing step ends the chunk: the reader is given the rows before it, then its error.
+class SteppedRows : public ReportRows
+{
+public:
+    // Rows per chunk: a chunk's hand-over is paid once for these.
+    static constexpr int ChunkRows = 256;
+    // Chunks stepped ahead of the reader at most: the thread steps several in a row rather than
+    // waiting for each one taken.
+    static constexpr std::size_t ChunksAhead = 4;
+
+    SteppedRows(sqlite3* handle, const QString& sql, const QVariantList& params)
+        : m_handle(handle), m_statement(handle, sql, Reading)
+    {
+        m_statement.bind(params);
+        m_columns = m_statement.columnNames();
+    }
+    ~SteppedRows() override
+    {
+        {
+            const std::lock_guard guard(m_lock);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    SteppedRows(const SteppedRows&) = delete;
+    SteppedRows& operator=(const SteppedRows&) = delete;
+
+    QStringList columnNames() const override { return m_columns; }
+
+    bool next(QVariantList& values) override
+    {
+        while (!m_chunk || m_at == m_chunk->rows.rowCount()) {
+            if (m_chunk && m_chunk->error)
+                std::rethrow_exception(m_chunk->error);
+            if (m_chunk && m_chunk->last)
+                return false;
+            takeChunk();
+        }
+        m_values.write(values, m_chunk->rows.row(m_at++), m_chunk->rows.columnCount(),
+                       m_textValues);
+        return true;
+    }
+
+    void readDates(const QList<int>& columns) override
+    {
+        m_textValues.clear();
+        for (const int column : columns) {
+            if (column >= m_textValues.size())
+                m_textValues.resize(column + 1);
+            m_textValues[column] = &ReportData::dateOfText;
+        }
+    }
+
+    void readAhead() override
+    {
+        {
+            const std::lock_guard guard(m_lock);
+            if (m_allowed || m_ended)
+                return;
+            m_allowed = true;
+            if (!m_thread.joinable())
+                m_thread = std::thread([this] { stepAhead(); });
+        }
+        m_wake.notify_all();
+    }
+
+    void hold() override
+    {
+        std::unique_lock guard(m_lock);
+        m_allowed = false;
+        m_changed.wait(guard, [this] { return !m_stepping; });
+    }
+
+private:
+    struct Chunk
+    {
+        RowStatement::CellRows rows;
+        std::exception_ptr error; // after the rows
+        bool last = false;        // no rows after these
+    };
+
+    // Steps up to a chunk's rows into `chunk`. The connection's mutex is taken once for the
+    // chunk: SQLite takes it again for every step and every value read, each time at the cost
+    // of a recursive lock rather than an atomic one.
+    void fill(Chunk& chunk)
+    {
+        chunk.rows.clear();
+        chunk.error = nullptr;
+        chunk.last = false;
+        sqlite3_mutex* const mutex = sqlite3_db_mutex(m_handle);
+        sqlite3_mutex_enter(mutex);
+        const auto leave = qScopeGuard([mutex] { sqlite3_mutex_leave(mutex); });
+        try {
+            while (chunk.rows.rowCount() < ChunkRows) {
+                if (!m_statement.next(chunk.rows, Reading)) {
+                    chunk.last = true;
+                    break;
+                }
+            }
+        } catch (...) {
+            chunk.error = std::current_exception();
+            chunk.last = true;
+        }
+    }
+
+    // The thread's loop: a chunk at a time while allowed and not too far ahead.
+    void stepAhead()
+    {
+        std::unique_lock guard(m_lock);
+        for (;;) {
+            m_wake.wait(guard, [this] {
+                return m_stop ||
+                       (m_allowed && !m_stepping && !m_ended && m_ready.size() < ChunksAhead);
+            });
+            if (m_stop)
+                return;
+            std::unique_ptr<Chunk> chunk = spareChunk();
+            m_stepping = true;
+            guard.unlock();
+            fill(*chunk);
+            guard.lock();
+            m_stepping = false;
+            m_ended = chunk->last;
+            m_ready.push_back(std::move(chunk));
+            m_changed.notify_all();
+        }
+    }
+
+    // The next chunk in m_chunk, the one before kept for its room; stepped here when the thread
+    // is held and has none ready.
+    void takeChunk()
+    {
+        std::unique_lock guard(m_lock);
+        if (m_chunk)
+            m_spare.push_back(std::move(m_chunk));
+        m_changed.wait(guard, [this] { return !m_ready.empty() || (!m_allowed && !m_stepping); });
+        if (m_ready.empty()) {
+            std::unique_ptr<Chunk> chunk = spareChunk();
+            m_stepping = true;
+            guard.unlock();
+            fill(*chunk);
+            guard.lock();
+            m_stepping = false;
+            m_ended = chunk->last;
+            m_chunk = std::move(chunk);
+        } else {
+            m_chunk = std::move(m_ready.front());
+            m_ready.pop_front();
+            // Woken once half the chunks are taken, the thread steps several in a row.
+            if (m_ready.size() <= ChunksAhead / 2)
+                m_wake.notify_all();
+        }
+        m_at = 0;
+    }
+
+    std::unique_ptr<Chunk> spareChunk()
+    {
+        if (m_spare.empty())
+            return std::make_unique<Chunk>();
+        std::unique_ptr<Chunk> chunk = std::move(m_spare.back());
+        m_spare.pop_back();
+        return chunk;
+    }
+
+    sqlite3* m_handle;
+    RowStatement m_statement; // used by one thread at a time: whichever is m_stepping
+    QStringList m_columns;
+
+    // The reader's.
+    RowStatement::ValueWriter m_values;
+    QList<RowStatement::TextValue> m_textValues; // by column
+    std::unique_ptr<Chunk> m_chunk;              // the chunk being read
+    int m_at = 0;                                // its next row
+
+    std::mutex m_lock;
+    std::condition_variable m_wake;    // the thread waits here for room or leave to step
+    std::condition_variable m_changed; // the reader waits here for a chunk or the thread to stop
+    std::deque<std::unique_ptr<Chunk>> m_ready;
+    std::vector<std::unique_ptr<Chunk>> m_spare;
+    bool m_allowed = false;  // the thread may step
+    bool m_stepping = false; // a thread is inside the statement
+    bool m_ended = false;    // the last chunk is stepped
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
 int collectTable(void* tables, int action, const char* table, const char*, const char* database,
                  const char*)
 {
@@ -146,6 +351,13 @@ public:
     std::unique_ptr<ReportRows> run(const QString& sql, const QVariantList& params) override
     {
         return std::make_unique<StatementRows>(m_handle, sql, params);
+    }
+    std::unique_ptr<ReportRows> runLong(const QString& sql, const QVariantList& params,
+                                        bool alone) override
+    {
+        if (alone)
+            return std::make_unique<SteppedRows>(m_handle, sql, params);
+        return run(sql, params);
     }
     // SQLite reads many a damaged page without a word (a row left out, a row of blanks, a list
     // that stops early), where the table check finds it: the report checks first.
@@ -263,7 +475,8 @@ public:
         return std::make_unique<StatementRows>(m_connection.get(), sql, params);
     }
 
-    std::unique_ptr<ReportRows> runLong(const QString& sql, const QVariantList& params) override
+    std::unique_ptr<ReportRows> runLong(const QString& sql, const QVariantList& params,
+                                        bool /*alone*/) override
     {
         const QString name = QStringLiteral("report_rows_%1").arg(++m_cursors);
         RowStatement declare(m_connection.get(),
@@ -388,7 +601,13 @@ ReportFetcher::ReportFetcher(const QSqlDatabase& database, const QList<DatasetDe
                          [&](const DatasetDefinition& d) { return d.name == m_body; });
         if (body == m_datasets.cend())
             throw AppError(QStringLiteral("The report has no dataset \"%1\".").arg(m_body));
-        m_bodyStatement = m_source->runLong(body->sql, body->params);
+        // Read ahead only when nothing else is read per batch: no detail under the body, no
+        // lookup of its own.
+        const bool alone =
+            body->lookups.isEmpty() &&
+            std::none_of(m_datasets.cbegin(), m_datasets.cend(),
+                         [&](const DatasetDefinition& d) { return d.master == m_body; });
+        m_bodyStatement = m_source->runLong(body->sql, body->params, alone);
         m_bodyFields = m_bodyStatement->columnNames();
     }
 }
@@ -426,6 +645,18 @@ std::optional<ReportData> ReportFetcher::next(int count)
     ReportData data = m_fixed;
     addWithDetails(data, body, std::move(rows));
     return data;
+}
+
+void ReportFetcher::readAhead()
+{
+    if (m_bodyStatement)
+        m_bodyStatement->readAhead();
+}
+
+void ReportFetcher::hold()
+{
+    if (m_bodyStatement)
+        m_bodyStatement->hold();
 }
 
 void ReportFetcher::recycle(ReportData spent, qsizetype keepRows)

@@ -25,6 +25,8 @@ class ReportSource;
 // the caller's connection stays free between batches. Server values read as SQLite's do:
 // integers (and whole sums) as qlonglong, other numbers as double, logicals as 0/1.
 //
+// The functions are for one thread at a time.
+//
 // The body's dataset is read in batches of rows; each batch comes with the rows of the details
 // under it (one ordered statement per detail and batch, split by master key) and the lookups its
 // rows name (read by key). Every other dataset, and its details, is read in full once, first.
@@ -45,6 +47,16 @@ public:
     // the first call always answers, even for no rows or no body dataset; later calls give
     // nothing once the rows are used up. Throws as the constructor.
     std::optional<ReportData> next(int count);
+    // Lets the body's rows be stepped ahead of next() on a thread of the fetcher's own, until
+    // hold(). Only a SQLite body that needs nothing else from the connection while it is read
+    // (no detail under it, no lookup) is read so; for any other, and on a server, these do
+    // nothing. The caller must see that nothing else uses the connection from readAhead()
+    // until hold() returns (SQLite's handle serves one thread at a time); next() may be called
+    // either way, and steps itself while held. A failing step reaches next() after the rows
+    // before it, as it would without the thread.
+    void readAhead();
+    // Returns once the thread has stopped stepping; it steps again at readAhead().
+    void hold();
     // Takes back a batch next() gave once it is done with: the room of its body rows (of at
     // most `keepRows` rows in all kept) serves the rows of the batches after it, rather than
     // being freed and allocated anew.
@@ -65,8 +77,8 @@ private:
     std::unique_ptr<ReportSource> m_source;
     QList<DatasetDefinition> m_datasets;
     QString m_body;
-    ReportData m_fixed;                            // the datasets read in full
-    std::unique_ptr<ReportRows> m_bodyStatement;   // null once read to the end
+    ReportData m_fixed;                          // the datasets read in full
+    std::unique_ptr<ReportRows> m_bodyStatement; // null once read to the end
     QStringList m_bodyFields;
     QList<QVariantList> m_spareRows;  // emptied rows of spent batches
     QList<QVariantList> m_spareTable; // an emptied list of a spent batch's rows

@@ -16,6 +16,7 @@
 #include "report/ReportTextDump.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QPrinter>
@@ -26,7 +27,9 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include <atomic>
 #include <cstdio>
+#include <sqlite3.h>
 
 // The engine end to end: statements on a small SQLite database, the layout, and the output
 // through a recording service, a PDF file and a printer writing PDF.
@@ -345,6 +348,10 @@ private Q_SLOTS:
         QTest::newRow("fails in the first batch") << 16 << 5 << 0;
         QTest::newRow("fails later, one ahead") << 1 << 700 << 640;
         QTest::newRow("fails later, many ahead") << 16 << 700 << 640;
+        // Where the rows stepped ahead are handed over in hundreds: a failing row that starts
+        // such a hand-over, or ends the rows.
+        QTest::newRow("fails after a round number of rows") << 16 << 257 << 256;
+        QTest::newRow("fails at the last row") << 4 << 1100 << 1088;
     }
 
     void readerHandsOnBatchesAndItsError()
@@ -385,6 +392,94 @@ private Q_SLOTS:
         if (failingRow != 0)
             QVERIFY2(error.contains("integer overflow"), qPrintable(error));
         QVERIFY(!answersAfterwards);
+    }
+
+    // The body's rows are stepped ahead on a thread of their own: pause() stops that one too,
+    // so the caller may use the connection (SQLite's handle serves one thread at a time) and
+    // nothing is stepped until it asks again; the rows still come whole and in order.
+    void pauseHoldsTheRowsSteppedAhead()
+    {
+        const ManyMachines many(m_dir, "held");
+        QSqlDatabase db = many.db();
+        static std::atomic<int> stepped{0};
+        stepped = 0;
+        const auto count = [](sqlite3_context* context, int, sqlite3_value** values) {
+            ++stepped;
+            sqlite3_result_value(context, values[0]);
+        };
+        QCOMPARE(sqlite3_create_function_v2(DatabaseConnection::handleOf(db), "stepped", 1,
+                                            SQLITE_UTF8, nullptr, count, nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        constexpr int Rows = 20000;
+        const auto numbers = DatasetDefinition::query(
+            "Numbers", QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 "
+                                      "from n where i < %1) select stepped(i) as Number from n")
+                           .arg(Rows));
+        QList<qlonglong> read;
+        const auto take = [&read](const ReportData& batch) {
+            const DataTable& table = batch.table("Numbers");
+            for (int row = 0; row < table.rowCount(); ++row)
+                read.append(table.row(row).at(0).toLongLong());
+        };
+        {
+            BatchReader reader(std::make_unique<ReportFetcher>(db, QList{numbers}, "Numbers"), 64,
+                               2);
+            for (int round = 0; round < 30; ++round) {
+                take(*reader.next());
+                if (round % 3 == 0)
+                    reader.resume();
+                reader.pause();
+                const int before = stepped;
+                exec(db, QStringLiteral("insert into VendorRows values (%1, 'Paused')")
+                             .arg(20000 + round));
+                QSqlQuery vendors(db);
+                QVERIFY(vendors.exec("select count(*) from VendorRows") && vendors.next());
+                QTest::qSleep(5);
+                QCOMPARE(stepped.load(), before);
+            }
+            while (const std::optional<ReportData> batch = reader.next())
+                take(*batch);
+        }
+        QCOMPARE(read.size(), Rows);
+        for (int i = 0; i < Rows; ++i)
+            QCOMPARE(read.at(i), qlonglong(i + 1));
+        QCOMPARE(stepped.load(), Rows);
+    }
+
+    // A reader given up part-way (a preview closed on its first page) stops its threads and
+    // leaves none behind, wherever the reading is.
+    void readerGivenUpPartWayLeavesNoThread_data()
+    {
+        QTest::addColumn<int>("batches");
+        QTest::addColumn<bool>("resumed");
+        QTest::newRow("none read") << 0 << false;
+        QTest::newRow("reading ahead") << 0 << true;
+        QTest::newRow("one read") << 1 << false;
+        QTest::newRow("some read, reading ahead") << 5 << true;
+    }
+
+    void readerGivenUpPartWayLeavesNoThread()
+    {
+        QFETCH(int, batches);
+        QFETCH(bool, resumed);
+        const auto threads = [] { return QDir("/proc/self/task").count(); };
+        const ManyMachines many(m_dir, QStringLiteral("given up %1").arg(QTest::currentDataTag()));
+        QSqlDatabase db = many.db();
+        const auto machines = DatasetDefinition::query(
+            "Machines",
+            "select ID, Name from Computers, (select 1 union all select 2) order by ID");
+        const qsizetype before = threads();
+        {
+            BatchReader reader(std::make_unique<ReportFetcher>(db, QList{machines}, "Machines"), 64,
+                               4);
+            for (int i = 0; i < batches; ++i)
+                QVERIFY(reader.next());
+            if (resumed)
+                reader.resume();
+        }
+        QCOMPARE(threads(), before);
+        // Nothing of the reading is left on the connection: it is the caller's again.
+        exec(db, "insert into VendorRows values (30000, 'After')");
     }
 
     // The file cut short while a report reads it: an error, never a crash (read through a memory
