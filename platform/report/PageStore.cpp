@@ -15,40 +15,32 @@
 
 namespace {
 // Pages are stored as plain bytes for this process alone, values copied as they lie in memory
-// (a stream device would cost more than the compression). A page uses a handful of fonts and
-// styles and a few dozen distinct lengths: each is written once and the items name them by
-// number, so an item is a few bytes besides its text, and the compressor, which costs by the
-// byte, has a third of what the items would take written out whole.
+// (a stream device would cost more than the compression). A page uses a handful of styles and
+// a few dozen distinct lengths: each is written once and the items name them by number, so an
+// item is a few bytes besides its text, and the compressor, which costs by the byte, has a
+// third of what the items would take written out whole.
 //
-// A page: the width of its numbers (1, 2 or 4 bytes), its fonts, its styles, its lengths, then
-// its items, each its style, the numbers of its rectangle's four lengths and its text.
+// A page: the width of its numbers (1, 2 or 4 bytes), its styles, its lengths, then its items,
+// each its style, the numbers of its rectangle's four lengths and its text.
 
-// Everything of an item but its place and text. Compared byte by byte: it is cleared before
-// its fields are set, so equal styles compare equal (a style that differs only in a colour's
-// unused bytes is written twice, which costs a few bytes only).
+// Everything of an item but its place and text. Its PlacedStyle is kept as long as the program
+// runs, so its address stands for it. Compared byte by byte: it is cleared before its fields
+// are set, so equal styles compare equal.
 struct ItemStyle
 {
+    const PlacedStyle* style;
     quint8 kind;
-    quint16 font;
-    quint8 align;
-    QColor color;
-    QColor fill;
-    double lineWidth;
     bool checked;
     qint8 variable;
 };
 static_assert(std::is_trivially_copyable_v<ItemStyle>);
 
-ItemStyle styleOf(const PlacedItem& item, quint16 font)
+ItemStyle styleOf(const PlacedItem& item)
 {
     ItemStyle style;
     std::memset(static_cast<void*>(&style), 0, sizeof style);
+    style.style = item.style;
     style.kind = quint8(item.kind);
-    style.font = font;
-    style.align = quint8(item.align);
-    style.color = item.color;
-    style.fill = item.fill;
-    style.lineWidth = item.lineWidth;
     style.checked = item.checked;
     style.variable = qint8(item.variable ? int(*item.variable) : -1);
     return style;
@@ -57,15 +49,6 @@ ItemStyle styleOf(const PlacedItem& item, quint16 font)
 bool sameStyle(const ItemStyle& a, const ItemStyle& b)
 {
     return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
-// Fonts are shared with the elements they come from: where the family's text lives mostly
-// settles it.
-bool sameFont(const ReportFont& a, const ReportFont& b)
-{
-    return a.pointSize == b.pointSize && a.bold == b.bold && a.italic == b.italic &&
-           a.underline == b.underline &&
-           (a.family.constData() == b.family.constData() || a.family == b.family);
 }
 
 // A text's bytes: Latin-1 takes a byte a character, anything else two.
@@ -276,11 +259,9 @@ public:
     QByteArray pack(const ReportPage& page);
 
 private:
-    quint16 fontIndex(const ReportFont& font);
     quint32 styleIndex(const ItemStyle& style);
 
     NumberTable m_numbers;
-    std::vector<ReportFont> m_fonts;
     std::vector<ItemStyle> m_styles;
     std::size_t m_lastStyle = 0;
     // Per item: its style, its rectangle's four lengths and whether its text is Latin-1.
@@ -292,16 +273,6 @@ private:
     };
     std::vector<Packed> m_items;
 };
-
-quint16 PagePacker::fontIndex(const ReportFont& font)
-{
-    for (std::size_t i = 0; i < m_fonts.size(); ++i) {
-        if (sameFont(m_fonts[i], font))
-            return quint16(i);
-    }
-    m_fonts.push_back(font);
-    return quint16(m_fonts.size() - 1);
-}
 
 // Items mostly come in runs of one style, or by turns of a few: the last one is tried first.
 quint32 PagePacker::styleIndex(const ItemStyle& style)
@@ -322,14 +293,13 @@ quint32 PagePacker::styleIndex(const ItemStyle& style)
 QByteArray PagePacker::pack(const ReportPage& page)
 {
     m_numbers.clear();
-    m_fonts.clear();
     m_styles.clear();
     m_items.clear();
     m_items.reserve(std::size_t(page.items.size()));
     qsizetype textSize = 0;
     for (const PlacedItem& item : page.items) {
         Packed packed;
-        packed.style = styleIndex(styleOf(item, fontIndex(item.font)));
+        packed.style = styleIndex(styleOf(item));
         packed.rect[0] = m_numbers.indexOf(item.rect.x());
         packed.rect[1] = m_numbers.indexOf(item.rect.y());
         packed.rect[2] = m_numbers.indexOf(item.rect.width());
@@ -339,25 +309,12 @@ QByteArray PagePacker::pack(const ReportPage& page)
     }
     const std::vector<double>& numbers = m_numbers.values();
     const int width = indexWidth(std::max(m_styles.size(), numbers.size()));
-    qsizetype size = 1 + 4 * MaxCountBytes + qsizetype(numbers.size() * sizeof(double)) +
-                     qsizetype(m_styles.size() * sizeof(ItemStyle)) + textSize +
-                     page.items.size() * 5 * width;
-    for (const ReportFont& font : m_fonts)
-        size += MaxCountBytes + font.family.size() * qsizetype(sizeof(QChar)) +
-                qsizetype(sizeof font.pointSize) + 3;
+    const qsizetype size = 1 + 3 * MaxCountBytes + qsizetype(numbers.size() * sizeof(double)) +
+                           qsizetype(m_styles.size() * sizeof(ItemStyle)) + textSize +
+                           page.items.size() * 5 * width;
 
     PageWriter out(size);
     out.put(quint8(width));
-    out.putCount(quint32(m_fonts.size()));
-    for (const ReportFont& font : m_fonts) {
-        bool latin1 = true;
-        textBytes(font.family, latin1);
-        out.putText(font.family, latin1);
-        out.put(font.pointSize);
-        out.put(font.bold);
-        out.put(font.italic);
-        out.put(font.underline);
-    }
     out.putCount(quint32(m_styles.size()));
     for (const ItemStyle& style : m_styles)
         out.put(style);
@@ -438,14 +395,6 @@ ReportPage unpackedPage(const char* bytes)
     PageReader in(bytes);
     quint8 width = 0;
     in.get(width);
-    QList<ReportFont> fonts(in.count());
-    for (ReportFont& font : fonts) {
-        in.getText(font.family);
-        in.get(font.pointSize);
-        in.get(font.bold);
-        in.get(font.italic);
-        in.get(font.underline);
-    }
     QList<ItemStyle> styles(in.count());
     for (ItemStyle& style : styles)
         in.get(style);
@@ -464,12 +413,8 @@ ReportPage unpackedPage(const char* bytes)
         const double h = numbers.at(in.index(width));
         item.rect = QRectF(x, y, w, h);
         in.getText(item.text);
+        item.style = style.style;
         item.kind = PlacedItem::Kind(style.kind);
-        item.font = fonts.at(style.font);
-        item.align = ReportAlign(style.align);
-        item.color = style.color;
-        item.fill = style.fill;
-        item.lineWidth = style.lineWidth;
         item.checked = style.checked;
         if (style.variable >= 0)
             item.variable = SystemVariable(style.variable);

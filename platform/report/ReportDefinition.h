@@ -49,7 +49,7 @@ enum class ElementKind
     SubReport       // a child report over a dataset, flowing below in the same job
 };
 
-enum class SystemVariable
+enum class SystemVariable : quint8
 {
     PrintDateTime,    // the date and time of printing, the date as the date boxes show it
     PageNumberOfCount // "Page N of M"

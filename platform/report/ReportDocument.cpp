@@ -3,6 +3,59 @@
 #include "ReportLayout.h"
 #include "core/AppError.h"
 
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <type_traits>
+
+namespace {
+// Lengths and colours compare as they are stored, so that a kept style is the very one asked
+// for: -0 and 0, or two forms of one colour, stay apart. A colour is its form and five 16-bit
+// values; the two bytes after them are padding.
+static_assert(std::is_trivially_copyable_v<QColor> && sizeof(QColor) == 16);
+constexpr std::size_t ColourBytes = sizeof(int) + 5 * sizeof(quint16);
+
+bool sameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+bool sameColour(const QColor& a, const QColor& b)
+{
+    return std::memcmp(static_cast<const void*>(&a), static_cast<const void*>(&b), ColourBytes) ==
+           0;
+}
+
+bool sameStyle(const PlacedStyle& a, const PlacedStyle& b)
+{
+    return a.font.family == b.font.family && sameBits(a.font.pointSize, b.font.pointSize) &&
+           a.font.bold == b.font.bold && a.font.italic == b.font.italic &&
+           a.font.underline == b.font.underline && a.align == b.align &&
+           sameColour(a.color, b.color) && sameColour(a.fill, b.fill) &&
+           sameBits(a.lineWidth, b.lineWidth);
+}
+} // namespace
+
+const PlacedStyle* PlacedStyle::of(const PlacedStyle& style)
+{
+    // Never freed: items anywhere may point at them. Styles come from report descriptions, so
+    // there are few; a style is asked for once per element and run, not per item.
+    static std::mutex lock;
+    static std::deque<PlacedStyle> kept;
+    const std::lock_guard guard(lock);
+    for (const PlacedStyle& known : kept) {
+        if (sameStyle(known, style))
+            return &known;
+    }
+    return &kept.emplace_back(style);
+}
+
+const PlacedStyle* PlacedStyle::standard()
+{
+    static const PlacedStyle* const standard = of(PlacedStyle());
+    return standard;
+}
+
 PageSource::~PageSource() = default;
 
 namespace {

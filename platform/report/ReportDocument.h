@@ -12,9 +12,29 @@
 
 // The layout's result: pages of placed items in millimetres from the paper's top-left corner,
 // ready to paint on any device or to dump as text.
+
+// How an item is drawn besides its place, text and tick. Items share their style: each style
+// is kept once, for as long as the program runs (of()), so an item refers to it without
+// counting a reference, and copying or freeing an item costs no more than its text. A report
+// uses a handful of styles.
+struct PlacedStyle
+{
+    ReportFont font;
+    ReportAlign align = ReportAlign::Left;
+    QColor color = Qt::black;
+    QColor fill;
+    double lineWidth = 0.25;
+
+    // The kept style with exactly the parts of `style` (lengths and colours compared as they
+    // are stored): the same for equal styles. For any thread.
+    static const PlacedStyle* of(const PlacedStyle& style);
+    // The kept default style.
+    static const PlacedStyle* standard();
+};
+
 struct PlacedItem
 {
-    enum class Kind
+    enum class Kind : quint8
     {
         Text,     // one line of text, already broken to fit its width
         Rule,     // a horizontal line through the middle of the rectangle
@@ -23,14 +43,10 @@ struct PlacedItem
         Image     // the picture at `text` (a file or resource path), stretched to the rectangle
     };
 
-    Kind kind = Kind::Text;
     QRectF rect;
     QString text;
-    ReportFont font;
-    ReportAlign align = ReportAlign::Left;
-    QColor color = Qt::black;
-    QColor fill;
-    double lineWidth = 0.25;
+    const PlacedStyle* style = PlacedStyle::standard(); // a kept style (PlacedStyle::of())
+    Kind kind = Kind::Text;
     bool checked = false;
     // A system variable's text, filled in when the page is handed out (the page count is known
     // only once every page is laid out).

@@ -82,7 +82,6 @@ public:
             item.rect.translate(0, down);
             std::memcpy(static_cast<void*>(to++), static_cast<const void*>(&item), sizeof item);
             item.text.data_ptr().d = nullptr;
-            item.font.family.data_ptr().d = nullptr;
         }
         m_items.size += items.size();
         prefetchRoom(items.size());
@@ -617,11 +616,13 @@ PlacedItem& Layouter::item(PlacedItem::Kind kind, const ReportElement& element,
         PlacedItem& placed = plan.prototype.emplace();
         placed.kind = kind;
         placed.rect = QRectF(0, 0, element.rect.width(), element.rect.height());
-        placed.font = element.font;
-        placed.align = element.align;
-        placed.color = element.color;
-        placed.fill = element.fill;
-        placed.lineWidth = element.lineWidth;
+        PlacedStyle style;
+        style.font = element.font;
+        style.align = element.align;
+        style.color = element.color;
+        style.fill = element.fill;
+        style.lineWidth = element.lineWidth;
+        placed.style = PlacedStyle::of(style);
         if (element.kind == ElementKind::Label)
             placed.text =
                 LineBreaker::fit(element.text, element.rect.width(), element.font, m_measurer);
@@ -1261,7 +1262,7 @@ void fillVariables(ReportPage& page, int number, int count, const TextMeasurer& 
     for (PlacedItem& item : page.items) {
         if (item.variable)
             item.text = LineBreaker::fit(variableText(*item.variable, number, count, context),
-                                         item.rect.width(), item.font, measurer);
+                                         item.rect.width(), item.style->font, measurer);
         item.variable.reset();
     }
 }

@@ -37,8 +37,8 @@ private:
     }
     QPen pen(const PlacedItem& item) const
     {
-        QPen pen(item.color);
-        pen.setWidthF(item.lineWidth * m_scaleY);
+        QPen pen(item.style->color);
+        pen.setWidthF(item.style->lineWidth * m_scaleY);
         pen.setCapStyle(Qt::FlatCap);
         pen.setJoinStyle(Qt::MiterJoin);
         return pen;
@@ -67,11 +67,12 @@ void PagePainter::paint(const PlacedItem& item)
     case PlacedItem::Kind::Text: {
         if (item.text.isEmpty())
             return;
-        m_painter.setFont(FontTextMeasurer::qfont(item.font));
-        m_painter.setPen(item.color);
-        const Qt::Alignment horizontal = item.align == ReportAlign::Right    ? Qt::AlignRight
-                                         : item.align == ReportAlign::Center ? Qt::AlignHCenter
-                                                                             : Qt::AlignLeft;
+        m_painter.setFont(FontTextMeasurer::qfont(item.style->font));
+        m_painter.setPen(item.style->color);
+        const ReportAlign align = item.style->align;
+        const Qt::Alignment horizontal = align == ReportAlign::Right    ? Qt::AlignRight
+                                         : align == ReportAlign::Center ? Qt::AlignHCenter
+                                                                        : Qt::AlignLeft;
         // Lines were measured and cut to fit by the layout; clipping here would only cost
         // the last letter to a rounding difference between devices.
         m_painter.drawText(rect,
@@ -87,7 +88,8 @@ void PagePainter::paint(const PlacedItem& item)
     }
     case PlacedItem::Kind::Frame:
         m_painter.setPen(pen(item));
-        m_painter.setBrush(item.fill.isValid() ? QBrush(item.fill) : QBrush(Qt::NoBrush));
+        m_painter.setBrush(item.style->fill.isValid() ? QBrush(item.style->fill)
+                                                      : QBrush(Qt::NoBrush));
         m_painter.drawRect(rect);
         m_painter.setBrush(Qt::NoBrush);
         return;
@@ -107,9 +109,9 @@ void PagePainter::paintCheckBox(const PlacedItem& item)
 {
     const double side = std::min(item.rect.width(), item.rect.height());
     double left = item.rect.left();
-    if (item.align == ReportAlign::Right)
+    if (item.style->align == ReportAlign::Right)
         left = item.rect.right() - side;
-    else if (item.align == ReportAlign::Center)
+    else if (item.style->align == ReportAlign::Center)
         left = item.rect.center().x() - side / 2;
     const QRectF box = toDevice(QRectF(left, item.rect.center().y() - side / 2, side, side));
     m_painter.setPen(pen(item));

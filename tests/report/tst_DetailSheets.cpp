@@ -432,7 +432,7 @@ private Q_SLOTS:
                 if (item.kind != PlacedItem::Kind::Text)
                     continue;
                 all += item.text;
-                QVERIFY2(measurer.width(item.text, item.font) <= item.rect.width() + 1e-6,
+                QVERIFY2(measurer.width(item.text, item.style->font) <= item.rect.width() + 1e-6,
                          qPrintable(item.text));
                 QVERIFY2(item.rect.right() <= 215.9 - 6.35 + 1e-6, qPrintable(item.text));
             }

@@ -17,6 +17,7 @@
 // Letter paper with 6.35 mm margins leaves a body 203.2 mm wide from 6.35 to 273.05 mm down.
 
 Q_DECLARE_METATYPE(ReportFont)
+Q_DECLARE_METATYPE(PlacedStyle)
 
 namespace {
 constexpr double Margin = 6.35;
@@ -688,7 +689,9 @@ private Q_SLOTS:
         const auto text = [](const QString& value, const ReportFont& font, double top) {
             PlacedItem item;
             item.text = value;
-            item.font = font;
+            PlacedStyle style;
+            style.font = font;
+            item.style = PlacedStyle::of(style);
             item.rect = QRectF(6.35, top, 40.125, 4.5);
             return item;
         };
@@ -698,17 +701,24 @@ private Q_SLOTS:
         PlacedItem rule;
         rule.kind = PlacedItem::Kind::Rule;
         rule.rect = QRectF(0, 30, 203.2, 1);
-        rule.color = QColor(10, 20, 30);
-        rule.lineWidth = 0.8;
+        PlacedStyle ruled;
+        ruled.color = QColor(10, 20, 30);
+        ruled.lineWidth = 0.8;
+        rule.style = PlacedStyle::of(ruled);
         PlacedItem frame = rule;
         frame.kind = PlacedItem::Kind::Frame;
-        frame.fill = QColor(Qt::lightGray);
+        PlacedStyle filled = ruled;
+        filled.fill = QColor(Qt::lightGray);
+        frame.style = PlacedStyle::of(filled);
         PlacedItem box = rule;
         box.kind = PlacedItem::Kind::CheckBox;
         box.checked = true;
         PlacedItem pages = text(QString(), ReportFont().sized(8), 270);
         pages.variable = SystemVariable::PageNumberOfCount;
-        pages.align = ReportAlign::Right;
+        PlacedStyle right;
+        right.font = ReportFont().sized(8);
+        right.align = ReportAlign::Right;
+        pages.style = PlacedStyle::of(right);
         first.items += {rule, frame, box, pages};
         ReportPage second;
         second.items = {text("only", plain.withItalic().withUnderline(), 50)};
@@ -741,15 +751,58 @@ private Q_SLOTS:
                 QCOMPARE(got.kind, want.kind);
                 QCOMPARE(got.rect, want.rect);
                 QCOMPARE(got.text, want.text);
-                QVERIFY(got.font == want.font);
-                QCOMPARE(got.align, want.align);
-                QCOMPARE(got.color, want.color);
-                QCOMPARE(got.fill, want.fill);
-                QCOMPARE(got.lineWidth, want.lineWidth);
+                QCOMPARE(got.style, want.style);
                 QCOMPARE(got.checked, want.checked);
                 QCOMPARE(got.variable, want.variable);
             }
         }
+    }
+
+    // Items share kept styles: equal styles are one, and a style differing in any part, even
+    // only in how a length or colour is stored, is another.
+    void keptStylesAreExact_data()
+    {
+        QTest::addColumn<PlacedStyle>("changed");
+        const PlacedStyle plain;
+        const auto with = [&plain](const auto& change) {
+            PlacedStyle style = plain;
+            change(style);
+            return style;
+        };
+        QTest::newRow("family") << with([](PlacedStyle& s) { s.font.family = "DejaVu Serif"; });
+        QTest::newRow("size") << with([](PlacedStyle& s) { s.font = s.font.sized(10.5); });
+        QTest::newRow("bold") << with([](PlacedStyle& s) { s.font = s.font.withBold(); });
+        QTest::newRow("italic") << with([](PlacedStyle& s) { s.font = s.font.withItalic(); });
+        QTest::newRow("underline") << with([](PlacedStyle& s) { s.font = s.font.withUnderline(); });
+        QTest::newRow("align") << with([](PlacedStyle& s) { s.align = ReportAlign::Center; });
+        QTest::newRow("colour") << with([](PlacedStyle& s) { s.color = QColor(0, 0, 1); });
+        QTest::newRow("colour's form")
+            << with([](PlacedStyle& s) { s.color = QColor(Qt::black).toHsv(); });
+        QTest::newRow("fill") << with([](PlacedStyle& s) { s.fill = QColor(Qt::white); });
+        QTest::newRow("line width") << with([](PlacedStyle& s) { s.lineWidth = 0.5; });
+        QTest::newRow("-0 line width") << with([](PlacedStyle& s) { s.lineWidth = -0.0; });
+    }
+
+    void keptStylesAreExact()
+    {
+        QFETCH(PlacedStyle, changed);
+        PlacedStyle zero;
+        zero.lineWidth = 0.0;
+        // A copy made apart from the kept one, its family's text in a buffer of its own.
+        PlacedStyle copy = changed;
+        copy.font.family = QString(changed.font.family.constData(), changed.font.family.size());
+        QCOMPARE(PlacedStyle::of(copy), PlacedStyle::of(changed));
+        QCOMPARE(PlacedStyle::of(PlacedStyle()), PlacedStyle::standard());
+        QVERIFY(PlacedStyle::of(changed) != PlacedStyle::standard());
+        if (changed.lineWidth == 0)
+            QVERIFY(PlacedStyle::of(changed) != PlacedStyle::of(zero));
+        const PlacedStyle& kept = *PlacedStyle::of(changed);
+        QCOMPARE(kept.font, changed.font);
+        QCOMPARE(kept.align, changed.align);
+        QCOMPARE(kept.color, changed.color);
+        QCOMPARE(kept.color.spec(), changed.color.spec());
+        QCOMPARE(kept.fill, changed.fill);
+        QCOMPARE(kept.lineWidth, changed.lineWidth);
     }
 
     void outputModes_data()
