@@ -693,69 +693,132 @@ bool RowStatement::next(QVariantList& row, const QString& what, const QList<Text
     return true;
 }
 
+// Each value is read through sqlite3_value_*, as readCells() reads it, and written straight
+// into the rows' buffer.
 bool RowStatement::next(CellRows& rows, const QString& what)
 {
     if (!step(what))
         return false;
-    readCells([&](const Row::Cell* cells, int count) { rows.append(cells, count); });
+    if (m_server) {
+        readCells([&](const Row::Cell* cells, int count) { rows.append(cells, count); });
+        return true;
+    }
+    const int columns = columnCount();
+    rows.m_columns = columns;
+    ++rows.m_rows;
+    for (int c = 0; c < columns; ++c) {
+        sqlite3_value* value = sqlite3_column_value(m_statement, c);
+        const int type = sqlite3_value_type(value);
+        switch (type) {
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT: {
+            char* const out = rows.room(1 + sizeof(qint64));
+            out[0] = char(type);
+            if (type == SQLITE_INTEGER) {
+                const qint64 number = sqlite3_value_int64(value);
+                std::memcpy(out + 1, &number, sizeof number);
+            } else {
+                const double number = sqlite3_value_double(value);
+                std::memcpy(out + 1, &number, sizeof number);
+            }
+            break;
+        }
+        case SQLITE_TEXT:
+        case SQLITE_BLOB: {
+            const void* bytes =
+                type == SQLITE_TEXT ? sqlite3_value_text(value) : sqlite3_value_blob(value);
+            const auto size = quint32(sqlite3_value_bytes(value));
+            char* const out = rows.room(1 + sizeof size + size);
+            out[0] = char(type);
+            std::memcpy(out + 1, &size, sizeof size);
+            if (size > 0)
+                std::memcpy(out + 1 + sizeof size, bytes, size);
+            break;
+        }
+        default:
+            rows.room(1)[0] = char(SQLITE_NULL);
+        }
+    }
     return true;
 }
 
 void RowStatement::CellRows::clear()
 {
-    m_cells.clear();
     m_used = 0;
     m_rows = 0;
 }
 
-// Each cell's bytes are copied behind those before; when the buffer grows, the cells already
-// kept are pointed into the new one.
+void RowStatement::CellRows::grow(qsizetype size)
+{
+    const qsizetype capacity = std::max({m_used + size, 2 * m_capacity, qsizetype(16384)});
+    std::unique_ptr<char[]> bytes(new char[size_t(capacity)]);
+    if (m_used > 0)
+        std::memcpy(bytes.get(), m_bytes.get(), size_t(m_used));
+    m_bytes = std::move(bytes);
+    m_capacity = capacity;
+}
+
+// The cells as readCells() gives them: text as UTF-8.
 void RowStatement::CellRows::append(const Row::Cell* cells, int count)
 {
-    const auto bytesOf = [](const Row::Cell& cell) {
-        switch (cell.type) {
-        case SQLITE_INTEGER:
-        case SQLITE_FLOAT:
-            return qsizetype(sizeof(qint64));
-        case SQLITE_TEXT:
-            return cell.utf16 ? cell.size * qsizetype(sizeof(char16_t)) : cell.size;
-        case SQLITE_BLOB:
-            return cell.size;
-        default:
-            return qsizetype(0);
-        }
-    };
-    qsizetype needed = 0;
-    for (int c = 0; c < count; ++c)
-        needed += bytesOf(cells[c]);
-    if (!m_bytes || m_used + needed > m_capacity) {
-        const qsizetype capacity = std::max({m_used + needed, 2 * m_capacity, qsizetype(16384)});
-        std::unique_ptr<char[]> bytes(new char[size_t(capacity)]);
-        if (m_used > 0)
-            std::memcpy(bytes.get(), m_bytes.get(), size_t(m_used));
-        for (Row::Cell& cell : m_cells) {
-            if (cell.bytes)
-                cell.bytes = bytes.get() + (static_cast<const char*>(cell.bytes) - m_bytes.get());
-        }
-        m_bytes = std::move(bytes);
-        m_capacity = capacity;
-    }
     m_columns = count;
     ++m_rows;
     for (int c = 0; c < count; ++c) {
-        Row::Cell cell = cells[c];
-        const qsizetype size = bytesOf(cell);
-        if (cell.type == SQLITE_NULL || !cell.bytes) {
-            cell.bytes = nullptr;
-        } else {
-            char* const at = m_bytes.get() + m_used;
-            if (size > 0)
-                std::memcpy(at, cell.bytes, size_t(size));
-            cell.bytes = at;
-            m_used += size;
+        const Row::Cell& cell = cells[c];
+        switch (cell.type) {
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT: {
+            char* const out = room(1 + sizeof(qint64));
+            out[0] = char(cell.type);
+            std::memcpy(out + 1, cell.bytes, sizeof(qint64));
+            break;
         }
-        m_cells.push_back(cell);
+        case SQLITE_TEXT:
+        case SQLITE_BLOB: {
+            const auto size = quint32(cell.size);
+            char* const out = room(1 + sizeof size + size);
+            out[0] = char(cell.type);
+            std::memcpy(out + 1, &size, sizeof size);
+            if (size > 0)
+                std::memcpy(out + 1 + sizeof size, cell.bytes, size);
+            break;
+        }
+        default:
+            room(1)[0] = char(SQLITE_NULL);
+        }
     }
+}
+
+qsizetype RowStatement::CellRows::read(qsizetype at, Row::Cell* cells) const
+{
+    const char* const bytes = m_bytes.get();
+    for (int c = 0; c < m_columns; ++c) {
+        Row::Cell& cell = cells[c];
+        cell.type = bytes[at++];
+        cell.utf16 = false;
+        switch (cell.type) {
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT:
+            cell.size = sizeof(qint64);
+            cell.bytes = bytes + at;
+            at += sizeof(qint64);
+            break;
+        case SQLITE_TEXT:
+        case SQLITE_BLOB: {
+            quint32 size;
+            std::memcpy(&size, bytes + at, sizeof size);
+            at += sizeof size;
+            cell.size = size;
+            cell.bytes = bytes + at;
+            at += size;
+            break;
+        }
+        default:
+            cell.size = 0;
+            cell.bytes = nullptr;
+        }
+    }
+    return at;
 }
 
 namespace {

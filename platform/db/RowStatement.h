@@ -8,7 +8,6 @@
 #include <QVariantMap>
 #include <cstring>
 #include <memory>
-#include <vector>
 
 class DatabaseConnection;
 struct sqlite3;
@@ -123,10 +122,10 @@ public:
     // the text's UTF-16 characters.
     using TextValue = QVariant (*)(QStringView text);
 
-    // Rows' cells as SQLite gave them, one row after another in one buffer (numbers as their 8
-    // bytes, text as its UTF-8, blobs as their bytes), for a reader that steps a statement on
-    // one thread and makes the values on another (ValueWriter). Cleared, it keeps its room.
-    // Not copyable.
+    // Rows' cells as SQLite gave them, one row after another in one buffer (each cell its type
+    // and, as SQLite holds them, a number's 8 bytes or a text's UTF-8 or a blob's bytes, behind
+    // their size), for a reader that steps a statement on one thread and makes the values on
+    // another (ValueWriter). Cleared, it keeps its room. Not copyable.
     class CellRows
     {
     public:
@@ -136,18 +135,26 @@ public:
 
         int rowCount() const { return m_rows; }
         int columnCount() const { return m_columns; }
-        // The row's columnCount() cells, valid until rows are added or cleared.
-        const Row::Cell* row(int index) const
-        {
-            return m_cells.data() + qsizetype(index) * m_columns;
-        }
+        // Reads the row that starts at `at` (0 for the first; each row starts where the one
+        // before ends) into `cells`, columnCount() of them, whose bytes stay valid until rows
+        // are added or cleared; returns where the next row starts.
+        qsizetype read(qsizetype at, Row::Cell* cells) const;
         void clear();
 
     private:
         friend class RowStatement;
+        // Room for `size` more bytes; where they go.
+        char* room(qsizetype size)
+        {
+            if (m_used + size > m_capacity)
+                grow(size);
+            char* const at = m_bytes.get() + m_used;
+            m_used += size;
+            return at;
+        }
+        void grow(qsizetype size);
         void append(const Row::Cell* cells, int count);
 
-        std::vector<Row::Cell> m_cells; // the cells' bytes point into m_bytes
         std::unique_ptr<char[]> m_bytes;
         qsizetype m_used = 0;
         qsizetype m_capacity = 0;

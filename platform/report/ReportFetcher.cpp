@@ -8,6 +8,7 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <QSqlDriver>
+#include <QVarLengthArray>
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -167,8 +168,11 @@ public:
                 return false;
             takeChunk();
         }
-        m_values.write(values, m_chunk->rows.row(m_at++), m_chunk->rows.columnCount(),
-                       m_textValues);
+        const int columns = m_chunk->rows.columnCount();
+        QVarLengthArray<RowStatement::Row::Cell, 64> cells(columns);
+        m_next = m_chunk->rows.read(m_next, cells.data());
+        ++m_at;
+        m_values.write(values, cells.constData(), columns, m_textValues);
         return true;
     }
 
@@ -282,6 +286,7 @@ private:
                 m_wake.notify_all();
         }
         m_at = 0;
+        m_next = 0;
     }
 
     std::unique_ptr<Chunk> spareChunk()
@@ -302,6 +307,7 @@ private:
     QList<RowStatement::TextValue> m_textValues; // by column
     std::unique_ptr<Chunk> m_chunk;              // the chunk being read
     int m_at = 0;                                // its next row
+    qsizetype m_next = 0;                        // where that row starts
 
     std::mutex m_lock;
     std::condition_variable m_wake;    // the thread waits here for room or leave to step

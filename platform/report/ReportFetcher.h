@@ -49,7 +49,8 @@ public:
     std::optional<ReportData> next(int count);
     // Lets the body's rows be stepped ahead of next() on a thread of the fetcher's own, until
     // hold(). Only a SQLite body that needs nothing else from the connection while it is read
-    // (no detail under it, no lookup) is read so; for any other, and on a server, these do
+    // (no detail under it, no lookup; its calculated fields and filter read only its rows) is
+    // read so; for any other, and on a server, these do
     // nothing. The caller must see that nothing else uses the connection from readAhead()
     // until hold() returns (SQLite's handle serves one thread at a time); next() may be called
     // either way, and steps itself while held. A failing step reaches next() after the rows
