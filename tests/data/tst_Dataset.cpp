@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QVarLengthArray>
 #include <memory>
 
 namespace {
@@ -844,6 +845,25 @@ private Q_SLOTS:
         if (listed.at(1).typeId() == QMetaType::QString)
             wanted[1] = QStringLiteral("%1 units").arg(listed.at(1).toString().size());
         compareShared(shared, wanted);
+        QVERIFY(!statement.next(shared, what, {}));
+
+        // Rows kept as their cells, on one thread, and made values on another, as a report
+        // reads its body ahead: each row as next() reads it.
+        RowStatement::CellRows cells;
+        QVERIFY(statement.next(cells, what));
+        QVERIFY(!statement.next(cells, what));
+        QVERIFY(statement.next(cells, what));
+        QCOMPARE(cells.rowCount(), 2);
+        QCOMPARE(cells.columnCount(), 3);
+        RowStatement::ValueWriter writer;
+        QVarLengthArray<RowStatement::Row::Cell, 3> rowCells(3);
+        qsizetype at = 0;
+        for (int r = 0; r < 2; ++r) {
+            at = cells.read(at, rowCells.data());
+            QVariantList made{QStringLiteral("left over")};
+            writer.write(made, rowCells.constData(), 3, {});
+            compareShared(made, listed);
+        }
     }
 
     // Texts read by a report's reader share room with the texts read beside them and after
