@@ -229,6 +229,15 @@ struct Strip
 
     void append(Strip part, bool cutBefore) { insert(std::move(part), height, cutBefore); }
 
+    // Empty, its room kept for the next band.
+    void clear()
+    {
+        height = 0;
+        items.clear();
+        cuts.clear();
+        headings.clear();
+    }
+
     // Adds `part` with its top at `top`, without changing the height. Its items are moved
     // (a strip passed as a copy costs a copy).
     void insert(Strip part, double top, bool cutBefore = false)
@@ -403,7 +412,7 @@ private:
 // The current row of each dataset the band sits in, innermost first.
 struct RowContext
 {
-    QString dataset;
+    const QString& dataset; // the report's own text, which outlives the row
     int row;
     const RowContext* outer;
 };
@@ -432,6 +441,15 @@ void keepCleanCuts(Strip& strip)
     }
     strip.cuts = clean;
 }
+
+// One element's share of its band: its items, cuts and headings, from its own top.
+struct ElementSpan
+{
+    qsizetype items = 0;
+    qsizetype cuts = 0;
+    qsizetype headings = 0;
+    double height = 0;
+};
 
 // What the layout keeps of a band from one row to the next, so that each row costs only
 // what differs from the last.
@@ -489,17 +507,15 @@ struct BandPlan
 
     // For each element, the index of the element it shifts relative to (-1 for none).
     QVector<int> references;
+    // The elements that shift, each after the one it shifts relative to.
+    QVector<int> shiftOrder;
+    double designedBottom = 0; // of the lowest element
     QVector<ElementPlan> elements;
     qsizetype items = 0; // placed the last time, to reserve as many the next
-};
-
-// One element's share of its band: its items, cuts and headings, from its own top.
-struct ElementSpan
-{
-    qsizetype items = 0;
-    qsizetype cuts = 0;
-    qsizetype headings = 0;
-    double height = 0;
+    // Each row's element spans (one more for the band's end) and shifts (0 for elements that
+    // shift relative to none), kept for the next row's.
+    std::vector<ElementSpan> spans;
+    std::vector<double> shifts;
 };
 
 class Layouter
@@ -521,19 +537,15 @@ public:
         }
     }
 
-    // The band's strip; its items laid out straight onto `page`, after the page's own, when
-    // given (see Paginator::place()).
-    Strip band(const ReportBand& band, double left, const RowContext* rows,
-               PageItems* page = nullptr);
-    // Takes back a strip whose items are used, so that the next band's are put in its room.
-    void recycle(Strip&& used)
+    Strip band(const ReportBand& band, double left, const RowContext* rows)
     {
-        used.items.clear();
-        used.cuts.clear();
-        used.headings.clear();
-        used.height = 0;
-        m_spare = std::move(used);
+        Strip strip;
+        layOut(band, left, rows, strip);
+        return strip;
     }
+    // Lays the band out into `strip`, which is empty (its items may go onto a page:
+    // StripItems::layOnto()).
+    void layOut(const ReportBand& band, double left, const RowContext* rows, Strip& strip);
     Strip section(const ReportSection& section, double left, const RowContext* outer);
     // Gives the texts laid out so far their references (see TextStore), the next going into
     // a new buffer: at each new page, and before pages leave this thread.
@@ -577,7 +589,6 @@ private:
     DateWriter m_dates;
     QStringList m_lines; // a value's lines, kept for its room
     TextStore m_texts;
-    Strip m_spare; // see recycle()
 };
 
 const QString& Layouter::displayText(const QVariant* value, QString& made)
@@ -811,22 +822,37 @@ BandPlan& Layouter::planOf(const ReportBand& band)
         }
     }
     BandPlan& plan = m_plans[&band];
+    // By the length of their chains of references, so each comes after the one it names.
+    QVector<std::pair<int, int>> byDepth;
+    for (int i = 0; i < references.size(); ++i) {
+        int depth = 0;
+        for (int at = references.at(i); at >= 0; at = references.at(at))
+            ++depth;
+        if (depth > 0)
+            byDepth.append({depth, i});
+    }
+    std::sort(byDepth.begin(), byDepth.end());
+    for (const auto& [depth, i] : byDepth)
+        plan.shiftOrder.append(i);
+    for (const ReportElement& element : band.elements)
+        plan.designedBottom = std::max(plan.designedBottom, element.rect.bottom());
     plan.references = std::move(references);
     plan.elements.resize(band.elements.size());
+    plan.spans.resize(std::size_t(band.elements.size()) + 1);
+    plan.shifts.assign(std::size_t(band.elements.size()), 0);
     return plan;
 }
 
-Strip Layouter::band(const ReportBand& band, double left, const RowContext* rows, PageItems* page)
+void Layouter::layOut(const ReportBand& band, double left, const RowContext* rows, Strip& strip)
 {
     BandPlan& plan = planOf(band);
     const qsizetype count = band.elements.size();
     // Each element's items go straight to the band's strip, their tops from the element's
-    // own; once every element's height is known, each is moved down to its place.
-    Strip strip = std::exchange(m_spare, Strip());
-    if (page)
-        strip.items.layOnto(*page);
+    // own; once every element's height is known, each is moved down to its place. A band
+    // inside one of its own elements (a sub-report's) has a plan of its own, so the plan's
+    // spans and shifts serve one band at a time.
     strip.items.reserve(plan.items);
-    QVarLengthArray<ElementSpan, 32> spans(count + 1);
+    ElementSpan* const spans = plan.spans.data();
     for (qsizetype i = 0; i < count; ++i) {
         spans[i] = {strip.items.size(), strip.cuts.size(), strip.headings.size(), 0};
         spans[i].height = element(band.elements.at(i), plan.elements[i], left, rows, strip);
@@ -835,23 +861,16 @@ Strip Layouter::band(const ReportBand& band, double left, const RowContext* rows
 
     // An element moves down by as much as the one it names moved and grew (or up, when that
     // one shrank, like a sub-report with fewer rows than its placeholder).
-    QVarLengthArray<double, 32> shift(count, 0);
-    QVarLengthArray<bool, 32> known(count, false);
-    const auto shiftOf = [&](const auto& self, qsizetype i) -> double {
-        if (!known[i]) {
-            const int reference = plan.references.at(i);
-            shift[i] = reference < 0 ? 0
-                                     : self(self, reference) + spans[reference].height -
-                                           band.elements.at(reference).rect.height();
-            known[i] = true;
-        }
-        return shift[i];
-    };
+    double* const shifts = plan.shifts.data();
+    for (const int i : std::as_const(plan.shiftOrder)) {
+        const int reference = plan.references.at(i);
+        shifts[i] =
+            shifts[reference] + spans[reference].height - band.elements.at(reference).rect.height();
+    }
 
-    double designedBottom = 0;
     double actualBottom = 0;
     for (qsizetype i = 0; i < count; ++i) {
-        const double top = band.elements.at(i).rect.top() + shiftOf(shiftOf, i);
+        const double top = band.elements.at(i).rect.top() + shifts[i];
         if (top != 0) {
             for (qsizetype at = spans[i].items; at < spans[i + 1].items; ++at)
                 strip.items[at].rect.translate(0, top);
@@ -865,15 +884,13 @@ Strip Layouter::band(const ReportBand& band, double left, const RowContext* rows
         // A list may start on the next page, its heading with it.
         if (band.elements.at(i).kind == ElementKind::SubReport)
             strip.cuts.append(top);
-        designedBottom = std::max(designedBottom, band.elements.at(i).rect.bottom());
         actualBottom = std::max(actualBottom, top + spans[i].height);
     }
     // The space designed under the lowest element stays under it when the band grows.
-    const double padding = std::max(0.0, band.height - designedBottom);
+    const double padding = std::max(0.0, band.height - plan.designedBottom);
     strip.height = std::max(band.height, actualBottom + padding);
     keepCleanCuts(strip);
     plan.items = strip.items.size();
-    return strip;
 }
 
 Strip Layouter::section(const ReportSection& section, double left, const RowContext* outer)
@@ -946,9 +963,9 @@ public:
         startPage();
     }
 
-    // Takes the strip's items; returns the strip, its items used. A strip laid out onto the
-    // page being filled (pageItems()) stays there when it fits whole.
-    Strip place(Strip strip);
+    // Takes the strip's items, leaving it to be cleared (Strip::clear()). A strip laid out onto
+    // the page being filled (pageItems()) stays there when it fits whole.
+    void place(Strip& strip);
     PageItems& pageItems() { return m_items; }
     // The last page joins the finished ones.
     void finish() { m_done.append({m_items.take(0)}); }
@@ -1060,7 +1077,7 @@ void Paginator::startPage()
     m_bodyEmpty = true;
 }
 
-Strip Paginator::place(Strip strip)
+void Paginator::place(Strip& strip)
 {
     if (strip.items.onPage()) {
         // Where take() would put a strip that fits whole: its items moved down to the page's
@@ -1080,7 +1097,7 @@ Strip Paginator::place(Strip strip)
             strip.items.leaveOnPage();
             m_y += height;
             m_bodyEmpty = false;
-            return strip;
+            return;
         }
         strip.items.takeOffPage();
     }
@@ -1092,7 +1109,7 @@ Strip Paginator::place(Strip strip)
             take(strip, byTop, offset, strip.height + 1, m_y);
             m_y += strip.height - offset;
             m_bodyEmpty = false;
-            return strip;
+            return;
         }
         // The lowest cut that still fits on this page.
         const auto after =
@@ -1118,7 +1135,6 @@ Strip Paginator::place(Strip strip)
         startPage();
         repeatHeadings(strip, offset);
     }
-    return strip;
 }
 
 // Under the page header, the heading of every list whose rows go on past the break at `at`,
@@ -1163,6 +1179,9 @@ struct ReportPager::State
     const ReportDefinition& report;
     Layouter layouter;
     std::unique_ptr<Paginator> paginator; // from the first body row on
+    // Each body row in turn, laid out onto the page (Paginator::place()); before the paginator
+    // goes, so that a row a fault left on the page leaves it first.
+    Strip row;
     bool finished = false;
 };
 
@@ -1199,14 +1218,11 @@ void ReportPager::place(const ReportData& data)
             prefetchValues(table->row(rows.at(at + 3)));
         if (table && at + 1 < count)
             prefetchTexts(table->row(rows.at(at + 1)));
-        if (row < 0) {
-            layouter.recycle(state.paginator->place(
-                layouter.band(body.detail, left, nullptr, &state.paginator->pageItems())));
-        } else {
-            const RowContext current{body.dataset, row, nullptr};
-            layouter.recycle(state.paginator->place(
-                layouter.band(body.detail, left, &current, &state.paginator->pageItems())));
-        }
+        const RowContext current{body.dataset, row, nullptr};
+        state.row.clear();
+        state.row.items.layOnto(state.paginator->pageItems());
+        layouter.layOut(body.detail, left, row < 0 ? nullptr : &current, state.row);
+        state.paginator->place(state.row);
         if (state.paginator->pagesStarted() != pages) {
             pages = state.paginator->pagesStarted();
             layouter.renewTexts();
@@ -1225,8 +1241,8 @@ void ReportPager::finish(const ReportData& data)
         return;
     }
     state.layouter.setData(data);
-    state.paginator->place(
-        state.layouter.band(state.report.body.summary, state.report.margin, nullptr));
+    Strip summary = state.layouter.band(state.report.body.summary, state.report.margin, nullptr);
+    state.paginator->place(summary);
     state.paginator->finish();
 }
 
