@@ -485,13 +485,31 @@ struct BandPlan
 
         bool knownOneLine(const QString& value) const
         {
+            const auto* chars = reinterpret_cast<const char16_t*>(value.constData());
             for (const Remembered& known : oneLine) {
-                if (known.size == value.size() &&
-                    std::memcmp(known.text.data(), value.constData(),
-                                std::size_t(known.size) * sizeof(char16_t)) == 0)
+                if (known.size == value.size() && sameChars(known.text.data(), chars, known.size))
                     return true;
             }
             return false;
+        }
+        // Short texts compared in place, four characters at a time: most differ early, and a
+        // call to memcmp() costs more than the comparing.
+        static bool sameChars(const char16_t* a, const char16_t* b, qsizetype size)
+        {
+            qsizetype at = 0;
+            for (; at + 4 <= size; at += 4) {
+                quint64 left = 0;
+                quint64 right = 0;
+                std::memcpy(&left, a + at, sizeof left);
+                std::memcpy(&right, b + at, sizeof right);
+                if (left != right)
+                    return false;
+            }
+            for (; at < size; ++at) {
+                if (a[at] != b[at])
+                    return false;
+            }
+            return true;
         }
         void rememberOneLine(const QString& value)
         {
