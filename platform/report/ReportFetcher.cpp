@@ -139,7 +139,7 @@ public:
     static constexpr std::size_t ChunksAhead = 4;
 
     SteppedRows(sqlite3* handle, const QString& sql, const QVariantList& params)
-        : m_handle(handle), m_statement(handle, sql, Reading)
+        : m_statement(handle, sql, Reading)
     {
         m_statement.bind(params);
         m_columns = m_statement.columnNames();
@@ -214,17 +214,12 @@ private:
         bool last = false;        // no rows after these
     };
 
-    // Steps up to a chunk's rows into `chunk`. The connection's mutex is taken once for the
-    // chunk: SQLite takes it again for every step and every value read, each time at the cost
-    // of a recursive lock rather than an atomic one.
+    // Steps up to a chunk's rows into `chunk`.
     void fill(Chunk& chunk)
     {
         chunk.rows.clear();
         chunk.error = nullptr;
         chunk.last = false;
-        sqlite3_mutex* const mutex = sqlite3_db_mutex(m_handle);
-        sqlite3_mutex_enter(mutex);
-        const auto leave = qScopeGuard([mutex] { sqlite3_mutex_leave(mutex); });
         try {
             while (chunk.rows.rowCount() < ChunkRows) {
                 if (!m_statement.next(chunk.rows, Reading)) {
@@ -298,7 +293,6 @@ private:
         return chunk;
     }
 
-    sqlite3* m_handle;
     RowStatement m_statement; // used by one thread at a time: whichever is m_stepping
     QStringList m_columns;
 
