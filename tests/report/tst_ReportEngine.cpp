@@ -168,6 +168,16 @@ ReportDefinition manyMachinesReport()
     return report;
 }
 
+// The machines alone, a line each: a body that reads nothing else, which is stepped ahead on a
+// thread of its own.
+ReportDefinition machinesAloneReport()
+{
+    ReportDefinition report = manyMachinesReport();
+    report.datasets = {DatasetDefinition::query("Machines", "select * from Computers order by ID")};
+    report.body.detail.elements = {ReportElement::dataField(QRectF(0, 0, 60, 5), "Name")};
+    return report;
+}
+
 ReportSection listSection(const QString& dataset, const QString& heading, const QString& field)
 {
     ReportSection section;
@@ -255,12 +265,13 @@ private:
     // The child's part of fileCutShortWhileReading: the program's own connection on the file, the
     // first page laid out, then the file cut to its first two pages while rows are still to be
     // read. Prints what the rest of the layout raised.
-    static void cutShortWhileReading(const QString& file)
+    static void cutShortWhileReading(const QString& file, bool alone)
     {
         DatabaseConnection connection(file);
         const auto measurer = std::make_shared<FixedWidthMeasurer>(1, 5);
         const ReportDocument document = ReportEngine::start(
-            connection.database(), manyMachinesReport(), measurer, fixedContext());
+            connection.database(), alone ? machinesAloneReport() : manyMachinesReport(), measurer,
+            fixedContext());
         document.page(0);
         QVERIFY(!document.isComplete());
         QVERIFY(QFile::resize(file, 8192));
@@ -485,26 +496,39 @@ private Q_SLOTS:
     // The file cut short while a report reads it: an error, never a crash (read through a memory
     // map, the reading thread died of SIGBUS). The report runs in a child process, which a crash
     // cannot take the test run with.
+    void fileCutShortWhileReading_data()
+    {
+        QTest::addColumn<bool>("alone");
+        QTest::newRow("with details and lookups") << false;
+        QTest::newRow("body alone") << true;
+    }
+
     void fileCutShortWhileReading()
     {
+        QFETCH(bool, alone);
+        const QString name = alone ? "cut alone" : "cut";
         if (qEnvironmentVariableIsSet("CUT_SHORT_FILE")) {
-            cutShortWhileReading(qEnvironmentVariable("CUT_SHORT_FILE"));
+            cutShortWhileReading(qEnvironmentVariable("CUT_SHORT_FILE"), alone);
             return;
         }
         {
-            const ManyMachines many(m_dir, "cut");
-            // More machines than the reading thread may read ahead of the first page: rows are
-            // still to be read when the file is cut, however quickly they are read.
+            const ManyMachines many(m_dir, name);
+            // More machines than the reading threads may read ahead of the first page: rows are
+            // still to be read when the file is cut, however quickly they are read. A body read
+            // alone is one statement throughout, which reads on from the connection's cache: its
+            // machines are more than the cache holds.
             QSqlDatabase db = many.db();
-            exec(db, "insert into Computers (ID, Name, VendorID) with recursive n(id) as (select "
-                     "1101 union all select id + 1 from n where id < 6000) select id, 'Machine ' "
-                     "|| id, -1 from n");
+            exec(db, QStringLiteral("insert into Computers (ID, Name, VendorID) with recursive "
+                                    "n(id) as (select 1101 union all select id + 1 from n where "
+                                    "id < 12000) select id, 'Machine ' || id%1, -1 from n")
+                         .arg(alone ? " || ' ' || hex(zeroblob(200))" : ""));
         }
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("CUT_SHORT_FILE", m_dir.filePath("cut.sqlite"));
+        environment.insert("CUT_SHORT_FILE", m_dir.filePath(name + ".sqlite"));
         child.setProcessEnvironment(environment);
-        child.start(QCoreApplication::applicationFilePath(), {"fileCutShortWhileReading"});
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("fileCutShortWhileReading:%1").arg(QTest::currentDataTag())});
         QVERIFY(child.waitForFinished(120000));
         const QString output =
             QString::fromUtf8(child.readAllStandardOutput() + child.readAllStandardError());
