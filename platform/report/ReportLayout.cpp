@@ -28,8 +28,18 @@ template <bool ForWriting = false> void prefetch(const void* from, std::size_t b
 {
     constexpr std::size_t CacheLine = 64;
     const char* at = static_cast<const char*>(from);
-    for (std::size_t offset = 0; offset < bytes; offset += CacheLine)
+    for (std::size_t offset = 0; offset < bytes; offset += CacheLine) {
+#if defined(__x86_64__) || defined(__i386__)
+        // Compilers for the baseline x86 processor turn a prefetch for writing into one for
+        // reading, which leaves the line to be claimed again when written. PREFETCHW claims it;
+        // processors without it take it as a no-op.
+        if constexpr (ForWriting) {
+            asm volatile("prefetchw %0" : : "m"(*(at + offset)));
+            continue;
+        }
+#endif
         __builtin_prefetch(at + offset, ForWriting ? 1 : 0);
+    }
 }
 
 // The items of the page being filled, handed on as the page's list once it is full. Its room
