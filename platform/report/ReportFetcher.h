@@ -50,11 +50,11 @@ public:
     // Lets the body's rows be stepped ahead of next() on a thread of the fetcher's own, until
     // hold(). Only a SQLite body that needs nothing else from the connection while it is read
     // (no detail under it, no lookup; its calculated fields and filter read only its rows) is
-    // read so; for any other, and on a server, these do
-    // nothing. The caller must see that nothing else uses the connection from readAhead()
-    // until hold() returns (SQLite's handle serves one thread at a time); next() may be called
-    // either way, and steps itself while held. A failing step reaches next() after the rows
-    // before it, as it would without the thread.
+    // read so; for any other, and on a server, these do nothing. The caller must see that
+    // nothing else uses the connection from readAhead() until hold() returns (SQLite's handle
+    // serves one thread at a time); next() may be called either way, and steps itself while
+    // held. A failing step reaches next() after the rows before it, as it would without the
+    // thread. The thread is stopped and joined when the fetcher goes, wherever it is.
     void readAhead();
     // Returns once the thread has stopped stepping; it steps again at readAhead().
     void hold();
