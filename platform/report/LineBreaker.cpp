@@ -178,6 +178,11 @@ void wrapJoined(const QString& text, double width, const ReportFont& font,
 bool isOneLine(const QString& text, double width, const ReportFont& font,
                const TextMeasurer& measurer)
 {
+    // Most values: a text that surely fits holds no line break or tab (TextMeasurer::
+    // surelyFits()), so ending in a character that is no blank it is one line as it stands,
+    // without being read once more for them.
+    if (!text.isEmpty() && !text.back().isSpace() && measurer.surelyFits(text, width, font))
+        return true;
     const qsizetype end = singleLineEnd(text, width, font, measurer);
     return end > 0 && end == text.size();
 }

@@ -16,6 +16,7 @@ public:
     // The distance from one line's top to the next line's top.
     virtual double lineHeight(const ReportFont& font) const = 0;
     // True only when one line of text is certainly no wider than `width`, found without
-    // measuring it exactly; false when that is not sure (then width() decides).
+    // measuring it exactly; false when that is not sure (then width() decides), and always
+    // false for text holding line breaks or tabs.
     virtual bool surelyFits(const QString& text, double width, const ReportFont& font) const;
 };

@@ -679,6 +679,40 @@ private Q_SLOTS:
         QVERIFY(fonts.surelyFits(text, exact * 1.5, font));
         // Shaping may join or reorder: no quick answer.
         QVERIFY(!fonts.surelyFits(QStringLiteral("\u0633\u0644\u0627\u0645"), 1000, font));
+        // Nor for line breaks and tabs, which a line never holds.
+        for (const QString& broken : {QStringLiteral("a\nb"), QStringLiteral("a\tb"),
+                                      QStringLiteral("a\r\nb"), QStringLiteral("a\rb")})
+            QVERIFY(!fonts.surelyFits(broken, 1000, font));
+    }
+
+    // A value is one line as it stands exactly when wrapping it gives it back whole, with the
+    // real fonts, whose quick answer decides most values.
+    void oneLineAsWrapped_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("width");
+        QTest::newRow("short") << "PC-0042" << 60.0;
+        QTest::newRow("too wide") << "Workstation in the east wing, second floor" << 20.0;
+        QTest::newRow("trailing blank") << "PC-0042 " << 60.0;
+        QTest::newRow("trailing no-break space") << "PC-0042\u00A0" << 60.0;
+        QTest::newRow("leading blank") << " PC-0042" << 60.0;
+        QTest::newRow("line break") << "PC\n0042" << 60.0;
+        QTest::newRow("carriage return") << "PC\r0042" << 60.0;
+        QTest::newRow("tab") << "PC\t0042" << 60.0;
+        QTest::newRow("blanks only") << "   " << 60.0;
+        QTest::newRow("empty") << "" << 60.0;
+        QTest::newRow("Arabic") << "\u0633\u0644\u0627\u0645" << 60.0;
+    }
+
+    void oneLineAsWrapped()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, width);
+        const FontTextMeasurer fonts;
+        const ReportFont font;
+        QStringList lines;
+        LineBreaker::wrapJoined(text, width, font, fonts, lines);
+        QCOMPARE(LineBreaker::isOneLine(text, width, font, fonts), lines == QStringList{text});
     }
 
     // Finished pages are kept packed: every item comes back as it was laid out, whatever its
