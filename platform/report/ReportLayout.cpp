@@ -55,17 +55,8 @@ public:
     void reserve(qsizetype count)
     {
         const qsizetype needed = m_items.size + count;
-        const qsizetype capacity = m_items.constAllocatedCapacity();
-        if (needed <= capacity)
-            return;
-        QArrayDataPointer<PlacedItem> bigger(
-            QTypedArrayData<PlacedItem>::allocate(std::max(needed, 2 * capacity)));
-        // Items are relocatable: moved as bytes, and the old room freed without them.
-        if (m_items.size > 0)
-            std::memcpy(static_cast<void*>(bigger.data()), static_cast<const void*>(m_items.data()),
-                        std::size_t(m_items.size) * sizeof(PlacedItem));
-        bigger.size = std::exchange(m_items.size, 0);
-        m_items = std::move(bigger);
+        if (needed > m_items.constAllocatedCapacity())
+            grow(needed);
     }
     // Copies or moves the item to the end of the page.
     template <typename Item> PlacedItem& append(Item&& item)
@@ -119,6 +110,20 @@ public:
     }
 
 private:
+    // Rarely, as pages hold about as many items each: room for `needed` items.
+    Q_DECL_COLD_FUNCTION Q_NEVER_INLINE void grow(qsizetype needed)
+    {
+        const qsizetype capacity = m_items.constAllocatedCapacity();
+        QArrayDataPointer<PlacedItem> bigger(
+            QTypedArrayData<PlacedItem>::allocate(std::max(needed, 2 * capacity)));
+        // Items are relocatable: moved as bytes, and the old room freed without them.
+        if (m_items.size > 0)
+            std::memcpy(static_cast<void*>(bigger.data()), static_cast<const void*>(m_items.data()),
+                        std::size_t(m_items.size) * sizeof(PlacedItem));
+        bigger.size = std::exchange(m_items.size, 0);
+        m_items = std::move(bigger);
+    }
+
     QArrayDataPointer<PlacedItem> m_items;
 };
 
