@@ -300,12 +300,8 @@ public:
     // Where a text of `size` units may be written, to be taken with take().
     char16_t* room(qsizetype size)
     {
-        if (m_buffer.d_ptr() == nullptr || m_used + size + 1 > m_buffer.constAllocatedCapacity()) {
-            renew();
-            m_buffer = QString(std::max(BufferUnits, size + 1), Qt::Uninitialized).data_ptr();
-            m_buffer.d_ptr()->ref_.fetchAndAddRelaxed(Unclaimed);
-            m_used = 0;
-        }
+        if (m_buffer.d_ptr() == nullptr || m_used + size + 1 > m_buffer.constAllocatedCapacity())
+            startBuffer(size);
         return m_buffer.data() + m_used;
     }
     // The text of `size` units written at room().
@@ -336,6 +332,15 @@ public:
     }
 
 private:
+    // A buffer for the next texts, the first of `size` units; about one a page.
+    Q_DECL_COLD_FUNCTION Q_NEVER_INLINE void startBuffer(qsizetype size)
+    {
+        renew();
+        m_buffer = QString(std::max(BufferUnits, size + 1), Qt::Uninitialized).data_ptr();
+        m_buffer.d_ptr()->ref_.fetchAndAddRelaxed(Unclaimed);
+        m_used = 0;
+    }
+
     // About a page's texts a buffer. Each text takes a unit at least (its NUL), so a buffer
     // hands out fewer texts than it has units.
     static constexpr qsizetype BufferUnits = 2048;
