@@ -438,10 +438,10 @@ struct RowContext
 };
 
 // Drops the cuts that would pass through an item, so only whole lines and bands are split.
-void keepCleanCuts(Strip& strip)
+// Apart from the bands that call it: most have no cuts, and its code would only crowd theirs
+// out of the processor's caches.
+Q_NEVER_INLINE void keepCleanCuts(Strip& strip)
 {
-    if (strip.cuts.isEmpty())
-        return;
     QList<QPair<double, double>> spans;
     spans.reserve(strip.items.size());
     for (const PlacedItem& item : strip.items)
@@ -596,6 +596,20 @@ private:
     // and headings the same; returns its height.
     double element(const ReportElement& element, BandPlan::ElementPlan& plan, double left,
                    const RowContext* rows, Strip& strip);
+    // The lines of a field's value that is not one line as it stands, or that is printed
+    // within the element's text; and a memo's. Apart from element(), as most values are one
+    // line: their code would only crowd its out of the processor's caches.
+    Q_NEVER_INLINE double wrappedField(const ReportElement& element, BandPlan::ElementPlan& plan,
+                                       double left, const QString& value, Strip& strip);
+    Q_NEVER_INLINE double memo(const ReportElement& element, BandPlan::ElementPlan& plan,
+                               double left, const RowContext* rows, Strip& strip);
+    // The sub-report's rows, for the same reason apart.
+    Q_NEVER_INLINE double subReport(const ReportElement& element, double left,
+                                    const RowContext* rows, Strip& strip);
+    // The first `count` lines of m_lines one under the other, their texts moved to their items;
+    // growing ones let the band grow and break between them. Returns the element's height.
+    double textLines(const ReportElement& element, BandPlan::ElementPlan& plan, double left,
+                     qsizetype count, bool grow, Strip& strip);
     // The field's value in the current row; null when there is none here.
     const QVariant* value(const ReportElement& element, BandPlan::FieldPlace& place,
                           const RowContext* rows);
@@ -603,6 +617,8 @@ private:
     // `made` set to it (a date's text in m_texts).
     const QString& displayText(const QVariant* value, QString& made);
     BandPlan& planOf(const ReportBand& band);
+    // Apart from planOf(), as each band needs it once.
+    Q_NEVER_INLINE BandPlan& newPlan(const ReportBand& band);
     PlacedItem& item(PlacedItem::Kind kind, const ReportElement& element,
                      BandPlan::ElementPlan& plan, double left, Strip& strip);
     double lineHeight(const ReportElement& element, BandPlan::ElementPlan& plan);
@@ -726,22 +742,6 @@ double Layouter::element(const ReportElement& element, BandPlan::ElementPlan& pl
 {
     double height = element.rect.height();
     const double width = element.rect.width();
-    // Lines one under the other; growing ones let the band grow and break between them. Each
-    // line's text is moved to its item.
-    auto textLines = [&](QStringList& lines, qsizetype count, bool grow) {
-        const double lineHeight = this->lineHeight(element, plan);
-        for (qsizetype i = 0; i < count; ++i) {
-            PlacedItem& line = item(PlacedItem::Kind::Text, element, plan, left, strip);
-            line.rect.setTop(double(i) * lineHeight);
-            line.rect.setHeight(lineHeight);
-            line.text = std::move(lines[i]);
-            if (i > 0 && grow)
-                strip.cuts.append(double(i) * lineHeight);
-        }
-        if (grow)
-            height = std::max(element.rect.height(), double(count) * lineHeight);
-    };
-
     switch (element.kind) {
     case ElementKind::Label:
         if (!element.text.isEmpty()) // else nothing to print; the element keeps its space
@@ -750,7 +750,6 @@ double Layouter::element(const ReportElement& element, BandPlan::ElementPlan& pl
     case ElementKind::Field: {
         QString made;
         const QString& value = displayText(this->value(element, plan.place, rows), made);
-        m_lines.clear();
         if (element.text.isEmpty()) {
             // Most values are one line as they stand: the item takes the value's text whole,
             // not through the line breaker's list.
@@ -769,34 +768,13 @@ double Layouter::element(const ReportElement& element, BandPlan::ElementPlan& pl
                 height = std::max(element.rect.height(), lineHeight);
                 break;
             }
-            // A value wider than its element wraps onto further lines rather than losing its
-            // end; its own line breaks are blanks.
-            LineBreaker::wrapJoined(value, width, element.font, m_measurer, m_lines);
-        } else {
-            QString text = value;
-            text.replace(QLatin1String("\r\n"), QLatin1String(" "));
-            text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-            text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-            text = QString(element.text).replace(QLatin1String("%1"), text);
-            LineBreaker::wrap(text, width, element.font, m_measurer, m_lines);
         }
-        textLines(m_lines, m_lines.size(), true);
+        height = wrappedField(element, plan, left, value, strip);
         break;
     }
-    case ElementKind::Memo: {
-        QString made;
-        const QString& text = element.field.isEmpty()
-                                  ? element.text
-                                  : displayText(value(element, plan.place, rows), made);
-        m_lines.clear();
-        LineBreaker::wrap(text, width, element.font, m_measurer, m_lines);
-        qsizetype count = m_lines.size();
-        if (!element.stretch)
-            count = std::min(
-                count, qsizetype((element.rect.height() + Epsilon) / lineHeight(element, plan)));
-        textLines(m_lines, count, element.stretch);
+    case ElementKind::Memo:
+        height = memo(element, plan, left, rows, strip);
         break;
-    }
     case ElementKind::CheckBox: {
         const QVariant* checked = value(element, plan.place, rows);
         item(PlacedItem::Kind::CheckBox, element, plan, left, strip).checked =
@@ -816,15 +794,72 @@ double Layouter::element(const ReportElement& element, BandPlan::ElementPlan& pl
         item(PlacedItem::Kind::Text, element, plan, left, strip);
         break;
     case ElementKind::SubReport:
-        height = 0;
-        if (element.subReport) {
-            Strip part = section(*element.subReport, left + element.rect.left(), rows);
-            height = part.height;
-            strip.insert(std::move(part), 0);
-        }
+        height = subReport(element, left, rows, strip);
         break;
     }
     return height;
+}
+
+double Layouter::subReport(const ReportElement& element, double left, const RowContext* rows,
+                           Strip& strip)
+{
+    if (!element.subReport)
+        return 0;
+    Strip part = section(*element.subReport, left + element.rect.left(), rows);
+    const double height = part.height;
+    strip.insert(std::move(part), 0);
+    return height;
+}
+
+double Layouter::wrappedField(const ReportElement& element, BandPlan::ElementPlan& plan,
+                              double left, const QString& value, Strip& strip)
+{
+    m_lines.clear();
+    if (element.text.isEmpty()) {
+        // A value wider than its element wraps onto further lines rather than losing its end;
+        // its own line breaks are blanks.
+        LineBreaker::wrapJoined(value, element.rect.width(), element.font, m_measurer, m_lines);
+    } else {
+        QString text = value;
+        text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+        text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+        text = QString(element.text).replace(QLatin1String("%1"), text);
+        LineBreaker::wrap(text, element.rect.width(), element.font, m_measurer, m_lines);
+    }
+    return textLines(element, plan, left, m_lines.size(), true, strip);
+}
+
+double Layouter::memo(const ReportElement& element, BandPlan::ElementPlan& plan, double left,
+                      const RowContext* rows, Strip& strip)
+{
+    QString made;
+    const QString& text = element.field.isEmpty()
+                              ? element.text
+                              : displayText(value(element, plan.place, rows), made);
+    m_lines.clear();
+    LineBreaker::wrap(text, element.rect.width(), element.font, m_measurer, m_lines);
+    qsizetype count = m_lines.size();
+    if (!element.stretch)
+        count = std::min(count,
+                         qsizetype((element.rect.height() + Epsilon) / lineHeight(element, plan)));
+    return textLines(element, plan, left, count, element.stretch, strip);
+}
+
+double Layouter::textLines(const ReportElement& element, BandPlan::ElementPlan& plan, double left,
+                           qsizetype count, bool grow, Strip& strip)
+{
+    const double lineHeight = this->lineHeight(element, plan);
+    for (qsizetype i = 0; i < count; ++i) {
+        PlacedItem& line = item(PlacedItem::Kind::Text, element, plan, left, strip);
+        line.rect.setTop(double(i) * lineHeight);
+        line.rect.setHeight(lineHeight);
+        line.text = std::move(m_lines[i]);
+        if (i > 0 && grow)
+            strip.cuts.append(double(i) * lineHeight);
+    }
+    return grow ? std::max(element.rect.height(), double(count) * lineHeight)
+                : element.rect.height();
 }
 
 // The band's plan, made the first time: its shift references are checked then.
@@ -833,7 +868,11 @@ BandPlan& Layouter::planOf(const ReportBand& band)
     const auto found = m_plans.find(&band);
     if (found != m_plans.end())
         return found->second;
+    return newPlan(band);
+}
 
+BandPlan& Layouter::newPlan(const ReportBand& band)
+{
     QHash<QString, int> byName;
     for (int i = 0; i < band.elements.size(); ++i) {
         if (!band.elements.at(i).name.isEmpty())
@@ -927,7 +966,8 @@ void Layouter::layOut(const ReportBand& band, double left, const RowContext* row
     // The space designed under the lowest element stays under it when the band grows.
     const double padding = std::max(0.0, band.height - plan.designedBottom);
     strip.height = std::max(band.height, actualBottom + padding);
-    keepCleanCuts(strip);
+    if (!strip.cuts.isEmpty())
+        keepCleanCuts(strip);
     plan.items = strip.items.size();
 }
 
@@ -1011,6 +1051,8 @@ public:
     int pagesStarted() const { return m_started; }
 
 private:
+    // place() for a strip that is not laid out onto the page or does not fit it whole.
+    Q_NEVER_INLINE void placeAcross(Strip& strip);
     void startPage();
     void repeatHeadings(const Strip& strip, double at);
     void put(const Strip& strip, double from, double to, double atY);
@@ -1139,6 +1181,13 @@ void Paginator::place(Strip& strip)
         }
         strip.items.takeOffPage();
     }
+    placeAcross(strip);
+}
+
+// Apart from place(), as for most rows it is not needed, and its code would only crowd theirs
+// out of the processor's caches.
+void Paginator::placeAcross(Strip& strip)
+{
     QList<qsizetype> byTop; // sorted once the strip is broken across pages
     double offset = 0;
     while (strip.height - offset > Epsilon) {
