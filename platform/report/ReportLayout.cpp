@@ -1070,7 +1070,7 @@ private:
     PageItems m_items; // of the page being filled
     QList<ReportPage> m_done;
     int m_started = 0;
-    qsizetype m_mostItems = 0; // on a finished page
+    qsizetype m_mostItems = 0; // on a page so far, a row laid onto it and taken off counted
     double m_y = 0;
     double m_bottom = 0;
     bool m_bodyEmpty = true;
@@ -1179,6 +1179,9 @@ void Paginator::place(Strip& strip)
             m_bodyEmpty = false;
             return;
         }
+        // The next pages get room for a row laid out onto them before it is taken off again,
+        // so that the last row of each does not make them grow.
+        m_mostItems = std::max(m_mostItems, m_items.size());
         strip.items.takeOffPage();
     }
     placeAcross(strip);
