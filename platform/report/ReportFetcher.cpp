@@ -70,6 +70,19 @@ public:
 
 namespace {
 
+// By column, the reader of each of `columns` as a date field's text (ReportData::dateOfText);
+// none for the others.
+QList<RowStatement::TextValue> dateReaders(const QList<int>& columns)
+{
+    QList<RowStatement::TextValue> readers;
+    for (const int column : columns) {
+        if (column >= readers.size())
+            readers.resize(column + 1);
+        readers[column] = &ReportData::dateOfText;
+    }
+    return readers;
+}
+
 // ---- SQLite: statements on the caller's handle, rows straight from SQLite without Qt's copy
 // of each row.
 
@@ -103,15 +116,7 @@ public:
         // allocation each.
         return m_statement.next(values, Reading, m_textValues);
     }
-    void readDates(const QList<int>& columns) override
-    {
-        m_textValues.clear();
-        for (const int column : columns) {
-            if (column >= m_textValues.size())
-                m_textValues.resize(column + 1);
-            m_textValues[column] = &ReportData::dateOfText;
-        }
-    }
+    void readDates(const QList<int>& columns) override { m_textValues = dateReaders(columns); }
 
 private:
     RowStatement m_statement;
@@ -176,15 +181,7 @@ public:
         return true;
     }
 
-    void readDates(const QList<int>& columns) override
-    {
-        m_textValues.clear();
-        for (const int column : columns) {
-            if (column >= m_textValues.size())
-                m_textValues.resize(column + 1);
-            m_textValues[column] = &ReportData::dateOfText;
-        }
-    }
+    void readDates(const QList<int>& columns) override { m_textValues = dateReaders(columns); }
 
     void readAhead() override
     {
