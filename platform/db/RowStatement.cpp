@@ -708,35 +708,27 @@ bool RowStatement::next(CellRows& rows, const QString& what)
     ++rows.m_rows;
     for (int c = 0; c < columns; ++c) {
         sqlite3_value* value = sqlite3_column_value(m_statement, c);
-        const int type = sqlite3_value_type(value);
-        switch (type) {
-        case SQLITE_INTEGER:
+        switch (const int type = sqlite3_value_type(value)) {
+        case SQLITE_INTEGER: {
+            const qint64 number = sqlite3_value_int64(value);
+            rows.put(type, &number, sizeof number);
+            break;
+        }
         case SQLITE_FLOAT: {
-            char* const out = rows.room(1 + sizeof(qint64));
-            out[0] = char(type);
-            if (type == SQLITE_INTEGER) {
-                const qint64 number = sqlite3_value_int64(value);
-                std::memcpy(out + 1, &number, sizeof number);
-            } else {
-                const double number = sqlite3_value_double(value);
-                std::memcpy(out + 1, &number, sizeof number);
-            }
+            const double number = sqlite3_value_double(value);
+            rows.put(type, &number, sizeof number);
             break;
         }
         case SQLITE_TEXT:
         case SQLITE_BLOB: {
+            // The bytes are counted after they are asked for, which may convert them.
             const void* bytes =
                 type == SQLITE_TEXT ? sqlite3_value_text(value) : sqlite3_value_blob(value);
-            const auto size = quint32(sqlite3_value_bytes(value));
-            char* const out = rows.room(1 + sizeof size + size);
-            out[0] = char(type);
-            std::memcpy(out + 1, &size, sizeof size);
-            if (size > 0)
-                std::memcpy(out + 1 + sizeof size, bytes, size);
+            rows.put(type, bytes, quint32(sqlite3_value_bytes(value)));
             break;
         }
         default:
-            rows.room(1)[0] = char(SQLITE_NULL);
+            rows.put(SQLITE_NULL, nullptr, 0);
         }
     }
     return true;
@@ -763,29 +755,31 @@ void RowStatement::CellRows::append(const Row::Cell* cells, int count)
 {
     m_columns = count;
     ++m_rows;
-    for (int c = 0; c < count; ++c) {
-        const Row::Cell& cell = cells[c];
-        switch (cell.type) {
-        case SQLITE_INTEGER:
-        case SQLITE_FLOAT: {
-            char* const out = room(1 + sizeof(qint64));
-            out[0] = char(cell.type);
-            std::memcpy(out + 1, cell.bytes, sizeof(qint64));
-            break;
-        }
-        case SQLITE_TEXT:
-        case SQLITE_BLOB: {
-            const auto size = quint32(cell.size);
-            char* const out = room(1 + sizeof size + size);
-            out[0] = char(cell.type);
-            std::memcpy(out + 1, &size, sizeof size);
-            if (size > 0)
-                std::memcpy(out + 1 + sizeof size, cell.bytes, size);
-            break;
-        }
-        default:
-            room(1)[0] = char(SQLITE_NULL);
-        }
+    for (int c = 0; c < count; ++c)
+        put(cells[c].type, cells[c].bytes, quint32(cells[c].size));
+}
+
+void RowStatement::CellRows::put(int type, const void* bytes, quint32 size)
+{
+    switch (type) {
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: {
+        char* const out = room(1 + sizeof(qint64));
+        out[0] = char(type);
+        std::memcpy(out + 1, bytes, sizeof(qint64));
+        break;
+    }
+    case SQLITE_TEXT:
+    case SQLITE_BLOB: {
+        char* const out = room(1 + sizeof size + size);
+        out[0] = char(type);
+        std::memcpy(out + 1, &size, sizeof size);
+        if (size > 0)
+            std::memcpy(out + 1 + sizeof size, bytes, size);
+        break;
+    }
+    default:
+        room(1)[0] = char(SQLITE_NULL);
     }
 }
 

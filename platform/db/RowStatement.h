@@ -154,6 +154,9 @@ public:
         }
         void grow(qsizetype size);
         void append(const Row::Cell* cells, int count);
+        // Appends one cell of SQLite's type `type`: a number's 8 bytes at `bytes` (`size` unread),
+        // a text's or blob's `size` bytes, nothing for any other type.
+        void put(int type, const void* bytes, quint32 size);
 
         std::unique_ptr<char[]> m_bytes;
         qsizetype m_used = 0;
