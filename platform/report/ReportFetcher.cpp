@@ -241,14 +241,7 @@ private:
             });
             if (m_stop)
                 return;
-            std::unique_ptr<Chunk> chunk = spareChunk();
-            m_stepping = true;
-            guard.unlock();
-            fill(*chunk);
-            guard.lock();
-            m_stepping = false;
-            m_ended = chunk->last;
-            m_ready.push_back(std::move(chunk));
+            m_ready.push_back(stepChunk(guard));
             m_changed.notify_all();
         }
     }
@@ -262,14 +255,7 @@ private:
             m_spare.push_back(std::move(m_chunk));
         m_changed.wait(guard, [this] { return !m_ready.empty() || (!m_allowed && !m_stepping); });
         if (m_ready.empty()) {
-            std::unique_ptr<Chunk> chunk = spareChunk();
-            m_stepping = true;
-            guard.unlock();
-            fill(*chunk);
-            guard.lock();
-            m_stepping = false;
-            m_ended = chunk->last;
-            m_chunk = std::move(chunk);
+            m_chunk = stepChunk(guard);
         } else {
             m_chunk = std::move(m_ready.front());
             m_ready.pop_front();
@@ -279,6 +265,20 @@ private:
         }
         m_at = 0;
         m_next = 0;
+    }
+
+    // A chunk stepped by the calling thread, which holds `guard` (m_lock) and holds it again
+    // on return; the lock is let go while stepping.
+    std::unique_ptr<Chunk> stepChunk(std::unique_lock<std::mutex>& guard)
+    {
+        std::unique_ptr<Chunk> chunk = spareChunk();
+        m_stepping = true;
+        guard.unlock();
+        fill(*chunk);
+        guard.lock();
+        m_stepping = false;
+        m_ended = chunk->last;
+        return chunk;
     }
 
     std::unique_ptr<Chunk> spareChunk()
