@@ -11,6 +11,7 @@
 #include <QHelpContentModel>
 #include <QHelpContentWidget>
 #include <QHelpEngine>
+#include <QHelpIndexModel>
 #include <QHelpIndexWidget>
 #include <QHelpLink>
 #include <QHelpSearchEngine>
@@ -21,6 +22,7 @@
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTextBrowser>
+#include <QThread>
 #include <QVBoxLayout>
 
 namespace {
@@ -89,7 +91,18 @@ HelpWindow::HelpWindow(const QString& helpFile, QWidget* parent) : QMainWindow(p
     buildWindow();
 }
 
-HelpWindow::~HelpWindow() = default;
+// The engine makes its contents and index in threads of its own, which read the engine while
+// they run: an engine destroyed under them corrupts the heap. They read the small collection
+// and end by themselves, so the wait is short; a window whose threads never started (or have
+// ended) does not wait. Polled, because the engine gives no handle to join its threads and a
+// thread that finds nothing to show signals nothing.
+HelpWindow::~HelpWindow()
+{
+    const QHelpContentModel* contents = m_engine->contentModel();
+    const QHelpIndexModel* index = m_engine->indexModel();
+    while (contents->isCreatingContents() || index->isCreatingIndex())
+        QThread::msleep(1);
+}
 
 void HelpWindow::buildWindow()
 {

@@ -27,6 +27,7 @@ public:
     // Opens the help file. Throws AppError naming the file when it is missing or cannot be
     // read as help.
     explicit HelpWindow(const QString& helpFile, QWidget* parent = nullptr);
+    // Waits for the engine's threads that make the contents and the index, when they run.
     ~HelpWindow() override;
 
     // The page of a context number; the contents page when no page has that number.

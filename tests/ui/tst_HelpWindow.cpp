@@ -1,6 +1,6 @@
 // The help window as a window: where it opens on small and large screens, coming back when
-// minimised, and what screen readers see. The suite runs on two screens of its own, 640x480
-// and 1280x900 side by side.
+// minimised, what screen readers see, and closing it at once. The suite runs on two screens of its
+// own, 640x480 and 1280x900 side by side.
 #include "TestEnvironment.h"
 #include "help/HelpWindow.h"
 #include "ui/Application.h"
@@ -8,7 +8,11 @@
 
 #include <QAccessible>
 #include <QFile>
+#include <QHelpContentModel>
+#include <QHelpEngine>
+#include <QHelpIndexModel>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
@@ -139,6 +143,37 @@ private Q_SLOTS:
         QVERIFY(help);
         QCOMPARE(help->role(), QAccessible::Window);
         QCOMPARE(help->text(QAccessible::Name), QStringLiteral("Corvantis Lite Help"));
+    }
+
+    // Help opened and the program closed at once: the engine makes its contents and index in
+    // threads of its own, which must have ended before the window and its engine go. Closing
+    // before the threads start must not wait for them either.
+    void closedAtOnceOutlivesTheEngineThreads_data()
+    {
+        QTest::addColumn<bool>("started");
+        QTest::newRow("before the threads start") << false;
+        QTest::newRow("just after the threads start") << true;
+    }
+
+    void closedAtOnceOutlivesTheEngineThreads()
+    {
+        QFETCH(bool, started);
+        // The threads take a moment: many rounds so that most close while they run.
+        for (int round = 0; round < 25; ++round) {
+            auto help = std::make_unique<HelpWindow>(HelpService::helpFile());
+            QHelpContentModel* contents = help->engine()->contentModel();
+            QHelpIndexModel* index = help->engine()->indexModel();
+            if (started) {
+                // The index's thread starts right after the contents' one.
+                QSignalSpy indexStarted(index, &QHelpIndexModel::indexCreationStarted);
+                QVERIFY(indexStarted.wait());
+            }
+            bool running = false;
+            connect(help.get(), &QObject::destroyed, this,
+                    [&] { running = contents->isCreatingContents() || index->isCreatingIndex(); });
+            help.reset();
+            QVERIFY2(!running, qPrintable(QStringLiteral("round %1").arg(round)));
+        }
     }
 };
 
