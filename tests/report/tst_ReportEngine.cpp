@@ -301,21 +301,52 @@ private:
     RecordingReportOutput* m_output = nullptr;
 
     // The child's part of fileCutShortWhileReading: the program's own connection on the file, the
-    // first page laid out, then the file cut to its first two pages while rows are still to be
-    // read. Prints what the rest of the layout raised.
-    static void cutShortWhileReading(const QString& file, bool alone)
+    // first page laid out and the preview open, then the file cut to its first two pages while
+    // rows are still to be read. Prints the error the preview showed, then checks that the run
+    // is stopped: nothing of it, on screen, printed or saved, reads as the whole report.
+    void cutShortWhileReading(const QString& file, bool alone)
     {
         DatabaseConnection connection(file);
         const auto measurer = std::make_shared<FixedWidthMeasurer>(1, 5);
         const ReportDocument document = ReportEngine::start(
             connection.database(), alone ? machinesAloneReport() : manyMachinesReport(), measurer,
             fixedContext());
-        document.page(0);
+        ReportPreviewDialog preview(document);
         QVERIFY(!document.isComplete());
         QVERIFY(QFile::resize(file, 8192));
-        const QString error = errorOf([&] { document.pageCount(); });
-        std::printf("CUT SHORT: %s\n", qPrintable(error));
+        QTRY_VERIFY_WITH_TIMEOUT(document.isComplete(), 60000);
+        std::printf("CUT SHORT: %s\n", qPrintable(TestEnvironment::messages().texts().join('|')));
         std::fflush(stdout);
+
+        QVERIFY(document.hasFailed() && !document.isCancelled());
+        const int kept = document.pagesReady();
+        QVERIFY(kept > 0);
+        QCOMPARE(document.pageCount(), kept);
+        QCOMPARE(preview.findChild<QLabel*>("labStatus")->text(),
+                 QStringLiteral("Stopped after %1 pages on an error.").arg(kept));
+        const QString footer = QStringLiteral("Page %1 of \u2026").arg(kept);
+        QVERIFY(ReportTextDump::dump(ReportDocument("", {}, {document.page(kept - 1)}))
+                    .contains('"' + footer + '"'));
+
+        // Saved and printed, its pages are the ones there are, their count left open.
+        const QString saved = m_dir.filePath("cut-saved.pdf");
+        m_output->answerPdfFile(saved);
+        preview.findChild<QPushButton*>("btnSavePdf")->click();
+        const QString printed = m_dir.filePath("cut-printed.pdf");
+        {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(printed);
+            ReportPainter::setUp(printer, document);
+            QVERIFY(ReportPainter::paintOnPrinter(document, printer));
+        }
+        for (const QString& pdf : {saved, printed}) {
+            QVERIFY(run("pdfinfo", {pdf})
+                        .contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(kept))));
+            const QString text = run("pdftotext", {pdf, "-"});
+            QVERIFY2(text.contains(footer), qPrintable(pdf));
+            QVERIFY2(!text.contains(QRegularExpression("Page \\d+ of \\d")), qPrintable(pdf));
+        }
     }
 
 private Q_SLOTS:
@@ -567,16 +598,27 @@ private Q_SLOTS:
         WorkerFault::setHook(&failWhereInjected);
         const auto unhook = qScopeGuard([] { WorkerFault::setHook(nullptr); });
         const auto measurer = std::make_shared<FixedWidthMeasurer>(1, 5);
+        std::optional<ReportDocument> document;
         const QString error = errorOf([&] {
-            ReportEngine::start(many.db(), numbersReport(20000), measurer, fixedContext())
-                .pageCount();
+            document =
+                ReportEngine::start(many.db(), numbersReport(20000), measurer, fixedContext());
+            document->pageCount();
         });
         QCOMPARE(error, message);
+        if (!document)
+            return; // the run did not start
+        // Stopped, with every page laid out before the failure still there to read.
+        QVERIFY(document->isComplete() && document->hasFailed());
+        for (int index = 0; index < document->pagesReady(); ++index) {
+            const QStringList texts = textsOn(
+                parseDump(ReportTextDump::dump(ReportDocument("", {}, {document->page(index)}))));
+            QVERIFY(texts.contains(QStringLiteral("Page %1 of \u2026").arg(index + 1)));
+        }
     }
 
     // The file cut short while a report reads it: an error, never a crash (read through a memory
-    // map, the reading thread died of SIGBUS). The report runs in a child process, which a crash
-    // cannot take the test run with.
+    // map, the reading thread died of SIGBUS), and the run stopped, never taken for the whole
+    // report. The report runs in a child process, which a crash cannot take the test run with.
     void fileCutShortWhileReading_data()
     {
         QTest::addColumn<bool>("alone");
