@@ -557,7 +557,8 @@ private Q_SLOTS:
             if (resumed)
                 reader.resume();
         }
-        QCOMPARE(threads(), before);
+        // A joined thread may stay listed for a moment while the system ends it.
+        QTRY_COMPARE(threads(), before);
         // Nothing of the reading is left on the connection: it is the caller's again.
         exec(db, "insert into VendorRows values (30000, 'After')");
     }
