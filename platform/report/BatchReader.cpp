@@ -2,6 +2,10 @@
 
 #include "WorkerFault.h"
 
+namespace {
+const QString Reading = QStringLiteral("Reading the report's data");
+} // namespace
+
 BatchReader::BatchReader(std::unique_ptr<ReportFetcher> fetcher, int rows, int ahead)
     : m_fetcher(std::move(fetcher)), m_rows(rows), m_ahead(std::size_t(std::max(ahead, 1))),
       m_thread([this] { read(); })
@@ -100,7 +104,7 @@ void BatchReader::read()
         try {
             batch = readBatch(std::move(spent));
         } catch (...) {
-            error = WorkerFault::caught(QStringLiteral("Reading the report's data"));
+            error = WorkerFault::caught(Reading);
         }
         guard.lock();
         m_reading = false;
@@ -108,7 +112,7 @@ void BatchReader::read()
             try {
                 m_ready.push_back(std::move(*batch));
             } catch (...) {
-                error = WorkerFault::caught(QStringLiteral("Reading the report's data"));
+                error = WorkerFault::caught(Reading);
             }
         }
         if (!batch || error)
