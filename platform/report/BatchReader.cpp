@@ -1,5 +1,11 @@
 #include "BatchReader.h"
 
+#include "WorkerFault.h"
+
+namespace {
+const QString Reading = QStringLiteral("Reading the report's data");
+} // namespace
+
 BatchReader::BatchReader(std::unique_ptr<ReportFetcher> fetcher, int rows, int ahead)
     : m_fetcher(std::move(fetcher)), m_rows(rows), m_ahead(std::size_t(std::max(ahead, 1))),
       m_thread([this] { read(); })
@@ -91,25 +97,37 @@ void BatchReader::read()
             m_spent.pop_front();
         }
         guard.unlock();
-        // The fetcher steps on ahead while this thread empties the spent batch.
-        m_fetcher->readAhead();
-        if (spent)
-            m_fetcher->recycle(std::move(*spent), m_rows);
-        spent.reset();
         std::optional<ReportData> batch;
         std::exception_ptr error;
+        // Whatever fails here ends the reading and reaches the caller's next(): an exception
+        // leaving this thread would end the program.
         try {
-            batch = m_fetcher->next(m_rows);
+            batch = readBatch(std::move(spent));
         } catch (...) {
-            error = std::current_exception();
+            error = WorkerFault::caught(Reading);
         }
         guard.lock();
         m_reading = false;
-        if (batch)
-            m_ready.push_back(std::move(*batch));
-        else
+        if (batch && !error) {
+            try {
+                m_ready.push_back(std::move(*batch));
+            } catch (...) {
+                error = WorkerFault::caught(Reading);
+            }
+        }
+        if (!batch || error)
             m_ended = true;
         m_error = error;
         m_changed.notify_all();
     }
+}
+
+std::optional<ReportData> BatchReader::readBatch(std::optional<ReportData> spent)
+{
+    // The fetcher steps on ahead while this thread empties the spent batch.
+    m_fetcher->readAhead();
+    if (spent)
+        m_fetcher->recycle(std::move(*spent), m_rows);
+    spent.reset();
+    return m_fetcher->next(m_rows);
 }

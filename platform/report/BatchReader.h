@@ -38,8 +38,9 @@ public:
     // read are kept for next().
     void pause();
     // The next batch, as ReportFetcher::next() answers it, waiting for it (and resuming the
-    // reading if paused). Throws, once, what the fetcher threw; after that and after the last
-    // batch it answers nothing.
+    // reading if paused). Throws, once, AppError for whatever failed on the thread (the fetcher,
+    // its stepping thread, the reuse of spent rows); after that and after the last batch it
+    // answers nothing.
     std::optional<ReportData> next();
     // Hands back a batch the caller is done with, for the thread to free, so the caller does
     // not spend its time on it: one before each batch it reads, the room of its rows going to
@@ -47,7 +48,11 @@ public:
     void discard(ReportData&& spent);
 
 private:
+    // The thread's loop. It catches whatever fails and hands it to next().
     void read();
+    // The next batch from the fetcher, the spent batch's room reused. Throws what the fetcher
+    // throws.
+    std::optional<ReportData> readBatch(std::optional<ReportData> spent);
 
     std::unique_ptr<ReportFetcher> m_fetcher;
     const int m_rows;

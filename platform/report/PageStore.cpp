@@ -1,5 +1,6 @@
 #include "PageStore.h"
 
+#include "WorkerFault.h"
 #include "core/AppError.h"
 
 #include <algorithm>
@@ -292,6 +293,7 @@ quint32 PagePacker::styleIndex(const ItemStyle& style)
 
 QByteArray PagePacker::pack(const ReportPage& page)
 {
+    WorkerFault::reach(WorkerFault::Point::PackPage);
     m_numbers.clear();
     m_styles.clear();
     m_items.clear();
@@ -332,6 +334,8 @@ QByteArray PagePacker::pack(const ReportPage& page)
     return out.take();
 }
 
+const QString Keeping = QStringLiteral("Keeping the report's pages");
+
 // The fastest compression: pages repeat labels and positions, which it catches well enough.
 constexpr int CompressionLevel = 1;
 
@@ -353,6 +357,7 @@ class Deflater
 public:
     Deflater()
     {
+        WorkerFault::reach(WorkerFault::Point::StartCompressing);
         if (deflateInit(&m_stream, CompressionLevel) != Z_OK)
             throw std::bad_alloc();
     }
@@ -533,6 +538,22 @@ struct PageStore::Shared
         }
     }
 
+    // A compressing thread's function: whatever fails ends the thread and reaches the layout's
+    // next append(), since leaving the thread it would end the program. The pages a failed
+    // thread had taken stay as they were laid out.
+    void compress()
+    {
+        try {
+            compressPages();
+        } catch (...) {
+            const std::exception_ptr error = WorkerFault::caught(Keeping);
+            const std::lock_guard guard(lock);
+            if (!failure)
+                failure = error;
+            roomMade.notify_all();
+        }
+    }
+
     // Pages laid out and not written out yet, whether a thread is at them or not.
     qsizetype whole() const { return slots.size() - writtenCount; }
 
@@ -543,17 +564,32 @@ struct PageStore::Shared
     qsizetype claimedCount = 0; // pages a thread has taken (whole chunks, from the first)
     qsizetype writtenCount = 0; // pages written out
     qint64 compressedBytes = 0;
+    std::exception_ptr failure; // what ended a compressing thread
     bool stopping = false;
 };
 
 PageStore::PageStore()
     : m_shared(std::make_unique<Shared>()), m_inflater(std::make_unique<Inflater>())
 {
-    for (int i = 0; i < CompressingThreads; ++i)
-        m_workers.emplace_back([shared = m_shared.get()] { shared->compressPages(); });
+    try {
+        for (int i = 0; i < CompressingThreads; ++i) {
+            WorkerFault::reach(WorkerFault::Point::StartThread);
+            m_workers.emplace_back([shared = m_shared.get()] { shared->compress(); });
+        }
+    } catch (...) {
+        const std::exception_ptr error = WorkerFault::caught(Keeping);
+        // The threads started must be joined: a thread left joinable ends the program.
+        stop();
+        std::rethrow_exception(error);
+    }
 }
 
 PageStore::~PageStore()
+{
+    stop();
+}
+
+void PageStore::stop()
 {
     {
         const std::lock_guard guard(m_shared->lock);
@@ -562,13 +598,17 @@ PageStore::~PageStore()
     m_shared->pagesWaiting.notify_all();
     for (std::thread& worker : m_workers)
         worker.join();
+    m_workers.clear();
 }
 
 void PageStore::append(ReportPage page)
 {
     std::unique_lock guard(m_shared->lock);
     // A layout faster than the compression waits rather than piling up whole pages.
-    m_shared->roomMade.wait(guard, [this] { return m_shared->whole() < MaxWaitingPages; });
+    m_shared->roomMade.wait(
+        guard, [this] { return m_shared->failure || m_shared->whole() < MaxWaitingPages; });
+    if (m_shared->failure)
+        std::rethrow_exception(m_shared->failure);
     m_shared->slots.append({std::move(page), {}, {}, 0});
     // A compressing thread is woken as each chunk's pages are complete: one already woken, or
     // busy, takes the next waiting chunk without being woken again (each wake is a system call

@@ -19,13 +19,16 @@
 class PageStore
 {
 public:
-    // Starts the compressing threads; the destructor stops them.
+    // Starts the compressing threads; the destructor stops them. Throws AppError when a thread
+    // cannot be started.
     PageStore();
     ~PageStore();
     PageStore(const PageStore&) = delete;
     PageStore& operator=(const PageStore&) = delete;
 
-    // Waits while MaxWaitingPages pages wait for the compressor.
+    // Waits while MaxWaitingPages pages wait for the compressor. Throws AppError, and keeps
+    // nothing more, once a compressing thread has failed (no memory to write a page out or to
+    // set up its compressor); the pages appended before stay readable.
     void append(ReportPage page);
     int count() const;
     // The size in bytes of the pages compressed so far.
@@ -36,6 +39,9 @@ public:
     static constexpr qsizetype MaxWaitingPages = 256;
 
 private:
+    // Stops and joins the compressing threads.
+    void stop();
+
     struct Shared;
     class Inflater;
     std::unique_ptr<Shared> m_shared;

@@ -79,6 +79,7 @@ public:
     }
     void cancel() override {}
     bool isCancelled() const override { return false; }
+    bool hasFailed() const override { return false; }
 
 private:
     QList<ReportPage> m_pages;

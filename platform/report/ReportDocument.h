@@ -67,17 +67,19 @@ class PageSource
 public:
     virtual ~PageSource();
     // Lays out further pages for about `milliseconds` (at least one step); false once every
-    // page is laid out or the run was cancelled. Throws AppError when reading or laying out
-    // fails; the run then counts as complete with the pages it has.
+    // page is laid out or the run was stopped. Throws AppError when reading or laying out
+    // fails; the run is then stopped, as cancel() stops it, and hasFailed().
     virtual bool layOutMore(int milliseconds) = 0;
     virtual bool isComplete() const = 0;
     virtual int pagesReady() const = 0;
     // Page `index` (0 <= index < pagesReady()) with its system variables filled in; while the
-    // run is not complete, the page count reads "…".
+    // run is not complete, and once it was stopped, the page count reads "…".
     virtual ReportPage page(int index) const = 0;
     // Stops laying out: the run is complete with the pages it has.
     virtual void cancel() = 0;
     virtual bool isCancelled() const = 0;
+    // The run was stopped by a failure while laying out (layOutMore() threw).
+    virtual bool hasFailed() const = 0;
 };
 
 // A report's pages: a cheap handle, shared by copies, over a source that lays pages out as they
@@ -98,6 +100,7 @@ public:
 
     bool isComplete() const { return m_source->isComplete(); }
     bool isCancelled() const { return m_source->isCancelled(); }
+    bool hasFailed() const { return m_source->hasFailed(); }
     int pagesReady() const { return m_source->pagesReady(); }
     // See PageSource::layOutMore().
     bool layOutMore(int milliseconds) const { return m_source->layOutMore(milliseconds); }

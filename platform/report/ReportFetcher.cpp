@@ -1,5 +1,6 @@
 #include "ReportFetcher.h"
 
+#include "WorkerFault.h"
 #include "core/AppError.h"
 #include "db/DatabaseConnection.h"
 #include "db/RowStatement.h"
@@ -183,15 +184,18 @@ public:
 
     void readDates(const QList<int>& columns) override { m_textValues = dateReaders(columns); }
 
+    // Throws when the thread cannot be started; the rows are then stepped as while held.
     void readAhead() override
     {
         {
             const std::lock_guard guard(m_lock);
             if (m_allowed || m_ended)
                 return;
-            m_allowed = true;
-            if (!m_thread.joinable())
+            if (!m_thread.joinable()) {
+                WorkerFault::reach(WorkerFault::Point::StartStepping);
                 m_thread = std::thread([this] { stepAhead(); });
+            }
+            m_allowed = true;
         }
         m_wake.notify_all();
     }
@@ -230,7 +234,9 @@ private:
         }
     }
 
-    // The thread's loop: a chunk at a time while allowed and not too far ahead.
+    // The thread's loop: a chunk at a time while allowed and not too far ahead. A failure
+    // outside a chunk's steps (no room for a chunk) ends the stepping and reaches the reader
+    // after the chunks before it: leaving the thread, it would end the program.
     void stepAhead()
     {
         std::unique_lock guard(m_lock);
@@ -241,7 +247,12 @@ private:
             });
             if (m_stop)
                 return;
-            m_ready.push_back(stepChunk(guard));
+            try {
+                m_ready.push_back(stepChunk(guard));
+            } catch (...) {
+                m_failure = WorkerFault::caught(Reading);
+                m_ended = true;
+            }
             m_changed.notify_all();
         }
     }
@@ -253,8 +264,11 @@ private:
         std::unique_lock guard(m_lock);
         if (m_chunk)
             m_spare.push_back(std::move(m_chunk));
-        m_changed.wait(guard, [this] { return !m_ready.empty() || (!m_allowed && !m_stepping); });
+        m_changed.wait(
+            guard, [this] { return !m_ready.empty() || m_failure || (!m_allowed && !m_stepping); });
         if (m_ready.empty()) {
+            if (m_failure)
+                std::rethrow_exception(m_failure);
             m_chunk = stepChunk(guard);
         } else {
             m_chunk = std::move(m_ready.front());
@@ -283,6 +297,7 @@ private:
 
     std::unique_ptr<Chunk> spareChunk()
     {
+        WorkerFault::reach(WorkerFault::Point::StepRows);
         if (m_spare.empty())
             return std::make_unique<Chunk>();
         std::unique_ptr<Chunk> chunk = std::move(m_spare.back());
@@ -309,6 +324,7 @@ private:
     bool m_stepping = false; // a thread is inside the statement
     bool m_ended = false;    // the last chunk is stepped
     bool m_stop = false;
+    std::exception_ptr m_failure; // what ended the thread's stepping, for the reader
     std::thread m_thread;
 };
 
@@ -660,6 +676,7 @@ void ReportFetcher::recycle(ReportData spent, qsizetype keepRows)
 {
     if (m_done || !spent.contains(m_body))
         return;
+    WorkerFault::reach(WorkerFault::Point::ReuseRows);
     QList<QVariantList> rows = spent.takeTable(m_body).takeRows();
     // Rows someone else still holds are theirs.
     if (!rows.isDetached())

@@ -54,7 +54,9 @@ public:
     // nothing else uses the connection from readAhead() until hold() returns (SQLite's handle
     // serves one thread at a time); next() may be called either way, and steps itself while
     // held. A failing step reaches next() after the rows before it, as it would without the
-    // thread. The thread is stopped and joined when the fetcher goes, wherever it is.
+    // thread. The thread is stopped and joined when the fetcher goes, wherever it is. Throws
+    // (std::system_error) when the thread cannot be started; the rows are then stepped by
+    // next() itself.
     void readAhead();
     // Returns once the thread has stopped stepping; it steps again at readAhead().
     void hold();

@@ -197,6 +197,8 @@ void ReportPreviewDialog::updateStatus()
     m_cancel->setVisible(!complete);
     if (!complete)
         m_status->setText(QStringLiteral("Laying out page %1\u2026").arg(ready + 1));
+    else if (m_document.hasFailed())
+        m_status->setText(QStringLiteral("Stopped after %1 on an error.").arg(pagesText(ready)));
     else if (m_document.isCancelled())
         m_status->setText(QStringLiteral("Stopped after %1.").arg(pagesText(ready)));
     else

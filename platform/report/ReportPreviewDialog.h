@@ -15,11 +15,13 @@ class QTimer;
 // The modal preview: one page at a time, painted when it is shown, while the rest of the report
 // is laid out in short steps between the window's events. The status line counts the pages
 // laid out so far; its Cancel stops the layout and keeps the pages there are. A failure while
-// laying out is shown as a message and ends the layout.
+// laying out is shown as a message and stops the layout as Cancel does; the status line says
+// it stopped on an error.
 //
 // "Print" sends the report to the installed report output's print (the print dialog), and
 // "Save as PDF..." writes it to the file the output's choosePdfFile names; both lay out the
-// rest first (a report whose layout was stopped keeps the pages it has).
+// rest first (a report whose layout was stopped keeps the pages it has, their page count
+// left open).
 class ReportPreviewDialog : public QDialog
 {
     Q_OBJECT

@@ -37,6 +37,8 @@ bool ReportRun::layOutMore(int milliseconds)
         try {
             step();
         } catch (...) {
+            // Stopped, as a cancel stops it: what it has is not the whole report.
+            m_failed = true;
             end();
             throw;
         }
@@ -79,8 +81,8 @@ void ReportRun::cancel()
 ReportPage ReportRun::page(int index) const
 {
     ReportPage page = m_store.page(index);
-    // A cancelled run's count would mislead: its pages keep "of …".
-    const int count = m_complete && !m_cancelled ? m_store.count() : -1;
+    // A stopped run's count would mislead: its pages keep "of …".
+    const int count = m_complete && !m_cancelled && !m_failed ? m_store.count() : -1;
     ReportLayout::fillVariables(page, index + 1, count, *m_measurer, m_context);
     return page;
 }

@@ -15,7 +15,7 @@
 
 // One report run that fetches and lays out its pages as they are asked for: a batch of the
 // body's rows at a time, finished pages kept compressed. It holds the connection (through
-// keepAlive) until the last page is laid out, an error ends it, or it is cancelled.
+// keepAlive) until the last page is laid out, an error stops it, or it is cancelled.
 // The rows are read on a thread of the run's own, a few batches ahead of the layout, and only
 // while layOutMore() runs: between calls the connection is the caller's.
 class ReportRun : public PageSource
@@ -43,6 +43,7 @@ public:
     ReportPage page(int index) const override;
     void cancel() override;
     bool isCancelled() const override { return m_cancelled; }
+    bool hasFailed() const override { return m_failed; }
 
 private:
     void step();
@@ -58,4 +59,5 @@ private:
     PageStore m_store;
     bool m_complete = false;
     bool m_cancelled = false;
+    bool m_failed = false;
 };

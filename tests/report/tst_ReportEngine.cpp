@@ -14,6 +14,7 @@
 #include "report/ReportRun.h"
 #include "report/ReportStyle.h"
 #include "report/ReportTextDump.h"
+#include "report/WorkerFault.h"
 
 #include <QApplication>
 #include <QDir>
@@ -29,7 +30,9 @@
 
 #include <atomic>
 #include <cstdio>
+#include <new>
 #include <sqlite3.h>
+#include <system_error>
 
 // The engine end to end: statements on a small SQLite database, the layout, and the output
 // through a recording service, a PDF file and a printer writing PDF.
@@ -243,6 +246,41 @@ ReportDefinition machineReport(const QString& leftOut = QStringLiteral("O'Brien'
     return report;
 }
 
+// Numbers 1 to `rows`, a line each: a body read alone, so stepped ahead on a thread of its own,
+// and enough pages that the page store waits for its compressing threads.
+ReportDefinition numbersReport(int rows)
+{
+    ReportDefinition report;
+    report.title = "Numbers";
+    report.datasets = {DatasetDefinition::query(
+        "Numbers", QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 "
+                                  "from n where i < %1) select i as Number from n")
+                       .arg(rows))};
+    report.body.dataset = "Numbers";
+    report.body.detail.height = 5;
+    report.body.detail.elements = {ReportElement::dataField(QRectF(0, 0, 60, 5), "Number")};
+    report.pageFooter = ReportStyle::pageFooterBand();
+    return report;
+}
+
+// A failure injected into a worker thread: from the `times`th time the point is reached on, it
+// fails as it would there (a thread that cannot start, or memory that cannot be had).
+struct InjectedFault
+{
+    std::atomic<int> point{-1};
+    std::atomic<int> times{0};
+};
+InjectedFault injected;
+
+void failWhereInjected(WorkerFault::Point point)
+{
+    if (int(point) != injected.point || --injected.times > 0)
+        return;
+    if (point == WorkerFault::Point::StartStepping || point == WorkerFault::Point::StartThread)
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    throw std::bad_alloc();
+}
+
 QString run(const QString& program, const QStringList& arguments)
 {
     QProcess process;
@@ -263,21 +301,52 @@ private:
     RecordingReportOutput* m_output = nullptr;
 
     // The child's part of fileCutShortWhileReading: the program's own connection on the file, the
-    // first page laid out, then the file cut to its first two pages while rows are still to be
-    // read. Prints what the rest of the layout raised.
-    static void cutShortWhileReading(const QString& file, bool alone)
+    // first page laid out and the preview open, then the file cut to its first two pages while
+    // rows are still to be read. Prints the error the preview showed, then checks that the run
+    // is stopped: nothing of it, on screen, printed or saved, reads as the whole report.
+    void cutShortWhileReading(const QString& file, bool alone)
     {
         DatabaseConnection connection(file);
         const auto measurer = std::make_shared<FixedWidthMeasurer>(1, 5);
         const ReportDocument document = ReportEngine::start(
             connection.database(), alone ? machinesAloneReport() : manyMachinesReport(), measurer,
             fixedContext());
-        document.page(0);
+        ReportPreviewDialog preview(document);
         QVERIFY(!document.isComplete());
         QVERIFY(QFile::resize(file, 8192));
-        const QString error = errorOf([&] { document.pageCount(); });
-        std::printf("CUT SHORT: %s\n", qPrintable(error));
+        QTRY_VERIFY_WITH_TIMEOUT(document.isComplete(), 60000);
+        std::printf("CUT SHORT: %s\n", qPrintable(TestEnvironment::messages().texts().join('|')));
         std::fflush(stdout);
+
+        QVERIFY(document.hasFailed() && !document.isCancelled());
+        const int kept = document.pagesReady();
+        QVERIFY(kept > 0);
+        QCOMPARE(document.pageCount(), kept);
+        QCOMPARE(preview.findChild<QLabel*>("labStatus")->text(),
+                 QStringLiteral("Stopped after %1 pages on an error.").arg(kept));
+        const QString footer = QStringLiteral("Page %1 of \u2026").arg(kept);
+        QVERIFY(ReportTextDump::dump(ReportDocument("", {}, {document.page(kept - 1)}))
+                    .contains('"' + footer + '"'));
+
+        // Saved and printed, its pages are the ones there are, their count left open.
+        const QString saved = m_dir.filePath("cut-saved.pdf");
+        m_output->answerPdfFile(saved);
+        preview.findChild<QPushButton*>("btnSavePdf")->click();
+        const QString printed = m_dir.filePath("cut-printed.pdf");
+        {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(printed);
+            ReportPainter::setUp(printer, document);
+            QVERIFY(ReportPainter::paintOnPrinter(document, printer));
+        }
+        for (const QString& pdf : {saved, printed}) {
+            QVERIFY(run("pdfinfo", {pdf})
+                        .contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(kept))));
+            const QString text = run("pdftotext", {pdf, "-"});
+            QVERIFY2(text.contains(footer), qPrintable(pdf));
+            QVERIFY2(!text.contains(QRegularExpression("Page \\d+ of \\d")), qPrintable(pdf));
+        }
     }
 
 private Q_SLOTS:
@@ -488,14 +557,69 @@ private Q_SLOTS:
             if (resumed)
                 reader.resume();
         }
-        QCOMPARE(threads(), before);
+        // A joined thread may stay listed for a moment while the system ends it.
+        QTRY_COMPARE(threads(), before);
         // Nothing of the reading is left on the connection: it is the caller's again.
         exec(db, "insert into VendorRows values (30000, 'After')");
     }
 
+    // A failure on any of the report's worker threads reaches the caller as an error it can
+    // show, the pages laid out before it kept; it never ends the program.
+    void workerThreadFailuresReachTheCaller_data()
+    {
+        QTest::addColumn<WorkerFault::Point>("point");
+        QTest::addColumn<int>("times"); // fails from the time the point is reached so often on
+        QTest::addColumn<QString>("message");
+        const QString reading = QStringLiteral("Reading the report's data failed: ");
+        const QString keeping = QStringLiteral("Keeping the report's pages failed: ");
+        const QString noMemory = QStringLiteral("there is not enough memory.");
+        const QString noThread = QStringLiteral("Resource temporarily unavailable");
+        QTest::newRow("stepping thread not started")
+            << WorkerFault::Point::StartStepping << 1 << reading + noThread;
+        QTest::newRow("no room for rows stepped ahead")
+            << WorkerFault::Point::StepRows << 3 << reading + noMemory;
+        QTest::newRow("spent rows not kept")
+            << WorkerFault::Point::ReuseRows << 2 << reading + noMemory;
+        QTest::newRow("no compressor")
+            << WorkerFault::Point::StartCompressing << 1 << keeping + noMemory;
+        QTest::newRow("page not written out")
+            << WorkerFault::Point::PackPage << 20 << keeping + noMemory;
+        QTest::newRow("second compressing thread not started")
+            << WorkerFault::Point::StartThread << 2 << keeping + noThread;
+    }
+
+    void workerThreadFailuresReachTheCaller()
+    {
+        QFETCH(WorkerFault::Point, point);
+        QFETCH(int, times);
+        QFETCH(QString, message);
+        const ManyMachines many(m_dir, QStringLiteral("fault %1").arg(QTest::currentDataTag()));
+        injected.point = int(point);
+        injected.times = times;
+        WorkerFault::setHook(&failWhereInjected);
+        const auto unhook = qScopeGuard([] { WorkerFault::setHook(nullptr); });
+        const auto measurer = std::make_shared<FixedWidthMeasurer>(1, 5);
+        std::optional<ReportDocument> document;
+        const QString error = errorOf([&] {
+            document =
+                ReportEngine::start(many.db(), numbersReport(20000), measurer, fixedContext());
+            document->pageCount();
+        });
+        QCOMPARE(error, message);
+        if (!document)
+            return; // the run did not start
+        // Stopped, with every page laid out before the failure still there to read.
+        QVERIFY(document->isComplete() && document->hasFailed());
+        for (int index = 0; index < document->pagesReady(); ++index) {
+            const QStringList texts = textsOn(
+                parseDump(ReportTextDump::dump(ReportDocument("", {}, {document->page(index)}))));
+            QVERIFY(texts.contains(QStringLiteral("Page %1 of \u2026").arg(index + 1)));
+        }
+    }
+
     // The file cut short while a report reads it: an error, never a crash (read through a memory
-    // map, the reading thread died of SIGBUS). The report runs in a child process, which a crash
-    // cannot take the test run with.
+    // map, the reading thread died of SIGBUS), and the run stopped, never taken for the whole
+    // report. The report runs in a child process, which a crash cannot take the test run with.
     void fileCutShortWhileReading_data()
     {
         QTest::addColumn<bool>("alone");
