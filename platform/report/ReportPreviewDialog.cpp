@@ -5,6 +5,7 @@
 #include "ReportPdf.h"
 #include "ui/AccessibleName.h"
 #include "ui/ErrorGuard.h"
+#include "ui/MessageService.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -141,8 +142,27 @@ bool ReportPreviewDialog::layOutStep()
     return more;
 }
 
+namespace {
+QString pagesText(int count)
+{
+    return count == 1 ? QStringLiteral("1 page") : QStringLiteral("%1 pages").arg(count);
+}
+} // namespace
+
+// A copy of a report that an error cut short must never pass for the whole report: the page
+// footers alone leave the count open, which a reader of paper easily misses.
+void ReportPreviewDialog::warnIfCutShort()
+{
+    if (m_document.isComplete() && m_document.hasFailed())
+        MessageService::instance().information(
+            QStringLiteral("This report stopped on an error after %1: what is printed or saved "
+                           "is incomplete.")
+                .arg(pagesText(m_document.pagesReady())));
+}
+
 void ReportPreviewDialog::print()
 {
+    warnIfCutShort();
     ReportOutput::instance().print(m_document);
     // The page shown reads its page count once the last page is laid out.
     updateStatus();
@@ -157,8 +177,10 @@ void ReportPreviewDialog::saveAsPdf()
     const bool laidOut = ReportOutput::layOutRest(m_document);
     updateStatus();
     render();
-    if (laidOut)
-        ReportPdf::write(m_document, file);
+    if (!laidOut)
+        return;
+    warnIfCutShort();
+    ReportPdf::write(m_document, file);
 }
 
 // The page box loses its focus while the children go, after the document: it must show no page
@@ -177,13 +199,6 @@ void ReportPreviewDialog::showPage(int index)
     render();
     m_scroll->verticalScrollBar()->setValue(0); // a new page is read from its top
 }
-
-namespace {
-QString pagesText(int count)
-{
-    return count == 1 ? QStringLiteral("1 page") : QStringLiteral("%1 pages").arg(count);
-}
-} // namespace
 
 void ReportPreviewDialog::updateStatus()
 {

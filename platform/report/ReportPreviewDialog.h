@@ -21,7 +21,7 @@ class QTimer;
 // "Print" sends the report to the installed report output's print (the print dialog), and
 // "Save as PDF..." writes it to the file the output's choosePdfFile names; both lay out the
 // rest first (a report whose layout was stopped keeps the pages it has, their page count
-// left open).
+// left open). Printing or saving a report stopped by an error first says it is incomplete.
 class ReportPreviewDialog : public QDialog
 {
     Q_OBJECT
@@ -44,6 +44,8 @@ protected:
 private:
     void updateStatus();
     void render();
+    // Tells the user that a run stopped by an error is incomplete, before it is printed or saved.
+    void warnIfCutShort();
 
     ReportDocument m_document;
     int m_page = 0;

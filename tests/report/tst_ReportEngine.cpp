@@ -329,9 +329,20 @@ private:
                     .contains('"' + footer + '"'));
 
         // Saved and printed, its pages are the ones there are, their count left open.
+        // Printing or saving it first says the copy is incomplete.
+        const QString warning =
+            QStringLiteral("This report stopped on an error after %1 pages: what is printed or "
+                           "saved is incomplete.")
+                .arg(kept);
         const QString saved = m_dir.filePath("cut-saved.pdf");
         m_output->answerPdfFile(saved);
+        TestEnvironment::messages().clear();
         preview.findChild<QPushButton*>("btnSavePdf")->click();
+        QCOMPARE(TestEnvironment::messages().texts(), QStringList{warning});
+        TestEnvironment::messages().clear();
+        preview.findChild<QPushButton*>("btnPrint")->click();
+        QCOMPARE(TestEnvironment::messages().texts(), QStringList{warning});
+        QCOMPARE(m_output->calls().last().device, QStringLiteral("Printer"));
         const QString printed = m_dir.filePath("cut-printed.pdf");
         {
             QPrinter printer(QPrinter::HighResolution);
