@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
+#include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTextEdit>
@@ -490,6 +491,27 @@ private Q_SLOTS:
         QCOMPARE(last.currentText(), QStringLiteral("V0390"));
         QCOMPARE(last.id(), ids.last());
         QCOMPARE(middle.currentText(), QStringLiteral("V0200"));
+    }
+    // A receiver of the grid model's notice that moves the dataset on (a grid link following
+    // the grid's current row) reads rows inside that notice: the model tells of them after it,
+    // so a proxy told after that receiver hears the changes in their order.
+    void datasetChangedDuringANoticeIsToldAfterIt()
+    {
+        ModelWarnings warnings;
+        DataFixture fx;
+        fx.addComputers(40);
+        auto ds = machines(fx, 8);
+        DatasetModel model(ds.get(), {{QStringLiteral("Name"), QStringLiteral("Machine")}});
+        connect(&model, &QAbstractItemModel::rowsInserted, ds.get(), [&] { ds->last(); });
+        QSortFilterProxyModel proxy;
+        proxy.setSourceModel(&model);
+        const QAbstractItemModelTester tester(
+            &proxy, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        ds->open();
+        QCOMPARE(model.rowCount(), ds->rowCount());
+        QCOMPARE(proxy.rowCount(), model.rowCount());
+        QCOMPARE(proxy.index(39, 0).data().toString(), QStringLiteral("M000040"));
+        QCOMPARE(warnings.text(), QString());
     }
 };
 
