@@ -4,6 +4,8 @@
 #include "FieldValue.h"
 #include "core/AppError.h"
 
+#include <QScopeGuard>
+
 DatasetModel::DatasetModel(Dataset* dataset, const QList<Column>& columns, QObject* parent)
     : QAbstractTableModel(parent), m_dataset(dataset), m_columns(columns),
       m_rows(dataset ? dataset->rowCount() : 0)
@@ -48,14 +50,18 @@ Qt::ItemFlags DatasetModel::flags(const QModelIndex& index) const
     return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
 }
 
+// No reading on inside a change notice of this model: the rows read would be announced inside
+// it, and whoever is told after the one that read would hear of them before the change that
+// is being told. Views ask again once it is over.
 bool DatasetModel::canFetchMore(const QModelIndex& parent) const
 {
-    return !parent.isValid() && m_dataset && m_dataset->isActive() && !m_dataset->allRowsRead();
+    return !parent.isValid() && m_notifying == 0 && m_dataset && m_dataset->isActive() &&
+           !m_dataset->allRowsRead();
 }
 
 void DatasetModel::fetchMore(const QModelIndex& parent)
 {
-    if (parent.isValid() || !m_dataset)
+    if (parent.isValid() || !m_dataset || m_notifying > 0)
         return;
     try {
         m_dataset->fetchMore();
@@ -64,42 +70,79 @@ void DatasetModel::fetchMore(const QModelIndex& parent)
     }
 }
 
+void DatasetModel::notify(const std::function<void()>& notice)
+{
+    ++m_notifying;
+    {
+        const auto done = qScopeGuard([this] { --m_notifying; });
+        notice();
+    }
+    if (m_notifying == 0 && m_behind) {
+        m_behind = false;
+        onRowsReplaced();
+    }
+}
+
+// A change of the dataset during a notice (a receiver moved or read it) is told once the
+// notice is over, as the dataset then stands.
+bool DatasetModel::deferredInNotice()
+{
+    if (m_notifying == 0)
+        return false;
+    m_behind = true;
+    return true;
+}
+
 void DatasetModel::onRowsAppended(int first, int last)
 {
+    if (deferredInNotice())
+        return;
     if (first != m_rows) {
         onRowsReplaced();
         return;
     }
-    beginInsertRows(QModelIndex(), first, last);
-    m_rows = last + 1;
-    endInsertRows();
+    notify([&] {
+        beginInsertRows(QModelIndex(), first, last);
+        m_rows = last + 1;
+        endInsertRows();
+    });
 }
 
 // A re-read keeps the rows as positions: the views keep their scroll position, and only the
 // rows they show are read again.
 void DatasetModel::onRowsReplaced()
 {
+    if (deferredInNotice())
+        return;
     const int rows = m_dataset ? m_dataset->rowCount() : 0;
     if (rows < m_rows) {
-        beginRemoveRows(QModelIndex(), rows, m_rows - 1);
-        m_rows = rows;
-        endRemoveRows();
+        notify([&] {
+            beginRemoveRows(QModelIndex(), rows, m_rows - 1);
+            m_rows = rows;
+            endRemoveRows();
+        });
     } else if (rows > m_rows) {
-        beginInsertRows(QModelIndex(), m_rows, rows - 1);
-        m_rows = rows;
-        endInsertRows();
+        notify([&] {
+            beginInsertRows(QModelIndex(), m_rows, rows - 1);
+            m_rows = rows;
+            endInsertRows();
+        });
     }
     onAllValuesChanged();
 }
 
 void DatasetModel::onRowChanged(int row)
 {
+    if (deferredInNotice())
+        return;
     if (row >= 0 && row < m_rows)
-        Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
+        notify([&] { Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1)); });
 }
 
 void DatasetModel::onAllValuesChanged()
 {
+    if (deferredInNotice())
+        return;
     if (m_rows > 0 && !m_columns.isEmpty())
-        Q_EMIT dataChanged(index(0, 0), index(m_rows - 1, columnCount() - 1));
+        notify([&] { Q_EMIT dataChanged(index(0, 0), index(m_rows - 1, columnCount() - 1)); });
 }

@@ -4,13 +4,16 @@
 
 #include <QAbstractTableModel>
 #include <QPointer>
+#include <functional>
 
 class Dataset;
 
 // A read-only grid model over a dataset: one column per named field, one row per row the
 // dataset has read so far. It reads on (fetchMore) as the grid scrolls to its end and asks
 // for values only of the rows the grid shows, so a large table shows its first rows at once.
-// Does not own the dataset; rows follow its reads, re-reads and pending values.
+// Does not own the dataset; rows follow its reads, re-reads and pending values. Keeps Qt's model
+// contract under re-entry: it never reads on inside its own change notices (canFetchMore()
+// answers false there), and a change of the dataset during one is told after it.
 class DatasetModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -40,6 +43,10 @@ public:
     void fetchMore(const QModelIndex& parent) override;
 
 private:
+    // Runs one change notice (begin/end calls, or a dataChanged); catches up afterwards with
+    // changes of the dataset heard while it ran.
+    void notify(const std::function<void()>& notice);
+    bool deferredInNotice();
     void onRowsAppended(int first, int last);
     void onRowsReplaced();
     void onRowChanged(int row);
@@ -47,5 +54,7 @@ private:
 
     QPointer<Dataset> m_dataset;
     QList<Column> m_columns;
-    int m_rows = 0; // rows as the views know them; follows the dataset between begin/end calls
+    int m_rows = 0;      // rows as the views know them; follows the dataset between begin/end calls
+    int m_notifying = 0; // change notices under way (a receiver may cause another)
+    bool m_behind = false; // the dataset changed during a notice: told once it is over
 };

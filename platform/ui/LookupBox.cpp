@@ -1,6 +1,7 @@
 #include "LookupBox.h"
 
 #include "core/AppError.h"
+#include "ui/ErrorGuard.h"
 
 #include <QAbstractItemModel>
 #include <QCompleter>
@@ -57,8 +58,10 @@ void LookupBox::setLookupModel(QAbstractItemModel* model, int keyColumn, int dis
     setModel(new ShownColumn(model, displayColumn, this));
     setModelColumn(0);
     // Connected after the combo box's own handlers, which may pick the first row of a
-    // refilled list; the box goes back to what it stood for.
-    const auto restore = [this] { showState(); };
+    // refilled list; the box goes back to what it stood for. Only among the rows already
+    // read: reading on here would change the list inside its own change notice, which the
+    // proxies and views connected after this box would hear out of order.
+    const auto restore = [this] { showState(Reading::Deferred); };
     connect(model, &QAbstractItemModel::modelReset, this, restore);
     connect(model, &QAbstractItemModel::rowsInserted, this, restore);
     connect(model, &QAbstractItemModel::rowsRemoved, this, restore);
@@ -103,13 +106,13 @@ int LookupBox::keyAt(int row) const
     return ok ? key : -1;
 }
 
-int LookupBox::rowOfKey(int key) const
+int LookupBox::rowOfKey(int key, Reading reading) const
 {
     if (!m_model || key == -1)
         return -1;
     for (int row = 0;; ++row) {
         if (row >= m_model->rowCount(QModelIndex())) {
-            if (!m_model->canFetchMore(QModelIndex()))
+            if (reading != Reading::Now || !m_model->canFetchMore(QModelIndex()))
                 return -1;
             m_model->fetchMore(QModelIndex());
             if (row >= m_model->rowCount(QModelIndex()))
@@ -128,15 +131,35 @@ int LookupBox::rowOfText(const QString& text) const
     return exact >= 0 ? exact : findText(text, Qt::MatchFixedString);
 }
 
-void LookupBox::showState()
+void LookupBox::showState(Reading reading)
 {
     const QSignalBlocker quiet(this);
     if (m_source == Source::Typed) {
         setCurrentIndex(-1);
         lineEdit()->setText(m_typed);
-    } else {
-        setCurrentIndex(rowOfKey(m_id));
+        return;
     }
+    const int row = rowOfKey(m_id, reading);
+    setCurrentIndex(row);
+    if (row < 0 && reading == Reading::Deferred && m_id != -1 && m_model &&
+        m_model->canFetchMore(QModelIndex()))
+        readOnLater();
+}
+
+// Once the list's notice is over, reads on as far as the key's row.
+void LookupBox::readOnLater()
+{
+    if (m_readOnPending)
+        return;
+    m_readOnPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_readOnPending = false;
+            ErrorGuard::runQuietly(QStringLiteral("Finding the lookup's row"),
+                                   [this] { showState(Reading::Now); });
+        },
+        Qt::QueuedConnection);
 }
 
 void LookupBox::setId(int id)

@@ -6,7 +6,9 @@
 // A keyed drop-down: shows one column of a list of rows (a vendor's "Organisation") and keeps
 // the key of the chosen row (its "ID"). Works over any item model: a QStandardItemModel, a
 // QSqlQueryModel or the dataset layer's grid model. The model is not owned and is never
-// written to; rows it fetches lazily are fetched as needed to find a key.
+// written to; rows it fetches lazily are fetched as needed to find a key, but never from
+// inside the model's own change notices: a key beyond the rows read when the list changes is
+// looked for once the notice is over (from the event loop).
 //
 // -1 is no row: a blank box. A key that no row has shows blank, and id() keeps reporting that
 // key until the user changes the box, so merely showing a record never rewrites its key.
@@ -60,10 +62,19 @@ private:
         Typed
     };
 
+    // Whether finding a key's row may read on in a list that reads lazily: now, or only once
+    // the list's change notice being handled is over.
+    enum class Reading
+    {
+        Now,
+        Deferred
+    };
+
     int keyAt(int row) const;
-    int rowOfKey(int key) const;
+    int rowOfKey(int key, Reading reading) const;
     int rowOfText(const QString& text) const;
-    void showState();
+    void showState(Reading reading = Reading::Now);
+    void readOnLater();
     void userChose(int row);
 
     QPointer<QAbstractItemModel> m_model;
@@ -72,5 +83,6 @@ private:
     int m_id = -1;
     Source m_source = Source::Given;
     QString m_typed;
+    bool m_readOnPending = false;
     QString m_noMatchMessage = QStringLiteral("'%1' is not in the list");
 };

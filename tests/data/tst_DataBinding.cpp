@@ -1,4 +1,5 @@
 #include "DataFixture.h"
+#include "ModelWarnings.h"
 #include "TestMain.h"
 #include "core/AppError.h"
 #include "data/DatasetModel.h"
@@ -9,12 +10,14 @@
 #include "ui/DateBox.h"
 #include "ui/LookupBox.h"
 
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
+#include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTextEdit>
@@ -431,6 +434,84 @@ private Q_SLOTS:
 
         ds.reset();
         QCOMPARE(enabled(), QStringLiteral("0000000"));
+    }
+    // Lists over a dataset keep Qt's model contract while another program writes and the
+    // dataset re-reads across blocks: two lookup boxes share one vendor list, each showing a
+    // vendor beyond the first block, beside a grid; the model tester checks the list and each
+    // box's own column of it.
+    void listsKeepModelContractWhileOthersWrite()
+    {
+        ModelWarnings warnings;
+        DataFixture fx;
+        QList<int> ids;
+        for (int i = 0; i < 40; ++i)
+            ids << fx.addVendor(QStringLiteral("V%1").arg(i * 10, 4, 10, QLatin1Char('0')));
+        auto vendors = std::make_unique<TableDataset>();
+        vendors->setConnection(fx.db.get());
+        vendors->setTable(DataFixture::vendors());
+        vendors->setIndexName(QStringLiteral("Vendor"));
+        vendors->setBlockSize(8);
+        DatasetModel model(vendors.get(),
+                           {{QStringLiteral("ID"), QStringLiteral("ID")},
+                            {QStringLiteral("Organisation"), QStringLiteral("Vendor")}});
+        using Tester = QAbstractItemModelTester;
+        const Tester modelTester(&model, Tester::FailureReportingMode::QtTest);
+        LookupBox last, middle;
+        last.setLookupModel(&model, 0, 1);
+        middle.setLookupModel(&model, 0, 1);
+        const Tester lastTester(last.model(), Tester::FailureReportingMode::QtTest);
+        const Tester middleTester(middle.model(), Tester::FailureReportingMode::QtTest);
+        QTableView grid;
+        grid.setModel(&model);
+        grid.resize(300, 200);
+        grid.show();
+        vendors->open();
+        last.setId(ids.last());
+        middle.setId(ids.at(20));
+
+        for (int round = 0; round < 8; ++round) {
+            const QString tag = QString::number(round);
+            fx.exec(QStringLiteral("INSERT INTO Vendors (Organisation) VALUES (?), (?), (?)"),
+                    {QStringLiteral("A") + tag, QStringLiteral("V0105") + tag,
+                     QStringLiteral("Z") + tag});
+            fx.exec(QStringLiteral("DELETE FROM Vendors WHERE ID = ?"), {ids.at(1 + round)});
+            fx.exec(QStringLiteral("UPDATE Vendors SET Organisation = ? WHERE ID = ?"),
+                    {QStringLiteral("V0001") + tag, ids.at(30 - round)});
+            if (round % 3 == 1)
+                vendors->last();
+            else if (round % 3 == 2)
+                vendors->first();
+            vendors->refresh();
+            while (model.canFetchMore(QModelIndex()) && model.rowCount() < 24)
+                model.fetchMore(QModelIndex());
+            grid.scrollToBottom();
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(warnings.text(), QString());
+        QCOMPARE(last.currentText(), QStringLiteral("V0390"));
+        QCOMPARE(last.id(), ids.last());
+        QCOMPARE(middle.currentText(), QStringLiteral("V0200"));
+    }
+    // A receiver of the grid model's notice that moves the dataset on (a grid link following
+    // the grid's current row) reads rows inside that notice: the model tells of them after it,
+    // so a proxy told after that receiver hears the changes in their order.
+    void datasetChangedDuringANoticeIsToldAfterIt()
+    {
+        ModelWarnings warnings;
+        DataFixture fx;
+        fx.addComputers(40);
+        auto ds = machines(fx, 8);
+        DatasetModel model(ds.get(), {{QStringLiteral("Name"), QStringLiteral("Machine")}});
+        connect(&model, &QAbstractItemModel::rowsInserted, ds.get(), [&] { ds->last(); });
+        QSortFilterProxyModel proxy;
+        proxy.setSourceModel(&model);
+        const QAbstractItemModelTester tester(
+            &proxy, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        ds->open();
+        QCOMPARE(model.rowCount(), ds->rowCount());
+        QCOMPARE(proxy.rowCount(), model.rowCount());
+        QCOMPARE(proxy.index(39, 0).data().toString(), QStringLiteral("M000040"));
+        QCOMPARE(warnings.text(), QString());
     }
 };
 

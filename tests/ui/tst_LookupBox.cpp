@@ -1,3 +1,4 @@
+#include "ModelWarnings.h"
 #include "TestMain.h"
 #include "ui/ErrorGuard.h"
 #include "ui/LookupBox.h"
@@ -272,6 +273,47 @@ private Q_SLOTS:
         QTest::keyClicks(f.box.lineEdit(), QStringLiteral("New Vendor"));
         QTest::keyClick(f.box.lineEdit(), Qt::Key_Return);
         QCOMPARE(f.list.model()->rowCount(), Vendors.size());
+    }
+    // Boxes that share a list which reads lazily (a query model, 255 rows a read) each show a
+    // key far down it; when the list is read again, the box that finds its key reads on only
+    // once the list's notice is over, so the other box's column of the list, told after it,
+    // never hears of rows before the change that brought them.
+    void sharedLazyListStaysConsistent()
+    {
+        const ModelWarnings warnings;
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), Connection);
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("create table Vendors (ID integer primary key, Organisation text)"));
+        db.transaction();
+        for (int id = 1; id <= 700; ++id)
+            q.exec(QStringLiteral("insert into Vendors values (%1, 'V%2')")
+                       .arg(id)
+                       .arg(id, 4, 10, QLatin1Char('0')));
+        db.commit();
+        {
+            QSqlQueryModel list;
+            const auto read = [&] {
+                list.setQuery(QStringLiteral("select ID, Organisation from Vendors order by ID"),
+                              db);
+            };
+            read();
+            LookupBox far, near;
+            far.setLookupModel(&list, 0, 1);
+            near.setLookupModel(&list, 0, 1);
+            far.setId(600);
+            near.setId(3);
+            read();
+            QTRY_COMPARE(far.currentText(), QStringLiteral("V0600"));
+            QCOMPARE(near.currentText(), QStringLiteral("V0003"));
+            QCOMPARE(near.model()->rowCount(), list.rowCount());
+            QCOMPARE(far.id(), 600);
+        }
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(Connection);
+        QCOMPARE(warnings.text(), QString());
     }
 };
 
