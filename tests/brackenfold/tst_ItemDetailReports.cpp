@@ -7,6 +7,7 @@
 #include "TestDatabaseServer.h"
 #include "TestHelpers.h"
 #include "TestMain.h"
+#include "VX_Rep_ComputerDetailsReport.h"
 #include "core/AppError.h"
 #include "report/ReportPdf.h"
 
@@ -275,6 +276,50 @@ private Q_SLOTS:
                 printed.append(texts.at(i + 1));
         }
         QCOMPARE(printed, names);
+    }
+
+    // A table the report reads that is missing stops it with the table's name and the advice
+    // to repair, rather than leaving its rows blank: the master, a detail list, a looked-up
+    // name; Quillmoor's detail sheets alike.
+    void missingTableStopsTheReport_data()
+    {
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("vendors, the master") << "vendors"
+                                             << "Vendors";
+        QTest::newRow("machines, their parts") << "machines"
+                                               << "Components";
+        QTest::newRow("machines, their vendor's name") << "machines"
+                                                       << "Vendors";
+        QTest::newRow("Quillmoor's machine sheet, its software") << "sheet"
+                                                                 << "InstalledSoftware";
+    }
+
+    void missingTableStopsTheReport()
+    {
+        QFETCH(QString, report);
+        QFETCH(QString, table);
+        QTemporaryDir dir;
+        TestDatabaseServer::prepareDirectory(dir.path());
+        {
+            const auto db = InventoryDatabase::create(dir.path());
+            fill(*db);
+            db->execute(QStringLiteral("DROP TABLE \"%1\"").arg(table), {}, "Damaging");
+        }
+        pointAt(dir.path() + "/");
+        const qsizetype before = m_output->calls().size();
+        const QString error = errorOf([&] {
+            if (report == "sheet")
+                PrintComputerDetails(1, 1);
+            else
+                reportOf(report).entry();
+        });
+        pointAt(m_dir.path() + "/");
+        QCOMPARE(error, QStringLiteral("The table \"%1\" is missing from the database: nothing can "
+                                       "be read from it. The database needs repair (Tools > "
+                                       "Repair Databases), which makes it anew, empty.")
+                            .arg(table));
+        QCOMPARE(m_output->calls().size(), before);
     }
 
     void failingPickerRunsNothing()

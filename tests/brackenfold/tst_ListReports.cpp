@@ -297,6 +297,49 @@ private Q_SLOTS:
         QCOMPARE(m_output->calls().size(), before);
     }
 
+    // A table missing reads as an empty stand-in only where a window must still open; a report
+    // that reads it stops, naming it and asking for Repair Databases, and one that does not read
+    // it prints as before.
+    void missingTableStopsTheReport_data()
+    {
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<bool>("stops");
+        QTest::newRow("contact list, its one table") << "contact list"
+                                                     << "Vendors" << true;
+        QTest::newRow("legitimacy, a joined table") << "legitimacy"
+                                                    << "SoftwareMedia" << true;
+        QTest::newRow("machine summary, a table it does not read") << "machine summary"
+                                                                   << "Vendors" << false;
+    }
+
+    void missingTableStopsTheReport()
+    {
+        QFETCH(QString, report);
+        QFETCH(QString, table);
+        QFETCH(bool, stops);
+        QTemporaryDir dir;
+        TestDatabaseServer::prepareDirectory(dir.path());
+        {
+            const auto db = InventoryDatabase::create(dir.path());
+            fill(*db);
+            db->execute(QStringLiteral("DROP TABLE \"%1\"").arg(table), {}, "Damaging");
+        }
+        pointAt(dir.path() + "/");
+        const qsizetype before = m_output->calls().size();
+        const QString error = errorOf([&] { printed(report); });
+        if (!stops) {
+            QCOMPARE(error, QString());
+            QVERIFY(bodyTexts(m_output->calls().last().document).contains("Workshop"));
+            return;
+        }
+        QCOMPARE(error, QStringLiteral("The table \"%1\" is missing from the database: nothing can "
+                                       "be read from it. The database needs repair (Tools > "
+                                       "Repair Databases), which makes it anew, empty.")
+                            .arg(table));
+        QCOMPARE(m_output->calls().size(), before);
+    }
+
     // Entries missing from the index a report is ordered by would leave rows out of a report
     // that looks complete (the index is read in place of the table): the report stops with the
     // table check's advice instead, also when the table was found sound before the damage.
