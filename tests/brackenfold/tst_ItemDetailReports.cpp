@@ -300,13 +300,7 @@ private Q_SLOTS:
         QFETCH(QString, report);
         QFETCH(QString, table);
         QTemporaryDir dir;
-        TestDatabaseServer::prepareDirectory(dir.path());
-        {
-            const auto db = InventoryDatabase::create(dir.path());
-            fill(*db);
-            db->execute(QStringLiteral("DROP TABLE \"%1\"").arg(table), {}, "Damaging");
-        }
-        pointAt(dir.path() + "/");
+        pointAtInventoryWithout(dir.path(), table);
         const qsizetype before = m_output->calls().size();
         const QString error = errorOf([&] {
             if (report == "sheet")
@@ -315,10 +309,7 @@ private Q_SLOTS:
                 reportOf(report).entry();
         });
         pointAt(m_dir.path() + "/");
-        QCOMPARE(error, QStringLiteral("The table \"%1\" is missing from the database: nothing can "
-                                       "be read from it. The database needs repair (Tools > "
-                                       "Repair Databases), which makes it anew, empty.")
-                            .arg(table));
+        QCOMPARE(error, missingTableText(table));
         QCOMPARE(m_output->calls().size(), before);
     }
 

@@ -319,13 +319,7 @@ private Q_SLOTS:
         QFETCH(QString, table);
         QFETCH(bool, stops);
         QTemporaryDir dir;
-        TestDatabaseServer::prepareDirectory(dir.path());
-        {
-            const auto db = InventoryDatabase::create(dir.path());
-            fill(*db);
-            db->execute(QStringLiteral("DROP TABLE \"%1\"").arg(table), {}, "Damaging");
-        }
-        pointAt(dir.path() + "/");
+        pointAtInventoryWithout(dir.path(), table);
         const qsizetype before = m_output->calls().size();
         const QString error = errorOf([&] { printed(report); });
         if (!stops) {
@@ -333,10 +327,7 @@ private Q_SLOTS:
             QVERIFY(bodyTexts(m_output->calls().last().document).contains("Workshop"));
             return;
         }
-        QCOMPARE(error, QStringLiteral("The table \"%1\" is missing from the database: nothing can "
-                                       "be read from it. The database needs repair (Tools > "
-                                       "Repair Databases), which makes it anew, empty.")
-                            .arg(table));
+        QCOMPARE(error, missingTableText(table));
         QCOMPARE(m_output->calls().size(), before);
     }
 
