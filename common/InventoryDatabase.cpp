@@ -18,9 +18,9 @@
 #include <QFileInfo>
 
 #include <QHash>
-#include <QThread>
 #include <QMutex>
 #include <QSqlQuery>
+#include <QThread>
 
 #include <string_view>
 #include <sys/stat.h>
@@ -100,19 +100,73 @@ QStringList extrasNotice(const SchemaCheck::Verdict& verdict)
     return texts;
 }
 
-// An empty table of this connection alone in place of each missing one, so the views over it
+// An empty table of this connection alone in place of a missing one, so the views over it
 // show nothing instead of failing; the file is not written, and the record libraries, which open
 // their own connections, still fail on it.
+void makeStandIn(DatabaseConnection& connection, const QString& table)
+{
+    const QString sql = SchemaBuilder::createTable(InventoryTable(table), connection.engine());
+    connection.execute(QStringLiteral("CREATE TEMP TABLE ") +
+                           sql.mid(int(qstrlen("CREATE TABLE "))),
+                       {}, QStringLiteral("Opening the database %1").arg(connection.description()));
+}
+
 void standInForMissingTables(DatabaseConnection& connection, const SchemaCheck::Verdict& verdict)
 {
-    const QString what = QStringLiteral("Opening the database %1").arg(connection.description());
-    for (const SchemaCheck::Finding& f : verdict.of(SchemaCheck::Kind::Refusal)) {
-        const QString sql =
-            SchemaBuilder::createTable(InventoryTable(f.table), connection.engine());
-        connection.execute(QStringLiteral("CREATE TEMP TABLE ") +
-                               sql.mid(int(qstrlen("CREATE TABLE "))),
-                           {}, what);
+    for (const SchemaCheck::Finding& f : verdict.of(SchemaCheck::Kind::Refusal))
+        makeStandIn(connection, f.table);
+}
+
+QString tempSchema(const DatabaseConnection& connection)
+{
+    return connection.onServer() ? QStringLiteral("pg_temp") : QStringLiteral("temp");
+}
+
+// The inventory tables this connection reads through a stand-in of its own.
+QStringList standInsOf(DatabaseConnection& connection)
+{
+    const QString what = QStringLiteral("Reading the tables of %1").arg(connection.description());
+    QSqlQuery query = connection.select(
+        connection.onServer() ? QStringLiteral("SELECT relname FROM pg_class WHERE relnamespace = "
+                                               "pg_my_temp_schema() AND relkind = 'r'")
+                              : QStringLiteral("SELECT name FROM temp.sqlite_schema WHERE type = "
+                                               "'table'"),
+        {}, what);
+    QStringList names;
+    while (DatabaseConnection::next(query, what)) {
+        const QString name = query.value(0).toString();
+        if (std::any_of(InventoryTables().cbegin(), InventoryTables().cend(),
+                        [&](const TableDef& table) { return table.name() == name; }))
+            names << name;
     }
+    return names;
+}
+
+bool prepares(DatabaseConnection& connection, const QString& sql)
+{
+    try {
+        connection.prepare(sql, QStringLiteral("Preparing a statement"));
+        return true;
+    } catch (const AppError&) {
+        return false;
+    }
+}
+
+bool isTable(const QString& anySpelling, const QString& table)
+{
+    try {
+        return InventoryTable(anySpelling).name() == table;
+    } catch (const AppError&) {
+        return false; // a name of the reader's own, no inventory table
+    }
+}
+
+[[noreturn]] void refuseMissingTable(const QString& table)
+{
+    throw AppError(QStringLiteral("The table \"%1\" is missing from the database: nothing can be "
+                                  "read from it. The database needs repair (Tools > Repair "
+                                  "Databases), which makes it anew, empty.")
+                       .arg(table));
 }
 
 // A database in a folder (or a file) this user cannot write: read as it stands, never written.
@@ -504,11 +558,41 @@ void InventoryDatabase::dropStandIns(DatabaseConnection& connection)
             found << query.value(0).toString();
     }
     for (const QString& name : std::as_const(found))
-        connection.execute(
-            QStringLiteral("DROP TABLE %1.%2")
-                .arg(connection.onServer() ? QLatin1String("pg_temp") : QLatin1String("temp"),
-                     SchemaBuilder::quoted(name)),
-            {}, what);
+        connection.execute(QStringLiteral("DROP TABLE %1.%2")
+                               .arg(tempSchema(connection), SchemaBuilder::quoted(name)),
+                           {}, what);
+}
+
+void InventoryDatabase::requireTables(DatabaseConnection& connection, const QStringList& statements,
+                                      const QStringList& tables)
+{
+    const QStringList standIns = standInsOf(connection);
+    if (standIns.isEmpty())
+        return;
+    for (const QString& standIn : standIns) {
+        if (std::any_of(tables.cbegin(), tables.cend(),
+                        [&](const QString& name) { return isTable(name, standIn); }))
+            refuseMissingTable(standIn);
+    }
+    // A statement reads a missing table when it prepares with every stand-in in place but not
+    // without that table's: the engine's own reading of it, whatever its joins and sub-selects.
+    QStringList readable;
+    for (const QString& sql : statements) {
+        if (prepares(connection, sql))
+            readable << sql;
+    }
+    const QString what = QStringLiteral("Reading the tables of %1").arg(connection.description());
+    for (const QString& standIn : standIns) {
+        connection.execute(QStringLiteral("DROP TABLE %1.%2")
+                               .arg(tempSchema(connection), SchemaBuilder::quoted(standIn)),
+                           {}, what);
+        const bool read = std::any_of(readable.cbegin(), readable.cend(), [&](const QString& sql) {
+            return !prepares(connection, sql);
+        });
+        makeStandIn(connection, standIn);
+        if (read)
+            refuseMissingTable(standIn);
+    }
 }
 
 std::unique_ptr<DatabaseUsers> InventoryDatabase::registerUser(const QString& directory)

@@ -46,7 +46,8 @@ std::unique_ptr<DatabaseConnection> connectServer(const QString& directory);
 //   notice();
 // - a table missing (while the others are there) opens too, with a notice() asking for Repair
 //   Databases, which makes it anew: the connection reads an empty table of its own in its place
-//   and never writes one to the file;
+//   and never writes one to the file (only so that windows open and Repair Databases can be
+//   reached: a report asks requireTables() first);
 // - a database this user cannot write (the file or its folder) opens read-only, with a notice()
 //   that changes cannot be saved, or is refused with that reason when it cannot be read so.
 // Throws AppError, creating and changing nothing:
@@ -93,6 +94,17 @@ bool serverHoldsNothing(const QString& directory);
 // Lets go of the connection's stand-ins (see open()) for the tables the file holds again, once
 // Repair Databases has made them anew; the datasets reading them must be closed. Throws AppError.
 void dropStandIns(DatabaseConnection& connection);
+
+// For readers that must not take an empty stand-in (see open()) for a table's rows, a report
+// above all: throws AppError when one of `statements` reads a table missing from the database,
+// or `tables` names one (any spelling InventoryTable() takes; other names are passed over). The
+// message names the table and asks for Repair Databases. The statements are prepared, not run
+// ("?" for their values); one that cannot be prepared even with the stand-ins in place is left
+// to fail when it runs. Writes nothing to the database (the stand-ins are the connection's own),
+// and does nothing at all when no table is missing. Throws AppError also when the connection
+// fails.
+void requireTables(DatabaseConnection& connection, const QStringList& statements,
+                   const QStringList& tables = {});
 
 // Registers the running program (by its file name) as a user of the database in `directory`
 // for as long as the result lives; Repair Databases refuses while another user is registered.

@@ -34,6 +34,24 @@ int relabel(ReportBand& band, const QString& name, const QString& text)
     }
     return changed;
 }
+
+// The database for a run of `report`: a table it reads that is missing stops the run before
+// anything is read, where the connection's empty stand-in would print a blank report.
+std::unique_ptr<DatabaseConnection> openFor(const QString& directory,
+                                            const ReportDefinition& report)
+{
+    auto connection = InventoryDatabase::open(directory);
+    QStringList statements;
+    QStringList lookedUp;
+    for (const DatasetDefinition& dataset : report.datasets) {
+        // A detail's place for its master's keys reads as no key.
+        statements << QString(dataset.sql).replace(QLatin1String("{keys}"), QLatin1String("NULL"));
+        for (const LookupField& lookup : dataset.lookups)
+            lookedUp << lookup.table;
+    }
+    InventoryDatabase::requireTables(*connection, statements, lookedUp);
+    return connection;
+}
 } // namespace
 
 ReportForm::ReportForm(ReportDefinition report, QString masterDataset)
@@ -103,14 +121,14 @@ void ReportForm::setLabel(const QString& name, const QString& text)
 
 ReportDocument ReportForm::build(const TextMeasurer& measurer, const LayoutContext& context) const
 {
-    const std::unique_ptr<DatabaseConnection> connection = InventoryDatabase::open(m_directory);
+    const std::unique_ptr<DatabaseConnection> connection = openFor(m_directory, m_report);
     return ReportEngine::build(connection->database(), m_report, measurer, context);
 }
 
 void ReportForm::print() const
 {
     // The document holds the connection until its last page is laid out.
-    std::shared_ptr<DatabaseConnection> connection = InventoryDatabase::open(m_directory);
+    std::shared_ptr<DatabaseConnection> connection = openFor(m_directory, m_report);
     ReportEngine::send(ReportEngine::start(connection->database(), m_report,
                                            std::make_shared<FontTextMeasurer>(), {}, connection),
                        m_device);

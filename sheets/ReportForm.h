@@ -55,7 +55,8 @@ public:
     void setOutputMode(int mode) { m_device = ReportDevices::fromMode(mode, m_device); }
 
     // Reads the data and lays out every page. Throws AppError: the database cannot be opened,
-    // a statement fails.
+    // a table the report reads is missing from it (InventoryDatabase::requireTables: the
+    // message names the table and asks for Repair Databases), a statement fails.
     ReportDocument build(const TextMeasurer& measurer, const LayoutContext& context = {}) const;
     // Starts the run with the real fonts and sends the pages to the device; returns when the
     // output is done (the preview closed). Throws as build(), and when printing fails.

@@ -595,6 +595,34 @@ void rememberSoundFile(const QString& file, const FileState& state, bool sound)
 } // namespace
 
 namespace {
+// SQLite's checks visit pages again and again: a page cache of their size (the default holds
+// 500 pages) keeps them as fast as reading through a memory map, for the check only.
+class CheckCache
+{
+public:
+    explicit CheckCache(sqlite3* handle) : m_handle(handle)
+    {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(m_handle, "PRAGMA cache_size", -1, &statement, nullptr) ==
+                SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW)
+            m_size = sqlite3_column_int(statement, 0);
+        sqlite3_finalize(statement);
+        sqlite3_exec(m_handle, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
+    }
+    ~CheckCache()
+    {
+        const QByteArray sql = "PRAGMA cache_size = " + QByteArray::number(m_size);
+        sqlite3_exec(m_handle, sql.constData(), nullptr, nullptr, nullptr);
+    }
+    CheckCache(const CheckCache&) = delete;
+    CheckCache& operator=(const CheckCache&) = delete;
+
+private:
+    sqlite3* m_handle;
+    int m_size = -2000; // SQLite's default
+};
+
 bool recordNames(const QString& file, const FileState& state)
 {
     if (file.isEmpty() || state.size <= 0)
@@ -644,21 +672,25 @@ void requireSoundPages(sqlite3* handle, const QStringList& tables, const QString
     const auto restore = qScopeGuard([handle] {
         sqlite3_exec(handle, "PRAGMA ignore_check_constraints = OFF", nullptr, nullptr, nullptr);
     });
+    const CheckCache cache(handle);
     for (const QString& table : tables) {
         if (table.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive) ||
             sound.contains(table))
             continue;
+        // The integrity check, not the quick one: only it reads each row's entries in the
+        // indexes, and a statement that reads through an index lacking entries leaves rows out.
         // A pragma takes no bound parameter; the name is quoted.
         RowStatement check(
-            handle, QStringLiteral("PRAGMA quick_check(%1)").arg(SchemaBuilder::quoted(table)),
+            handle, QStringLiteral("PRAGMA integrity_check(%1)").arg(SchemaBuilder::quoted(table)),
             what);
         QStringList lines;
         QVariantList row;
         while (check.next(row, what))
             lines << row.value(0).toString();
-        const QString damage = damagedPageText(table, lines);
-        if (!damage.isEmpty())
+        if (const QString damage = damagedPageText(table, lines); !damage.isEmpty())
             throw DamagedDatabase(damage, SQLITE_CORRUPT);
+        if (const QString damage = damagedIndexText(table, lines); !damage.isEmpty())
+            throw AppError(damage);
         sound.insert(table);
     }
     noteSoundTables(file, state, sound);
@@ -671,6 +703,18 @@ QString damagedPageText(const QString& table, const QStringList& lines)
             !RuleBroken.match(line).hasMatch())
             return QStringLiteral("The table \"%1\" has a damaged page (%2); its rows cannot all "
                                   "be read. Restore it from a backup.")
+                .arg(table, line.simplified());
+    }
+    return QString();
+}
+
+QString damagedIndexText(const QString& table, const QStringList& lines)
+{
+    for (const QString& line : lines) {
+        if (IndexOnly.match(line).hasMatch())
+            return QStringLiteral("The indexes of the table \"%1\" are damaged (%2); what is read "
+                                  "through them leaves rows out. The database needs repair "
+                                  "(Tools > Repair Databases).")
                 .arg(table, line.simplified());
     }
     return QString();
@@ -753,26 +797,17 @@ Verdict judge(DatabaseConnection& connection, const Expected& expected, Depth de
         damage = error.code(); // the content check below names the table
     }
     if (depth == Depth::Content) {
-        // SQLite's check visits pages again and again: a page cache of its size (the default
-        // holds 500 pages) keeps it as fast as reading through a memory map, for the check only.
-        const int cacheSize = connection
-                                  .selectValue(QStringLiteral("PRAGMA cache_size"), {},
-                                               QStringLiteral("Checking the tables"))
-                                  .toInt();
-        sqlite3_exec(connection.handle(), "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
-        const auto restore = qScopeGuard([&connection, cacheSize] {
-            const QByteArray sql = "PRAGMA cache_size = " + QByteArray::number(cacheSize);
-            sqlite3_exec(connection.handle(), sql.constData(), nullptr, nullptr, nullptr);
-        });
+        const CheckCache cache(connection.handle());
         QSet<QString> soundPages;
         for (const TableDef& table : expected.tables()) {
             if (!sound.contains(table.name().toLower()))
                 continue;
             const qsizetype before = verdict.findings.size();
             judgeContent(connection, table, verdict);
-            const bool damaged =
-                std::any_of(verdict.findings.cbegin() + before, verdict.findings.cend(),
-                            [](const Finding& f) { return f.kind == Kind::Refusal; });
+            // Damaged indexes too: readers trusting this record would read through them.
+            const bool damaged = std::any_of(
+                verdict.findings.cbegin() + before, verdict.findings.cend(),
+                [](const Finding& f) { return f.kind == Kind::Refusal || f.kind == Kind::Repair; });
             if (!damaged)
                 soundPages.insert(table.name());
         }

@@ -137,13 +137,21 @@ bool pagesFoundSound(const QString& file);
 QSet<QString> soundTables(const QString& file, const FileState& state);
 void noteSoundTables(const QString& file, const FileState& state, const QSet<QString>& tables);
 
-// Checks the pages of each table (and its indexes) as the table check does, not the rows' rules
-// (SQLite's quick check, about one read of the table), on the caller's SQLite handle; a table
-// found sound since the file was last written is not checked again, nor is any table of a file
-// the content check found sound as it is now (pagesFoundSound). Throws DamagedDatabase with
-// the table check's text for a damaged page, AppError (what failed) when the check cannot run.
-// For readers: SQLite reads many a damaged page without a word (a row left out or blank).
+// Checks the pages of each table and its indexes, and each row's entries in the indexes, as
+// the table check does, not the rows' rules (SQLite's integrity check of the table), on the
+// caller's SQLite handle; a table found sound since the file was last written is not checked
+// again, nor is any table of a file the content check found sound as it is now
+// (pagesFoundSound). Throws DamagedDatabase with the table check's text for a damaged page,
+// AppError with damagedIndexText for an index that lacks entries or holds wrong ones, AppError
+// (what failed) when the check cannot run. For readers: SQLite reads many a damaged page without
+// a word (a row left out or blank), and a statement that reads through an index lacking entries
+// leaves those rows out.
 void requireSoundPages(sqlite3* handle, const QStringList& tables, const QString& what);
+
+// For a reader, the damage that lines from SQLite's integrity check name in the indexes of a
+// table (the table check's Repair, which a rebuild of the indexes mends), with the advice to
+// repair; "" when they name none.
+QString damagedIndexText(const QString& table, const QStringList& lines);
 
 // The refusal for a file of 0 bytes, which SQLite would take for an empty database.
 QString emptyFileText();

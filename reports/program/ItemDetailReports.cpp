@@ -91,18 +91,20 @@ ItemPicker InstallItemPicker(ItemPicker picker)
 ItemStatement ItemDetailStatement(ItemKind kind, const QList<int>& keys, SqlEngine engine)
 {
     const ItemRule& rule = ruleOf(kind);
+    const QString key = QLatin1Char('"') + QLatin1String(rule.key) + QLatin1Char('"');
     ItemStatement statement{QString::fromLatin1(rule.everyRow), {}};
     const bool hasCondition = statement.sql.contains(QLatin1String(" WHERE "));
     if (kind == ItemKind::Parts)
         statement.params.append(VX3::NoID);
-    if (keys.isEmpty())
-        return statement;
-    const ServiceRecords::KeyList list =
-        ServiceRecords::keyInList(QLatin1Char('"') + QLatin1String(rule.key) + QLatin1Char('"'),
-                                  QList<qint64>(keys.cbegin(), keys.cend()), engine);
-    statement.sql +=
-        (hasCondition ? QStringLiteral(" AND ") : QStringLiteral(" WHERE ")) + list.term;
-    statement.params.append(list.value);
+    if (!keys.isEmpty()) {
+        const ServiceRecords::KeyList list =
+            ServiceRecords::keyInList(key, QList<qint64>(keys.cbegin(), keys.cend()), engine);
+        statement.sql +=
+            (hasCondition ? QStringLiteral(" AND ") : QStringLiteral(" WHERE ")) + list.term;
+        statement.params.append(list.value);
+    }
+    // A server returns rows in the order they lie in its storage, which every update changes.
+    statement.sql += QStringLiteral(" ORDER BY ") + key;
     return statement;
 }
 

@@ -41,7 +41,8 @@ ItemPicker InstallItemPicker(ItemPicker picker);
 // The master statement of a kind's report over the chosen keys: every row of the kind when
 // `keys` is empty, otherwise those rows whose key is in the list, which is bound as one value
 // (ServiceRecords::keyInList: a JSON array on SQLite, an array on a server). Fitted parts only
-// (machine above -1), whatever was chosen. No order is asked for.
+// (machine above -1), whatever was chosen. In key order on both engines, whatever the order of
+// the chosen keys.
 struct ItemStatement
 {
     QString sql;

@@ -1,7 +1,9 @@
 #include "BrackenfoldFixture.h"
 
+#include "InventoryDatabase.h"
 #include "ReportTestSupport.h"
 #include "TableDefinitions.h"
+#include "TestDatabaseServer.h"
 #include "db/DatabaseConnection.h"
 #include "report/ReportTextDump.h"
 #include "settings/SettingsStore.h"
@@ -83,6 +85,25 @@ void pointAt(const QString& directory)
     SettingsStore settings;
     settings.writeString("Network Directory", directory);
     settings.sync();
+}
+
+void pointAtInventoryWithout(const QString& directory, const QString& table)
+{
+    TestDatabaseServer::prepareDirectory(directory);
+    {
+        const auto db = InventoryDatabase::create(directory);
+        fill(*db);
+        db->execute(QStringLiteral("DROP TABLE \"%1\"").arg(table), {}, "Damaging");
+    }
+    pointAt(directory + "/");
+}
+
+QString missingTableText(const QString& table)
+{
+    return QStringLiteral("The table \"%1\" is missing from the database: nothing can be read "
+                          "from it. The database needs repair (Tools > Repair Databases), which "
+                          "makes it anew, empty.")
+        .arg(table);
 }
 
 QStringList bodyTexts(const ReportDocument& document)

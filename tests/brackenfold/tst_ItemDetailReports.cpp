@@ -5,7 +5,9 @@
 #include "InventoryDatabase.h"
 #include "ItemDetailReports.h"
 #include "TestDatabaseServer.h"
+#include "TestHelpers.h"
 #include "TestMain.h"
+#include "VX_Rep_ComputerDetailsReport.h"
 #include "core/AppError.h"
 #include "report/ReportPdf.h"
 
@@ -85,8 +87,7 @@ private Q_SLOTS:
         ReportOutput::install(nullptr);
     }
 
-    // The names each choice prints (in whatever order the database gives; none is asked for);
-    // an empty choice is every row.
+    // The names each choice prints (their order: blocksInKeyOrder); an empty choice is every row.
     void choiceReachesRows_data()
     {
         QTest::addColumn<QString>("report");
@@ -221,10 +222,95 @@ private Q_SLOTS:
         const ItemStatement products = ItemDetailStatement(ItemKind::Products, {7, 11, 13}, engine);
         QVERIFY(!products.sql.contains("11"));
         QCOMPARE(products.params, QVariantList{some});
-        QVERIFY2(products.sql.endsWith(" WHERE " + term), qPrintable(products.sql));
+        QVERIFY2(products.sql.contains(" WHERE " + term), qPrintable(products.sql));
         const ItemStatement parts = ItemDetailStatement(ItemKind::Parts, {5}, engine);
         QCOMPARE(parts.params, QVariantList({-1, one}));
         QVERIFY2(parts.sql.contains(" AND \"ID\""), qPrintable(parts.sql));
+    }
+
+    // The blocks follow the keys on both engines, not the order rows lie in storage: the row
+    // keyed 1, just updated, lies last in a server's table.
+    void blocksInKeyOrder_data()
+    {
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("field"); // the label whose value names the record
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("machines") << "machines"
+                                  << "Computers"
+                                  << "Name" << QStringList{"Reception", "Accounts", "Workshop"};
+        QTest::newRow("fitted parts") << "parts"
+                                      << "Components"
+                                      << "Description" << QStringList{"Hard disk", "Memory"};
+        QTest::newRow("vendors") << "vendors"
+                                 << "Vendors"
+                                 << "Organisation"
+                                 << QStringList{"Northwind Supply", "Abbey Systems",
+                                                "Kestrel Repairs"};
+        QTest::newRow("products") << "products"
+                                  << "SoftwareProducts"
+                                  << "Product"
+                                  << QStringList{"Writer", "Accounts", "Bare Tool", "Atlas"};
+    }
+
+    void blocksInKeyOrder()
+    {
+        QFETCH(QString, report);
+        QFETCH(QString, table);
+        QFETCH(QString, field);
+        QFETCH(QStringList, names);
+        {
+            const auto db = InventoryDatabase::open(m_dir.path());
+            const QString key = table == "SoftwareProducts" ? "ProductID" : "ID";
+            QCOMPARE(
+                db->execute(QStringLiteral("UPDATE \"%1\" SET \"%2\" = \"%2\" WHERE \"%2\" = 1")
+                                .arg(table, key),
+                            {}, "Moving a row"),
+                1);
+        }
+        reportOf(report).entry();
+        const QStringList texts = bodyTexts(m_output->calls().last().document);
+        QStringList printed;
+        for (qsizetype i = 0; i + 1 < texts.size(); ++i) {
+            if (texts.at(i) == field)
+                printed.append(texts.at(i + 1));
+        }
+        QCOMPARE(printed, names);
+    }
+
+    // A table the report reads that is missing stops it with the table's name and the advice
+    // to repair, rather than leaving its rows blank: the master, a detail list, a looked-up
+    // name; Quillmoor's detail sheets alike.
+    void missingTableStopsTheReport_data()
+    {
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("vendors, the master") << "vendors"
+                                             << "Vendors";
+        QTest::newRow("machines, their parts") << "machines"
+                                               << "Components";
+        QTest::newRow("machines, their vendor's name") << "machines"
+                                                       << "Vendors";
+        QTest::newRow("Quillmoor's machine sheet, its software") << "sheet"
+                                                                 << "InstalledSoftware";
+    }
+
+    void missingTableStopsTheReport()
+    {
+        QFETCH(QString, report);
+        QFETCH(QString, table);
+        QTemporaryDir dir;
+        pointAtInventoryWithout(dir.path(), table);
+        const qsizetype before = m_output->calls().size();
+        const QString error = errorOf([&] {
+            if (report == "sheet")
+                PrintComputerDetails(1, 1);
+            else
+                reportOf(report).entry();
+        });
+        pointAt(m_dir.path() + "/");
+        QCOMPARE(error, missingTableText(table));
+        QCOMPARE(m_output->calls().size(), before);
     }
 
     void failingPickerRunsNothing()

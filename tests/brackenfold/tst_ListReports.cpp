@@ -297,6 +297,84 @@ private Q_SLOTS:
         QCOMPARE(m_output->calls().size(), before);
     }
 
+    // A table missing reads as an empty stand-in only where a window must still open; a report
+    // that reads it stops, naming it and asking for Repair Databases, and one that does not read
+    // it prints as before.
+    void missingTableStopsTheReport_data()
+    {
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<bool>("stops");
+        QTest::newRow("contact list, its one table") << "contact list"
+                                                     << "Vendors" << true;
+        QTest::newRow("legitimacy, a joined table") << "legitimacy"
+                                                    << "SoftwareMedia" << true;
+        QTest::newRow("machine summary, a table it does not read") << "machine summary"
+                                                                   << "Vendors" << false;
+    }
+
+    void missingTableStopsTheReport()
+    {
+        QFETCH(QString, report);
+        QFETCH(QString, table);
+        QFETCH(bool, stops);
+        QTemporaryDir dir;
+        pointAtInventoryWithout(dir.path(), table);
+        const qsizetype before = m_output->calls().size();
+        const QString error = errorOf([&] { printed(report); });
+        if (!stops) {
+            QCOMPARE(error, QString());
+            QVERIFY(bodyTexts(m_output->calls().last().document).contains("Workshop"));
+            return;
+        }
+        QCOMPARE(error, missingTableText(table));
+        QCOMPARE(m_output->calls().size(), before);
+    }
+
+    // Entries missing from the index a report is ordered by would leave rows out of a report
+    // that looks complete (the index is read in place of the table): the report stops with the
+    // table check's advice instead, also when the table was found sound before the damage.
+    void damagedIndexStopsTheReport_data()
+    {
+        QTest::addColumn<QString>("foundSound");
+        QTest::newRow("never checked") << "";
+        QTest::newRow("by an earlier report") << "report";
+        QTest::newRow("by the start-up check") << "start-up check";
+    }
+
+    void damagedIndexStopsTheReport()
+    {
+        if (TestDatabaseServer::onServer())
+            QSKIP("A server keeps its own indexes; one it finds damaged it leaves unused.");
+        QFETCH(QString, foundSound);
+        QTemporaryDir dir;
+        {
+            const auto db = InventoryDatabase::create(dir.path());
+            WriteTransaction transaction(*db);
+            for (int i = 1; i <= 23; ++i)
+                insertRow(*db, "Computers",
+                          {{"Name", QStringLiteral("PC %1").arg(i, 2, 10, QLatin1Char('0'))}});
+            transaction.commit();
+        }
+        pointAt(dir.path() + "/");
+        if (foundSound == "start-up check")
+            UpgradeDatabase(dir.path() + "/");
+        if (!foundSound.isEmpty())
+            QCOMPARE(
+                bodyTexts(printed("machine summary")).filter(QRegularExpression("^PC ")).size(),
+                23);
+        dropIndexEntries(InventoryDatabase::filePath(dir.path()), "Computers.ComputerName",
+                         "\"ID\" <= 20");
+        const qsizetype before = m_output->calls().size();
+        const QString error = errorOf([&] { printed("machine summary"); });
+        QVERIFY2(error.startsWith("The indexes of the table \"Computers\" are damaged (row 21 "
+                                  "missing from index Computers.ComputerName)"),
+                 qPrintable(error));
+        QVERIFY2(error.endsWith("The database needs repair (Tools > Repair Databases)."),
+                 qPrintable(error));
+        QCOMPARE(m_output->calls().size(), before);
+    }
+
     void pdfPerReport_data()
     {
         QTest::addColumn<QString>("report");

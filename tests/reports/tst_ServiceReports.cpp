@@ -99,6 +99,28 @@ private Q_SLOTS:
         QCOMPARE(summary, jobs);
     }
 
+    // A table a service report reads that is missing stops it with the table's name and the
+    // advice to repair, as every report does, instead of jobs printed without their vendors.
+    void missingTableStopsTheReport()
+    {
+        {
+            TestDatabase damaged;
+            fillServiceFixture(damaged.db());
+            damaged.db().execute("DROP TABLE \"Vendors\"", {}, "Damaging");
+            const QString error = errorOf([] {
+                ServiceActivityReport(ActivityKind::Detailed)
+                    .RunReport(1, "sentence", QString(), {}, {}, "ID");
+            });
+            QVERIFY2(error.startsWith("The table \"Vendors\" is missing from the database") &&
+                         error.contains("(Tools > Repair Databases)"),
+                     qPrintable(error));
+            QVERIFY(m_output->calls().isEmpty());
+        }
+        SettingsStore settings;
+        settings.writeString("Network Directory", m_database->directory() + '/');
+        settings.sync();
+    }
+
     void detailedContent()
     {
         ServiceActivityReport(ActivityKind::Detailed)

@@ -38,10 +38,10 @@ QStringList rowTexts(DatabaseConnection& db, const QString& sql, const QVariantL
 
 QMap<QString, QStringList> tableRows(DatabaseConnection& db, const QList<TableDef>& tables)
 {
-    const QString present = db.onServer()
-                                ? QStringLiteral("SELECT count(*) FROM pg_class WHERE relname = ? "
-                                                 "AND relnamespace = current_schema()::regnamespace")
-                                : QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE name = ?");
+    const QString present =
+        db.onServer() ? QStringLiteral("SELECT count(*) FROM pg_class WHERE relname = ? "
+                                       "AND relnamespace = current_schema()::regnamespace")
+                      : QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE name = ?");
     QMap<QString, QStringList> rows;
     for (const TableDef& table : tables) {
         if (db.selectValue(present, {table.name()}, QStringLiteral("Looking")).toInt() == 0)
@@ -121,6 +121,24 @@ int damageTablePage(const QString& file, const QString& table)
         out.write(QByteArray(int(pageSize / 2), '\0')) != pageSize / 2)
         return 0;
     return page;
+}
+
+void dropIndexEntries(const QString& file, const QString& index, const QString& keptRows)
+{
+    DatabaseConnection db(file);
+    const QString what = QStringLiteral("Damaging the index \"%1\"").arg(index);
+    const QString sql =
+        db.selectValue(QStringLiteral("SELECT sql FROM sqlite_schema WHERE name = ?"), {index},
+                       what)
+            .toString();
+    if (sql.isEmpty())
+        throw AppError(QStringLiteral("%1 failed: there is no such index.").arg(what));
+    db.execute(QStringLiteral("DROP INDEX %1").arg(SchemaBuilder::quoted(index)), {}, what);
+    db.execute(sql + QStringLiteral(" WHERE ") + keptRows, {}, what);
+    db.execute(QStringLiteral("PRAGMA writable_schema = ON"), {}, what);
+    db.execute(QStringLiteral("UPDATE sqlite_schema SET sql = ? WHERE name = ?"), {sql, index},
+               what);
+    db.execute(QStringLiteral("PRAGMA writable_schema = OFF"), {}, what);
 }
 
 std::unique_ptr<QProcess> startReadyProcess(const QString& program, const QStringList& arguments,

@@ -50,3 +50,9 @@ QStringList columnValues(Dataset& dataset, const QString& field);
 // page) is overwritten with zeros, after the log is emptied into the file. The table needs
 // three leaf pages at least. Returns the number of the page, 0 when it could not be done.
 int damageTablePage(const QString& file, const QString& table);
+
+// Damages an index of the database file at `file` as a failing disk can: only the rows that
+// `keptRows` (a condition on the table's fields) selects keep their entries in it, while the
+// schema still defines it whole. SQLite's integrity check then says "row … missing from index";
+// its quick check, which leaves indexes unread, says "ok". Throws AppError.
+void dropIndexEntries(const QString& file, const QString& index, const QString& keptRows);

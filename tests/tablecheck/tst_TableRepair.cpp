@@ -8,6 +8,7 @@
 #include "TaggedValueList.h"
 #include "TestMain.h"
 #include "db/SchemaBuilder.h"
+#include "db/SchemaCheck.h"
 #include "db/TextRule.h"
 #include "db/WriteTransaction.h"
 
@@ -231,6 +232,25 @@ private Q_SLOTS:
         fill(*db);
     }
     void cleanup() { m_dir.reset(); }
+
+    // Indexes the content check found damaged are no sound table for readers after it: were the
+    // repair not to run (no backup could be made), a report would read through them unchecked
+    // and leave rows out.
+    void damagedIndexesAreNotRememberedSound()
+    {
+        dropIndexEntries(m_file, "Computers.ComputerName", "\"ID\" <= 2");
+        DatabaseConnection db(m_file);
+        const SchemaCheck::Verdict verdict = SchemaCheck::judge(
+            db, SchemaCheck::Expected(InventoryTables()), SchemaCheck::Depth::Content);
+        QCOMPARE(verdict.first(SchemaCheck::Kind::Repair),
+                 "The indexes of the table \"Computers\" are damaged.");
+        QVERIFY(!SchemaCheck::pagesFoundSound(m_file));
+        const QString error =
+            errorOf([&] { SchemaCheck::requireSoundPages(db.handle(), {"Computers"}, "Reading"); });
+        QVERIFY2(error.startsWith("The indexes of the table \"Computers\" are damaged (row 3 "
+                                  "missing from index Computers.ComputerName)"),
+                 qPrintable(error));
+    }
 
     void repairsKeepEveryRowAndLeaveABackup_data()
     {
