@@ -15,7 +15,7 @@ enum class ValueKind
 
 enum class Compare
 {
-    Like,     // the text is a part of the column, letter case as SQLite's LIKE minds it
+    Like,     // the text is a part of the column, in any letter case
     Contains, // the text is a part of the column, letter case as typed
     Equal
 };

@@ -13,11 +13,11 @@
 // searched for like any other character. The searches by machine, part, product and vendor
 // select the jobs whose key names a row whose name contains the text (a sub-select).
 //
-// On both engines, letter case and wildcards follow SQLite's LIKE for the name and technician
-// searches: ASCII letters match in either case, other letters only as typed, and "%" and "_" in
-// the text act as wildcards. The details search looks for the text exactly as typed, letter case
-// included; an empty memo never matches. The date searches take the text as a date and find the
-// jobs on exactly that day; the reference search takes it as a job's key (SearchValue reads both).
+// On both engines the name and technician searches ignore letter case, for every letter, and
+// "%" and "_" in the text act as wildcards (SchemaBuilder::likeMatch). The details search looks
+// for the text exactly as typed, letter case included; an empty memo never matches. The date
+// searches take the text as a date and find the jobs on exactly that day; the reference search
+// takes it as a job's key (SearchValue reads both).
 namespace ServiceSearch {
 
 struct Statement

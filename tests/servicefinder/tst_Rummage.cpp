@@ -194,7 +194,7 @@ private Q_SLOTS:
             {"vendor whole name", "Vendor", "O'Brien Repairs", {1, 4}},
             {"vendor part, ASCII case ignored", "Vendor", "o'brien", {1, 4}},
             {"vendor: % is a wildcard", "Vendor", "100%", {2, 3, 5}},
-            {"vendor: non-ASCII case counts", "Vendor", "éclair", {}},
+            {"vendor: every letter in either case", "Vendor", "éCLAIR", {6}},
             {"vendor non-ASCII as typed", "Vendor", "Éclair", {6}},
             {"vendor injection", "Vendor", injection, {}},
             {"computer whole name", "Computer", "O'Brien's laptop", {1}},
