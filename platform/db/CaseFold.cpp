@@ -139,12 +139,20 @@ QString CaseFold::likeCondition(const QString& expression, const QString& patter
 {
     if (engine != SqlEngine::PostgreSQL)
         return QStringLiteral("%1(%2, %3)").arg(QLatin1String(SqliteLike), expression, pattern);
-    // The server's LIKE takes a backslash as an escape; SQLite's takes none. chr() keeps the
+    // ICU's lowering costs four times the "C" one: text of ASCII alone (as many bytes as
+    // characters, in UTF-8), most text, is lowered the cheap way, which folds it the same. The
+    // server's LIKE takes a backslash as an escape; SQLite's takes none. chr() keeps the
     // statement's text ASCII.
-    const QString fold = QStringLiteral(
-        "translate(lower(CAST(%1 AS text) COLLATE \"und-x-icu\"), chr(%2), chr(%3))");
+    const QString icu = QStringLiteral(
+        "translate(lower(%1 COLLATE \"und-x-icu\"), chr(%2), chr(%3)) COLLATE \"C\"");
     const QString finalSigma = QString::number(int(FinalSigma));
     const QString sigma = QString::number(int(Sigma));
-    return fold.arg(expression, finalSigma, sigma) + QLatin1String(" LIKE ") +
-           fold.arg(pattern, finalSigma, sigma) + QLatin1String(" ESCAPE ''");
+    const QString text = QStringLiteral("CAST(%1 AS text)").arg(expression);
+    const QString foldedText =
+        QStringLiteral("CASE WHEN octet_length(%1) = char_length(%1) THEN lower(%1 COLLATE \"C\") "
+                       "ELSE %2 END")
+            .arg(text, icu.arg(text, finalSigma, sigma));
+    return foldedText + QLatin1String(" LIKE ") +
+           icu.arg(QStringLiteral("CAST(%1 AS text)").arg(pattern), finalSigma, sigma) +
+           QLatin1String(" ESCAPE ''");
 }

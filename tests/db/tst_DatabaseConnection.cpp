@@ -82,11 +82,14 @@ private Q_SLOTS:
         QFETCH(bool, matches);
         for (const QTemporaryDir* dir : {&m_dir, &m_asciiDir}) {
             auto db = InventoryDatabase::open(dir->path());
-            const QString condition =
-                SchemaBuilder::likeMatch(QStringLiteral("?"), QStringLiteral("?"), db->engine());
-            const QVariant result = db->selectValue(
-                QStringLiteral("SELECT CASE WHEN %1 THEN 1 ELSE 0 END").arg(condition),
-                {text, pattern}, QStringLiteral("Matching"));
+            // The condition may name each side more than once: the values come in once.
+            const QString condition = SchemaBuilder::likeMatch(
+                QStringLiteral("v.text"), QStringLiteral("v.pattern"), db->engine());
+            const QVariant result =
+                db->selectValue(QStringLiteral("SELECT CASE WHEN %1 THEN 1 ELSE 0 END FROM "
+                                               "(SELECT ? AS text, ? AS pattern) AS v")
+                                    .arg(condition),
+                                {text, pattern}, QStringLiteral("Matching"));
             QCOMPARE(result.toInt(), int(matches));
         }
     }
