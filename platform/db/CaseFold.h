@@ -20,9 +20,9 @@ struct sqlite3;
 // case stay as they are.
 namespace CaseFold {
 
-// The SQLite function: corvantis_like(text, pattern) is "text LIKE pattern" on both folded, "%" and "_"
-// wildcards and no escape character; NULL when either is NULL; any other value is read as its
-// text.
+// The SQLite function: corvantis_like(text, pattern) is "text LIKE pattern" on both folded,
+// "%" and "_" wildcards and no escape character; NULL when either is NULL; any other value is
+// read as its text.
 inline constexpr char SqliteLike[] = "corvantis_like";
 
 // The text folded.

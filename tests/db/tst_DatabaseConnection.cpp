@@ -62,6 +62,7 @@ private Q_SLOTS:
         row("umlaut in the pattern", QStringLiteral("grüne äpfel"), "%ÄPFEL", true);
         row("acute", QStringLiteral("Élan"), "élan", true);
         row("Cyrillic", QStringLiteral("Москва"), "%моск%", true);
+        row("dotted capital I", QStringLiteral("İZMİR"), "i\u0307zmi\u0307r", true);
         row("Greek, final sigma", QStringLiteral("ΣΟΦΟΣ"), "σοφος", true);
         row("another letter is no match", QStringLiteral("Äpfel"), "apfel", false);
         row("_ stands for one letter", QStringLiteral("Äpfel"), "_PFEL", true);
