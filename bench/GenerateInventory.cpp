@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -271,6 +272,28 @@ private:
     std::vector<int> m_partMachine; // ComputerID of each part, by key - 1
 };
 
+// A count as given on the command line: a whole number, 0 or more.
+bool readCount(const QString& text, int& count)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok || value < 0)
+        return false;
+    count = value;
+    return true;
+}
+
+// Ends the run before anything is made: a count read as 0 would still have made an inventory
+// and reported success.
+[[noreturn]] void refuse(const QCommandLineParser& parser, const QString& option,
+                         const QString& value)
+{
+    std::fprintf(stderr,
+                 "corvantis_generate: --%s wants a whole number of 0 or more, not '%s'.\n\n%s",
+                 qPrintable(option), qPrintable(value), qPrintable(parser.helpText()));
+    std::exit(2);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -308,14 +331,20 @@ int main(int argc, char** argv)
     if (parser.positionalArguments().size() != 1)
         parser.showHelp(2);
     for (const auto& count : counts) {
-        if (parser.isSet(QLatin1String(count.name)))
-            *count.value = parser.value(QLatin1String(count.name)).toInt();
+        const QString name = QLatin1String(count.name);
+        if (parser.isSet(name) && !readCount(parser.value(name), *count.value))
+            refuse(parser, name, parser.value(name));
     }
     // Keys are drawn from these tables; they cannot be empty when anything refers to them.
     sizes.machines = std::max(sizes.machines, 1);
     sizes.products = std::max(sizes.products, 1);
     sizes.vendors = std::max(sizes.vendors, 1);
     sizes.parts = std::max(sizes.parts, 1);
+
+    bool seedRead = false;
+    const uint seed = parser.value(QStringLiteral("seed")).toUInt(&seedRead);
+    if (!seedRead)
+        refuse(parser, QStringLiteral("seed"), parser.value(QStringLiteral("seed")));
 
     const QString directory = parser.positionalArguments().first();
     try {
@@ -334,7 +363,7 @@ int main(int argc, char** argv)
             // One large transaction: a page cache that holds it spares SQLite spilling to the log.
             db->execute(QStringLiteral("PRAGMA cache_size = -262144"), {},
                         QStringLiteral("Sizing the cache"));
-            Generator(*db, sizes, parser.value(QStringLiteral("seed")).toUInt()).run();
+            Generator(*db, sizes, seed).run();
             where = db->filePath();
         }
         if (onServer)

@@ -22,8 +22,8 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -66,10 +66,12 @@ const Case Cases[] = {
     // No note holds it: every note is read.
     {"machine notes, no hit", TfrmSearch::Computers, "Notes", true, "Spring", 100},
     {"machine name, partial, no hit", TfrmSearch::Computers, "Name", true, "QX", 50},
+    // Every letter's case folded, the text's beyond ASCII: every name read.
+    {"machine name, partial, accented, no hit", TfrmSearch::Computers, "Name", true, "ZÜRICH", 50},
     {"machine serial, partial", TfrmSearch::Computers, "Serial Number", true, "12345", 50},
     // The date as the boxes write it, made for every row it reads; no date holds the text.
-    {"machine purchase date, partial, no hit", TfrmSearch::Computers, "Purchase Date", true,
-     "99/", 50},
+    {"machine purchase date, partial, no hit", TfrmSearch::Computers, "Purchase Date", true, "99/",
+     50},
     {"part description, exact", TfrmSearch::ComponentsAndSpareParts, "Description", false,
      "Monitor", 5},
     {"product name, partial", TfrmSearch::SoftwareProducts, "Product Name", true, "4999", 50},
@@ -93,7 +95,7 @@ void choose(TfrmSearch& search, const Case& c)
     search.findChild<QComboBox*>(QStringLiteral("cboSearchField"))
         ->setCurrentIndex(TfrmSearch::fieldIndexOf(c.table, QString::fromLatin1(c.field)));
     search.FieldChange();
-    search.findChild<QLineEdit*>(QStringLiteral("ebSearch"))->setText(QString::fromLatin1(c.text));
+    search.findChild<QLineEdit*>(QStringLiteral("ebSearch"))->setText(QString::fromUtf8(c.text));
     auto* partial = search.findChild<QCheckBox*>(QStringLiteral("chkPartialOK"));
     if (partial->isEnabled())
         partial->setChecked(c.partial);
@@ -158,7 +160,7 @@ int main(int argc, char** argv)
             QSqlQuery floor(data->connection()->database());
             floor.setForwardOnly(true);
             floor.prepare(QString::fromLatin1(c.floorSql));
-            floor.bindValue(0, QString::fromLatin1(c.text));
+            floor.bindValue(0, QString::fromUtf8(c.text));
             for (int round = 0; round < rounds; ++round)
                 floorMs << timeMs([&] {
                     floor.exec();
@@ -166,8 +168,7 @@ int main(int argc, char** argv)
                     floor.finish();
                 });
         }
-        const bool met =
-            s < c.goalMs && h < 50 && (c.findGoalMs == 0 || f < c.findGoalMs);
+        const bool met = s < c.goalMs && h < 50 && (c.findGoalMs == 0 || f < c.findGoalMs);
         allMet = allMet && met;
         std::printf(
             "%-30s %9.2f %9.2f %9.2f %9.2f %6.0f %7s %6s %s\n", c.name, s, f, h,

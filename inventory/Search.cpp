@@ -1,6 +1,7 @@
 #include "Search.h"
 
 #include "Data.h"
+#include "SearchValue.h"
 #include "TableDefinitions.h"
 #include "VXCommon.h"
 #include "core/AppError.h"
@@ -22,7 +23,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <optional>
 #include <span>
 
 const QString TfrmSearch::NoMatchMessage = QStringLiteral("No matching records were found");
@@ -123,38 +123,16 @@ const SearchField* fieldAt(int tableIndex, int fieldIndex)
     return &Tables[tableIndex].fields[fieldIndex];
 }
 
-// Dates are typed as the date boxes show them, with one or two digits for day and month, or
-// as ISO dates. Two-digit years are not taken: they would have to guess the century.
-std::optional<QDate> readDate(const QString& text)
-{
-    QString boxFormat = DateBox::standardFormat();
-    boxFormat.replace(QLatin1String("MM"), QLatin1String("M"));
-    boxFormat.replace(QLatin1String("dd"), QLatin1String("d"));
-    for (const QString& format : {boxFormat, QStringLiteral("yyyy-MM-dd")}) {
-        const QDate date = QDate::fromString(text.trimmed(), format);
-        if (date.isValid())
-            return date;
-    }
-    return std::nullopt;
-}
-
 // The value an exact match compares the field with. Throws AppError for text the field's type
 // cannot hold, naming the text.
 QVariant exactValue(const FieldDef& field, const QString& text)
 {
     switch (field.type) {
     case FieldType::Date:
-        if (const auto date = readDate(text))
-            return *date;
-        throw AppError(QStringLiteral("'%1' is not a valid date.").arg(text));
+        return SearchValue::date(text);
     case FieldType::Autoincrement:
-    case FieldType::LongInteger: {
-        bool ok = false;
-        const int number = text.trimmed().toInt(&ok);
-        if (!ok)
-            throw AppError(QStringLiteral("'%1' is not a valid number.").arg(text));
-        return number;
-    }
+    case FieldType::LongInteger:
+        return SearchValue::wholeNumber(text);
     default:
         return text;
     }

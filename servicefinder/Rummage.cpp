@@ -7,6 +7,7 @@
 #include "TableDefinitions.h"
 #include "VXCommon.h"
 #include "VX_dlg_EditService.h"
+#include "core/AppError.h"
 #include "data/DataSource.h"
 #include "data/DatasetNavigator.h"
 #include "data/EditorAdapter.h"
@@ -473,30 +474,39 @@ void TfrmRummage::btnFindClick()
         ShowMsg(AskForSearch, false);
         return;
     }
-    ErrorGuard::runQuietly(QStringLiteral("Searching the service log"), [this] {
-        runSearch();
+    // The earlier search ends first: a text that cannot be searched for leaves none to step on.
+    qrySearch->close();
+    qrySearch->setSql(QString());
+    m_pastLastHit = false;
+    m_refusal.clear();
+    ServiceSearch::Statement search;
+    try {
+        search =
+            ServiceSearch::statementFor(m_cboSearch->currentText(), m_ebSearch->text(),
+                                        m_connection ? m_connection->engine() : SqlEngine::SQLite);
+    } catch (const AppError& refusal) {
+        m_refusal = refusal.message();
+        throw;
+    }
+    ErrorGuard::runQuietly(QStringLiteral("Searching the service log"), [this, &search] {
+        openSearch(search);
         ShowSearchResult();
     });
 }
 
-void TfrmRummage::runSearch()
+void TfrmRummage::openSearch(const ServiceSearch::Statement& search)
 {
-    qrySearch->close();
-    qrySearch->setSql(QString());
-    m_pastLastHit = false;
-    const std::optional<ServiceSearch::Statement> search =
-        ServiceSearch::statementFor(m_cboSearch->currentText(), m_ebSearch->text(),
-                                    m_connection ? m_connection->engine() : SqlEngine::SQLite);
-    if (!search)
-        return; // not a date or not a number: no search, and Next has none to run
-    qrySearch->setSql(search->sql);
-    for (auto it = search->parameters.cbegin(); it != search->parameters.cend(); ++it)
+    qrySearch->setSql(search.sql);
+    for (auto it = search.parameters.cbegin(); it != search.parameters.cend(); ++it)
         qrySearch->setParameter(it.key(), it.value());
     qrySearch->open();
 }
 
 void TfrmRummage::btnFindNextClick()
 {
+    // Next after a refused Find says again why there is nothing to step through.
+    if (!m_refusal.isEmpty())
+        throw AppError(m_refusal);
     ErrorGuard::runQuietly(QStringLiteral("Searching the service log"), [this] {
         stepSearch();
         ShowSearchResult();

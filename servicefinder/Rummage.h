@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ServiceSearch.h"
+
 #include <QMainWindow>
 #include <memory>
 
@@ -33,8 +35,9 @@ class TableDataset;
 //
 // The window owns its connection to the database, its datasets, and its entry in the database
 // users registry, which it holds for as long as the connection is open. Handlers run inside
-// the error guard: an error is shown and the window stays as it was, except Find and Next,
-// which end silently (the error is logged).
+// the error guard: an error is shown and the window stays as it was, except the database's
+// errors in Find and Next, which end the search silently (the error is logged). A search text
+// the field cannot hold is said, as Quillmoor's Find says it.
 class TfrmRummage : public QMainWindow
 {
     Q_OBJECT
@@ -53,9 +56,12 @@ public:
     void UpdateCompletedControls();
     void ebRepairDateChange() { UpdateCompletedControls(); }
     // Find: runs the search chosen in cboSearch for the text of ebSearch and shows the first
-    // hit. Asks for both when either is missing (an earlier search stays usable).
+    // hit. Asks for both when either is missing (an earlier search stays usable). Throws
+    // AppError when the text cannot be a value of the field (a date or a number that cannot be
+    // read): the earlier search is then closed and the view stays where it was.
     void btnFindClick();
     // Next: moves to the search's next hit and shows it; nothing before the first search.
+    // After a refused Find, throws that refusal again.
     void btnFindNextClick();
     // Shows the search's current hit, or says that there was none or is no further one.
     void ShowSearchResult();
@@ -90,7 +96,7 @@ private:
     QAction* addCommand(const char* name, const char* caption, const char* picture,
                         void (TfrmRummage::*handler)());
     void closeData();
-    void runSearch();
+    void openSearch(const ServiceSearch::Statement& search);
     void stepSearch();
     bool locateHit(int serviceId);
     // The key of the job shown; refuses when a pending edit of it cannot be posted.
@@ -107,4 +113,5 @@ private:
     QComboBox* m_cboSearch = nullptr;
     QLineEdit* m_ebSearch = nullptr;
     bool m_pastLastHit = false; // Next went beyond the search's last hit
+    QString m_refusal;          // why the last Find searched nothing; empty after a search
 };

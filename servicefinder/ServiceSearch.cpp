@@ -1,11 +1,8 @@
 #include "ServiceSearch.h"
 
+#include "SearchValue.h"
 #include "core/AppError.h"
 #include "db/SchemaBuilder.h"
-#include "ui/DateBox.h"
-
-#include <QDate>
-#include <QLocale>
 
 namespace {
 
@@ -18,7 +15,7 @@ enum class ValueKind
 
 enum class Compare
 {
-    Like,     // the text is a part of the column, letter case as SQLite's LIKE minds it
+    Like,     // the text is a part of the column, in any letter case
     Contains, // the text is a part of the column, letter case as typed
     Equal
 };
@@ -89,22 +86,17 @@ const SearchField& searchField(const QString& entry)
     throw AppError(QStringLiteral("There is no search by '%1'.").arg(entry));
 }
 
-std::optional<QVariant> valueOf(ValueKind kind, const QString& text)
+QVariant valueOf(ValueKind kind, const QString& text)
 {
     switch (kind) {
+    case ValueKind::Key:
+        return SearchValue::wholeNumber(text);
+    case ValueKind::Date:
+        return SearchValue::date(text);
     case ValueKind::Text:
-        return QVariant(text);
-    case ValueKind::Key: {
-        bool ok = false;
-        const int key = text.trimmed().toInt(&ok);
-        return ok ? std::optional<QVariant>(key) : std::nullopt;
+        break;
     }
-    case ValueKind::Date: {
-        const std::optional<QDate> date = ServiceSearch::readDate(text);
-        return date ? std::optional<QVariant>(*date) : std::nullopt;
-    }
-    }
-    return std::nullopt;
+    return text;
 }
 
 } // namespace
@@ -117,26 +109,12 @@ QStringList ServiceSearch::fields()
     return entries;
 }
 
-std::optional<QDate> ServiceSearch::readDate(const QString& text)
-{
-    const QString trimmed = text.trimmed();
-    QDate date = QDate::fromString(trimmed, DateBox::standardFormat());
-    // A short format with a two-digit year would read 3/1/24 as 1924: that year is not
-    // guessed, as the date boxes guess none.
-    const QString shortFormat = QLocale().dateFormat(QLocale::ShortFormat);
-    if (!date.isValid() && shortFormat.contains(QLatin1String("yyyy")))
-        date = QLocale().toDate(trimmed, shortFormat);
-    return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
-}
-
-std::optional<ServiceSearch::Statement>
-ServiceSearch::statementFor(const QString& field, const QString& text, SqlEngine engine)
+ServiceSearch::Statement ServiceSearch::statementFor(const QString& field, const QString& text,
+                                                     SqlEngine engine)
 {
     const SearchField& f = searchField(field);
-    const std::optional<QVariant> value = valueOf(f.kind, text);
-    if (!value)
-        return std::nullopt;
+    const QVariant value = valueOf(f.kind, text);
     return Statement{QStringLiteral("SELECT \"ID\" FROM \"Service\" WHERE %1 ORDER BY \"ID\"")
                          .arg(conditionOf(f, engine)),
-                     {{TextParameter, *value}}};
+                     {{TextParameter, value}}};
 }

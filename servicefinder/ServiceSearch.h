@@ -5,7 +5,6 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
-#include <optional>
 
 // Fennickel's searches of the service log: which jobs match a text in a chosen field.
 //
@@ -14,11 +13,11 @@
 // searched for like any other character. The searches by machine, part, product and vendor
 // select the jobs whose key names a row whose name contains the text (a sub-select).
 //
-// On both engines, letter case and wildcards follow SQLite's LIKE for the name and technician
-// searches: ASCII letters match in either case, other letters only as typed, and "%" and "_" in
-// the text act as wildcards. The details search looks for the text exactly as typed, letter case
-// included; an empty memo never matches. The date searches take the text as a date and find the
-// jobs on exactly that day; the reference search takes it as a job's key.
+// On both engines the name and technician searches ignore letter case, for every letter, and
+// "%" and "_" in the text act as wildcards (SchemaBuilder::likeMatch). The details search looks
+// for the text exactly as typed, letter case included; an empty memo never matches. The date
+// searches take the text as a date and find the jobs on exactly that day; the reference search
+// takes it as a job's key (SearchValue reads both).
 namespace ServiceSearch {
 
 struct Statement
@@ -31,13 +30,10 @@ struct Statement
 // "Repair Date", "Service Date", "Service Reference", "Software", "Technician", "Vendor".
 QStringList fields();
 
-// The search for text in field, in the SQL of that engine. Empty when the text cannot be a
-// value of that field (no date, not a whole number). Throws AppError for a field not in fields().
-std::optional<Statement> statementFor(const QString& field, const QString& text,
-                                      SqlEngine engine = SqlEngine::SQLite);
-
-// The text as a date: in the pattern the date boxes show, or else in the locale's short date
-// format when that has a four-digit year; empty when it is neither.
-std::optional<QDate> readDate(const QString& text);
+// The search for text in field, in the SQL of that engine. Throws AppError when the text cannot
+// be a value of that field, in the words of SearchValue ("'31/02/2024' is not a valid date.",
+// "'62abc' is not a valid number."), and for a field not in fields().
+Statement statementFor(const QString& field, const QString& text,
+                       SqlEngine engine = SqlEngine::SQLite);
 
 } // namespace ServiceSearch

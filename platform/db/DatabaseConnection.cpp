@@ -1,5 +1,6 @@
 #include "DatabaseConnection.h"
 
+#include "CaseFold.h"
 #include "RowStatement.h"
 #include "StoredValue.h"
 #include "core/AppError.h"
@@ -172,6 +173,10 @@ void DatabaseConnection::configureHandle()
     // No memory map, whatever SQLite's build defaults to: a file cut short under a map kills
     // the process with SIGBUS, where a plain read reports the damage as an error.
     sqlite3_exec(db, "PRAGMA mmap_size = 0", nullptr, nullptr, nullptr);
+    // The case-blind matches fold every letter, which SQLite's own functions do not.
+    if (CaseFold::install(db) != SQLITE_OK)
+        fail(QStringLiteral("Opening the database \"%1\"").arg(m_filePath),
+             QString::fromUtf8(sqlite3_errmsg(db)));
     m_handle = db;
 }
 

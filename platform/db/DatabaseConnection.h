@@ -32,9 +32,9 @@ private:
 // Contract:
 // - The constructor opens the file under a connection name of its own and sets, on the handle,
 //   a busy timeout of 5 s and double-quoted string literals off (in statements and in schema
-//   text), so a value spliced into SQL by mistake fails instead of passing as a string. The
-//   destructor closes the handle and removes the Qt connection; every QSqlQuery made from it
-//   must be gone by then.
+//   text), so a value spliced into SQL by mistake fails instead of passing as a string, and
+//   registers CaseFold's function for the case-blind matches. The destructor closes the handle
+//   and removes the Qt connection; every QSqlQuery made from it must be gone by then.
 // - It does not switch the journal mode: call useWriteAheadLog() once the file is known to be
 //   ours (InventoryDatabase does), so a foreign file is never written.
 // - A connection belongs to the thread that made it (a Qt SQL rule). Not copyable, not movable.

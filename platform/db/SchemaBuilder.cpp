@@ -1,5 +1,7 @@
 #include "SchemaBuilder.h"
 
+#include "CaseFold.h"
+
 #include "DatabaseConnection.h"
 #include "SchemaCheck.h"
 #include "ServerSchema.h"
@@ -226,11 +228,7 @@ QString SchemaBuilder::orderedTerm(const FieldDef& field, SqlEngine engine)
 QString SchemaBuilder::likeMatch(const QString& expression, const QString& pattern,
                                  SqlEngine engine)
 {
-    if (engine != SqlEngine::PostgreSQL)
-        return QStringLiteral("%1 LIKE %2").arg(expression, pattern);
-    return QStringLiteral("lower(CAST(%1 AS text) COLLATE \"C\") LIKE "
-                          "lower(CAST(%2 AS text) COLLATE \"C\") ESCAPE ''")
-        .arg(expression, pattern);
+    return CaseFold::likeCondition(expression, pattern, engine);
 }
 
 QString SchemaBuilder::containsText(const QString& expression, const QString& value,

@@ -81,9 +81,8 @@ QString orderBy(const TableDef& table, const QString& fieldName,
 QString orderByKey(const TableDef& table);
 
 // A condition that the text of `expression` matches the LIKE pattern `pattern` (the SQL of a
-// value, e.g. a placeholder) as SQLite's LIKE matches: ASCII letters in either case, other
-// letters only as written, "%" and "_" wildcards, no escape character. On a server, whose LIKE
-// minds case and takes a backslash as an escape, both sides are lowered as orderTerm() lowers.
+// value, e.g. a placeholder) without regard to letter case, for every letter (CaseFold folds
+// both sides): "%" and "_" are wildcards and no character escapes, on both engines.
 QString likeMatch(const QString& expression, const QString& pattern,
                   SqlEngine engine = SqlEngine::SQLite);
 // A condition that the text `value` (the SQL of a value) occurs in `expression`, letter case

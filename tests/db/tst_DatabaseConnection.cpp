@@ -5,6 +5,7 @@
 #include "TestMain.h"
 #include "core/AppError.h"
 #include "db/DatabaseUsers.h"
+#include "db/SchemaBuilder.h"
 #include "db/WriteTransaction.h"
 
 #include <QDir>
@@ -33,6 +34,8 @@ class tst_DatabaseConnection : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
+    // On a server, a database whose own locale folds ASCII letters only.
+    QTemporaryDir m_asciiDir;
 
 private Q_SLOTS:
     void initTestCase()
@@ -40,6 +43,56 @@ private Q_SLOTS:
         QVERIFY(m_dir.isValid());
         TestDatabaseServer::prepareDirectory(m_dir.path());
         InventoryDatabase::create(m_dir.path());
+        QVERIFY(m_asciiDir.isValid());
+        TestDatabaseServer::prepareDirectory(m_asciiDir.path(), TestDatabaseServer::Locale::C);
+        InventoryDatabase::create(m_asciiDir.path());
+    }
+
+    void caseBlindMatch_data()
+    {
+        QTest::addColumn<QVariant>("text");
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<bool>("matches");
+        const auto row = [](const char* name, const QVariant& text, const char* pattern,
+                            bool matches) {
+            QTest::newRow(name) << text << QString::fromUtf8(pattern) << matches;
+        };
+        row("ASCII", QStringLiteral("Apfel"), "%APF%", true);
+        row("umlaut", QStringLiteral("Äpfel"), "äpfel", true);
+        row("umlaut in the pattern", QStringLiteral("grüne äpfel"), "%ÄPFEL", true);
+        row("acute", QStringLiteral("Élan"), "élan", true);
+        row("Cyrillic", QStringLiteral("Москва"), "%моск%", true);
+        row("dotted capital I", QStringLiteral("İZMİR"), "i\u0307zmi\u0307r", true);
+        row("Greek, final sigma", QStringLiteral("ΣΟΦΟΣ"), "σοφος", true);
+        row("another letter is no match", QStringLiteral("Äpfel"), "apfel", false);
+        row("_ stands for one letter", QStringLiteral("Äpfel"), "_PFEL", true);
+        row("% stands for any", QStringLiteral("1000 Spares"), "100%", true);
+        row("% tries each place", QStringLiteral("aBcAbD"), "%ab_", true);
+        row("% finds no place", QStringLiteral("aBcAbD"), "%abe%", false);
+        row("backslash is no escape", QStringLiteral("a\\b"), "a\\b", true);
+        row("a number as its text", 1234, "%23%", true);
+        row("no text matches nothing", QVariant(), "%", false);
+    }
+
+    // Letters of every script match in either case, on SQLite and on a server whatever the
+    // database's own locale; wildcards stay wildcards.
+    void caseBlindMatch()
+    {
+        QFETCH(QVariant, text);
+        QFETCH(QString, pattern);
+        QFETCH(bool, matches);
+        for (const QTemporaryDir* dir : {&m_dir, &m_asciiDir}) {
+            auto db = InventoryDatabase::open(dir->path());
+            // The condition may name each side more than once: the values come in once.
+            const QString condition = SchemaBuilder::likeMatch(
+                QStringLiteral("v.text"), QStringLiteral("v.pattern"), db->engine());
+            const QVariant result =
+                db->selectValue(QStringLiteral("SELECT CASE WHEN %1 THEN 1 ELSE 0 END FROM "
+                                               "(SELECT ? AS text, ? AS pattern) AS v")
+                                    .arg(condition),
+                                {text, pattern}, QStringLiteral("Matching"));
+            QCOMPARE(result.toInt(), int(matches));
+        }
     }
 
     void handleSettings()

@@ -236,10 +236,12 @@ private Q_SLOTS:
         row("machine description", C, "Description", false, "Laptop", {"2"});
         row("machine desk/user with an apostrophe", C, "Desk/User", false, "O'Brien", {"1"});
         row("machine location, part", C, "Location", true, "office", {"1", "3"});
-        // Only ASCII letters match in the other case; a backslash is no escape.
-        row("machine location, other letters keep their case", C, "Location", true, "ZüRICH",
+        // Every letter matches in the other case, not only A to Z; a backslash is no escape.
+        row("machine location, ASCII in the other case", C, "Location", true, "ZüRICH", {"2"});
+        row("machine location, every letter in the other case", C, "Location", true, "ZÜRICH",
             {"2"});
-        row("machine location, other letters in the other case", C, "Location", true, "ZÜRICH", {});
+        row("machine location, exact keeps every letter's case", C, "Location", false,
+            "Lab 2, ZÜrich", {});
         row("machine desk/user, backslash is text", C, "Desk/User", true, "K\\7", {"2"});
         row("machine desk/user, backslash before a wildcard", C, "Desk/User", true, "\\_", {"2"});
         row("machine make", C, "Make", false, "Hexlan", {"2"});

@@ -194,7 +194,7 @@ private Q_SLOTS:
             {"vendor whole name", "Vendor", "O'Brien Repairs", {1, 4}},
             {"vendor part, ASCII case ignored", "Vendor", "o'brien", {1, 4}},
             {"vendor: % is a wildcard", "Vendor", "100%", {2, 3, 5}},
-            {"vendor: non-ASCII case counts", "Vendor", "éclair", {}},
+            {"vendor: every letter in either case", "Vendor", "éCLAIR", {6}},
             {"vendor non-ASCII as typed", "Vendor", "Éclair", {6}},
             {"vendor injection", "Vendor", injection, {}},
             {"computer whole name", "Computer", "O'Brien's laptop", {1}},
@@ -219,6 +219,7 @@ private Q_SLOTS:
             {"reference, blanks around", "Service Reference", " 4 ", {4}},
             {"reference missing", "Service Reference", "99", {}},
             {"service date", "Service Date", march1, {1, 3}},
+            {"service date as an ISO date", "Service Date", "2024-03-01", {1, 3}},
             {"repair date", "Repair Date", march1, {4}},
             {"date without jobs", "Service Date", dateText({2020, 1, 1}), {}},
         };
@@ -244,35 +245,53 @@ private Q_SLOTS:
                  vendors);
     }
 
-    void textThatIsNoValueEndsSilently_data()
+    void textThatIsNoValueIsRefused_data()
     {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("text");
-        QTest::newRow("reference not a number") << "Service Reference"
-                                                << "3 or 1=1";
-        QTest::newRow("reference with a quote") << "Service Reference"
-                                                << "x' or '1'='1";
-        QTest::newRow("not a date") << "Service Date"
-                                    << "13/45/2024";
-        // In en_US the short format reads 3/1/24 as 1 March 1924.
-        QTest::newRow("two-digit year, month first") << "Service Date"
-                                                     << "3/1/24";
+        QTest::addColumn<QString>("message");
+        const auto row =
+            [](const char* name, const char* field, const QString& text, const char* kind) {
+                QTest::newRow(name)
+                    << QString::fromLatin1(field) << text
+                    << QStringLiteral("'%1' is not a valid %2.").arg(text, QLatin1String(kind));
+            };
+        row("reference with letters", "Service Reference", "62abc", "number");
+        row("reference beyond a key", "Service Reference", "99999999999", "number");
+        row("reference with a quote", "Service Reference", "x' or '1'='1", "number");
+        row("no such day", "Service Date", "31/02/2024", "date");
+        row("not a date", "Repair Date", "13/45/2024", "date");
+        // In en_US the short format would read these as 1924 and 2020: no century is guessed.
+        row("two-digit year", "Service Date", "20/03/24", "date");
+        row("two-digit year, month first", "Service Date", "3/1/24", "date");
     }
 
-    // The view stays, nothing is said, and Next has no search to run.
-    void textThatIsNoValueEndsSilently()
+    // The reason is said, on Find and again on Next; the earlier search is over, so none of its
+    // hits is shown as if it matched, and the view stays where it was.
+    void textThatIsNoValueIsRefused()
     {
         QFETCH(QString, field);
         QFETCH(QString, text);
+        QFETCH(QString, message);
         const QLocale before;
         const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         fillFixture();
-        trigger("dxBarDBNavLast");
-        QCOMPARE(hits(field, text), ids({}));
+        find(QStringLiteral("Technician"), QStringLiteral("Sam"));
+        QCOMPARE(shownId(), 3);
+        TestEnvironment::messages().clear();
+
+        find(field, text);
+        QCOMPARE(TestEnvironment::messages().texts(), QStringList{message});
+        QVERIFY(!window().qrySearch->isActive());
+        QCOMPARE(this->text("ebSearch"), text);
         press("SpeedButton3");
-        QCOMPARE(TestEnvironment::messages().texts(), QStringList());
-        QCOMPARE(shownId(), 6);
+        QCOMPARE(TestEnvironment::messages().texts(), (QStringList{message, message}));
+        QCOMPARE(shownId(), 3);
+
+        // A search that can be read runs as before.
+        TestEnvironment::messages().clear();
+        QCOMPARE(hits(QStringLiteral("Technician"), QStringLiteral("Sam")), ids({3, 4}));
     }
 
     // Next continues from the last hit even after browsing, and repeats its end message.

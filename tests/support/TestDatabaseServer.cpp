@@ -84,15 +84,20 @@ QString TestDatabaseServer::serverDescription()
     return onServer() ? serverConnectionString() : QStringLiteral("SQLite");
 }
 
-void TestDatabaseServer::prepareDirectory(const QString& directory)
+void TestDatabaseServer::prepareDirectory(const QString& directory, Locale locale)
 {
     if (!onServer())
         return;
     static int counter = 0;
     const QString name =
         QStringLiteral("ct_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
+    // Another locale than the template's needs the template that holds no data.
+    const QString options =
+        locale == Locale::C
+            ? QStringLiteral(" TEMPLATE template0 LC_COLLATE 'C' LC_CTYPE 'C' ENCODING 'UTF8'")
+            : QString();
     const QString error =
-        runOnMaintenance(QStringLiteral("CREATE DATABASE ") + quotedIdentifier(name));
+        runOnMaintenance(QStringLiteral("CREATE DATABASE ") + quotedIdentifier(name) + options);
     if (!error.isEmpty())
         fail(QStringLiteral("Test database %1 could not be created on %2: %3")
                  .arg(name, serverDescription(), error));

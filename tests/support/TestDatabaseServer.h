@@ -15,10 +15,18 @@ public:
     // "SQLite", or the server's connection string (never holds a password).
     static QString serverDescription();
 
+    // The locale a server database is made with: the server's own, or C (LC_COLLATE and
+    // LC_CTYPE), under which the server's lower() and ILIKE fold ASCII letters only.
+    enum class Locale
+    {
+        Server,
+        C
+    };
+
     // On a server: creates an empty database with a name unique to this process and writes
     // <directory>/Corvantis.server, the connection string with that database's name. Throws
     // AppError with the server's message when that cannot be done.
-    static void prepareDirectory(const QString& directory);
+    static void prepareDirectory(const QString& directory, Locale locale = Locale::Server);
 
     // Drops the databases this process made, even while connections to them are open. Called
     // once the tests have run; failures are only logged, the server is thrown away anyway.
