@@ -32,8 +32,6 @@ QList<FieldDescriptor> MediaFields(const QString& requiredMessage, const QString
          .kind = K::Lookup,
          .column = QStringLiteral("VendorID"),
          .member = member<TSoftwareMedium>(&TSoftwareMedium::VendorID),
-         // Adding a vendor leaves the chosen one chosen.
-         .options = KeepAfterAdd,
          .lookup = &VendorLookup(),
          .button = QStringLiteral("btnNewVendor"),
          .buttonHint = QStringLiteral("Add a new vendor to databases"),

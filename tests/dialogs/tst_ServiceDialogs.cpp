@@ -519,8 +519,7 @@ private Q_SLOTS:
         QCOMPARE(m_log->VendorID, 0);
     }
 
-    // The add-vendor button: the new vendor is in the list; New keeps the vendor chosen,
-    // Edit empties the box so a vendor is chosen again.
+    // The add-vendor button: the new vendor is in the list and the vendor chosen stays chosen.
     void addVendor_data()
     {
         QTest::addColumn<bool>("edit");
@@ -541,10 +540,7 @@ private Q_SLOTS:
         dialog->findChild<QAbstractButton*>(QStringLiteral("SpeedButton2"))->click();
         QCOMPARE(box->count(), 3);
         QCOMPARE(box->itemText(2), QStringLiteral("Zenith Repairs"));
-        if (edit)
-            QVERIFY(box->isBlank());
-        else
-            QCOMPARE(box->id(), m_secondAcme);
+        QCOMPARE(box->id(), m_secondAcme);
     }
 
     void keys_data()
