@@ -4,6 +4,7 @@
 #include "core/AppError.h"
 #include "ui/DateBox.h"
 #include "ui/LookupBox.h"
+#include "ui/WholeNumberBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -198,6 +199,47 @@ public:
 private:
     LookupBox* m_editor;
 };
+
+// A whole number: the number in the box's range, or else what the box shows (a number outside
+// the range, or nothing), for the form to refuse with the box's range before the row is posted.
+class WholeNumberBoxAdapter : public EditorAdapter
+{
+public:
+    explicit WholeNumberBoxAdapter(WholeNumberBox* editor) : m_editor(editor) {}
+    QWidget* widget() const override { return m_editor; }
+    QVariant value() const override
+    {
+        if (const std::optional<int> number = m_editor->value())
+            return *number;
+        return m_editor->text();
+    }
+    void setValue(const QVariant& value) override
+    {
+        const QString text = editText(value);
+        if (m_editor->text() == text)
+            return;
+        // The box reports every change of its text, so changes made here are muted.
+        *m_muted = true;
+        if (text.isEmpty())
+            m_editor->clear();
+        else
+            m_editor->setValue(value.toInt());
+        *m_muted = false;
+    }
+    void setReadOnly(bool readOnly) override { m_editor->setReadOnly(readOnly); }
+    void onUserChange(QObject* context, std::function<void()> changed) override
+    {
+        QObject::connect(m_editor, &WholeNumberBox::textChanged, context,
+                         [muted = m_muted, changed = std::move(changed)] {
+                             if (!*muted)
+                                 changed();
+                         });
+    }
+
+private:
+    WholeNumberBox* m_editor;
+    std::shared_ptr<bool> m_muted = std::make_shared<bool>(false);
+};
 } // namespace
 
 std::unique_ptr<EditorAdapter> EditorAdapter::forWidget(QWidget* editor)
@@ -207,6 +249,8 @@ std::unique_ptr<EditorAdapter> EditorAdapter::forWidget(QWidget* editor)
         return std::make_unique<DateBoxAdapter>(date);
     if (auto* lookup = qobject_cast<LookupBox*>(editor))
         return std::make_unique<LookupBoxAdapter>(lookup);
+    if (auto* number = qobject_cast<WholeNumberBox*>(editor))
+        return std::make_unique<WholeNumberBoxAdapter>(number);
     if (auto* line = qobject_cast<QLineEdit*>(editor))
         return std::make_unique<LineEditAdapter>(line);
     if (auto* plain = qobject_cast<QPlainTextEdit*>(editor))
