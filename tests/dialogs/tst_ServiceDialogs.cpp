@@ -9,8 +9,11 @@
 #include "ui/LookupBox.h"
 #include "ui/SuggestBox.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QCompleter>
 #include <QLabel>
+#include <QPlainTextEdit>
 
 namespace {
 const QString LogColumns =
@@ -541,6 +544,34 @@ private Q_SLOTS:
         QCOMPARE(box->count(), 3);
         QCOMPARE(box->itemText(2), QStringLiteral("Zenith Repairs"));
         QCOMPARE(box->id(), m_secondAcme);
+    }
+
+    // A click on Details while the technicians are suggested closes the list and puts the
+    // user in Details: what is typed next is the job's details, not more of the technician.
+    void clickOnDetailsWhileTechniciansAreSuggested()
+    {
+        job({{"Technician", "Newcomer"}});
+        auto dialog = open(false);
+        auto* technician = dialog->findChild<SuggestBox*>(QStringLiteral("leTechnician"));
+        auto* details = dialog->findChild<QPlainTextEdit*>(QStringLiteral("memDetails"));
+        technician->setFocus();
+        QTest::keyClicks(technician, QStringLiteral("New"));
+        QAbstractItemView* list = technician->suggestionList()->popup();
+        QVERIFY(list->isVisible());
+        const QPoint at = details->mapToGlobal(details->rect().center());
+        QVERIFY(!list->geometry().contains(at));
+        QTest::mousePress(list, Qt::LeftButton, {}, list->mapFromGlobal(at));
+        QCoreApplication::sendPostedEvents();
+        QTest::mouseRelease(details->viewport(), Qt::LeftButton, {},
+                            details->viewport()->mapFromGlobal(at));
+        QVERIFY(!list->isVisible());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Screen flickers"));
+        chooseVendor(dialog.get(), 0);
+        click(dialog.get(), "btnOK");
+        QCOMPARE(TestEnvironment::messages().texts(), QStringList());
+        QCOMPARE(m_data->rows(QStringLiteral("SELECT \"Technician\", \"Details\" FROM \"Service\" "
+                                             "WHERE \"Technician\" <> 'Newcomer'")),
+                 QStringList{QStringLiteral("Technician=New|Details=Screen flickers")});
     }
 
     void keys_data()
