@@ -88,12 +88,13 @@ void PopupClickThrough::passOn(const QMouseEvent& press)
         return;
     // A press made here is not the window system's, so Qt gives no focus for it.
     giveClickFocus(target);
-    // Posted to the window, as the window system's presses come, so the window picks the
-    // receiver and holds the mouse for it until the release; after the list's own handling.
+    // Sent to the window, as the window system's presses come, so the window picks the
+    // receiver and holds the mouse for it until the release. Sent now, not posted: the release
+    // may already be waiting behind this press (a quick click), and a press that came after
+    // it would leave the button held down.
     const QPointF local = window->mapFromGlobal(QPointF(global));
-    auto* replay =
-        new QMouseEvent(QEvent::MouseButtonPress, local, local, QPointF(global), press.button(),
-                        press.buttons(), press.modifiers(), press.pointingDevice());
-    replay->setTimestamp(press.timestamp());
-    QCoreApplication::postEvent(window, replay);
+    QMouseEvent replay(QEvent::MouseButtonPress, local, local, QPointF(global), press.button(),
+                       press.buttons(), press.modifiers(), press.pointingDevice());
+    replay.setTimestamp(press.timestamp());
+    QCoreApplication::sendEvent(window, &replay);
 }

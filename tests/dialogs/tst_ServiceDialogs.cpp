@@ -561,9 +561,9 @@ private Q_SLOTS:
         const QPoint at = details->mapToGlobal(details->rect().center());
         QVERIFY(!list->geometry().contains(at));
         QTest::mousePress(list, Qt::LeftButton, {}, list->mapFromGlobal(at));
-        QCoreApplication::sendPostedEvents();
         QTest::mouseRelease(details->viewport(), Qt::LeftButton, {},
                             details->viewport()->mapFromGlobal(at));
+        QCoreApplication::sendPostedEvents();
         QVERIFY(!list->isVisible());
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Screen flickers"));
         chooseVendor(dialog.get(), 0);

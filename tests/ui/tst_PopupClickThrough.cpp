@@ -84,16 +84,16 @@ struct Fixture
         return target == Target::Button ? static_cast<QWidget*>(button) : details;
     }
 
-    // Clicks at global, pressed on the open list as the window system delivers it and
-    // released where the pointer is once the list is gone.
+    // A quick click at global: pressed on the open list, as the window system delivers it to
+    // the popup that holds the mouse, and released where the pointer is before anything queued
+    // meanwhile is handled (both come from the window system in one batch).
     void click(QPoint global)
     {
         QAbstractItemView* popup = list();
         QTest::mousePress(popup, Qt::LeftButton, {}, popup->mapFromGlobal(global));
-        QCoreApplication::sendPostedEvents();
-        QWidget* under = QApplication::widgetAt(global);
-        if (under)
+        if (QWidget* under = QApplication::widgetAt(global))
             QTest::mouseRelease(under, Qt::LeftButton, {}, under->mapFromGlobal(global));
+        QCoreApplication::sendPostedEvents();
     }
 };
 
@@ -139,6 +139,7 @@ private Q_SLOTS:
         switch (target) {
         case Target::Button:
             QCOMPARE(f.clicks, 1);
+            QVERIFY(!f.button->isDown());
             QCOMPARE(QApplication::focusWidget(), f.button);
             break;
         case Target::TextBox:
