@@ -55,7 +55,33 @@ private:
     QLineEdit* m_editor;
 };
 
-// QPlainTextEdit and QTextEdit report every change, so changes made here are muted.
+// For editors that report every change of their value, the user's and the adapter's alike: the
+// adapter's own writes are muted, so only the user's changes are passed on.
+class MutedWrites
+{
+public:
+    template <typename Write> void write(Write&& write)
+    {
+        *m_muted = true;
+        write();
+        *m_muted = false;
+    }
+    template <typename Sender, typename Signal>
+    void passOn(Sender* editor, Signal changedSignal, QObject* context,
+                std::function<void()> changed) const
+    {
+        QObject::connect(editor, changedSignal, context,
+                         [muted = m_muted, changed = std::move(changed)] {
+                             if (!*muted)
+                                 changed();
+                         });
+    }
+
+private:
+    std::shared_ptr<bool> m_muted = std::make_shared<bool>(false);
+};
+
+// QPlainTextEdit and QTextEdit report every change.
 template <typename Editor> class PlainTextAdapter : public EditorAdapter
 {
 public:
@@ -67,23 +93,17 @@ public:
         const QString text = editText(value);
         if (m_editor->toPlainText() == text)
             return;
-        *m_muted = true;
-        m_editor->setPlainText(text);
-        *m_muted = false;
+        m_writes.write([&] { m_editor->setPlainText(text); });
     }
     void setReadOnly(bool readOnly) override { m_editor->setReadOnly(readOnly); }
     void onUserChange(QObject* context, std::function<void()> changed) override
     {
-        QObject::connect(m_editor, &Editor::textChanged, context,
-                         [muted = m_muted, changed = std::move(changed)] {
-                             if (!*muted)
-                                 changed();
-                         });
+        m_writes.passOn(m_editor, &Editor::textChanged, context, std::move(changed));
     }
 
 private:
     Editor* m_editor;
-    std::shared_ptr<bool> m_muted = std::make_shared<bool>(false);
+    MutedWrites m_writes;
 };
 
 class ComboBoxAdapter : public EditorAdapter
@@ -218,27 +238,23 @@ public:
         const QString text = editText(value);
         if (m_editor->text() == text)
             return;
-        // The box reports every change of its text, so changes made here are muted.
-        *m_muted = true;
-        if (text.isEmpty())
-            m_editor->clear();
-        else
-            m_editor->setValue(value.toInt());
-        *m_muted = false;
+        m_writes.write([&] {
+            if (text.isEmpty())
+                m_editor->clear();
+            else
+                m_editor->setValue(value.toInt());
+        });
     }
     void setReadOnly(bool readOnly) override { m_editor->setReadOnly(readOnly); }
     void onUserChange(QObject* context, std::function<void()> changed) override
     {
-        QObject::connect(m_editor, &WholeNumberBox::textChanged, context,
-                         [muted = m_muted, changed = std::move(changed)] {
-                             if (!*muted)
-                                 changed();
-                         });
+        // The box reports every change of its text, stepping included.
+        m_writes.passOn(m_editor, &WholeNumberBox::textChanged, context, std::move(changed));
     }
 
 private:
     WholeNumberBox* m_editor;
-    std::shared_ptr<bool> m_muted = std::make_shared<bool>(false);
+    MutedWrites m_writes;
 };
 } // namespace
 
