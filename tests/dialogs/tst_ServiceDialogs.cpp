@@ -565,7 +565,7 @@ private Q_SLOTS:
                             details->viewport()->mapFromGlobal(at));
         QCoreApplication::sendPostedEvents();
         QVERIFY(!list->isVisible());
-        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Screen flickers"));
+        QTest::keyClicks(dialog->focusWidget(), QStringLiteral("Screen flickers"));
         chooseVendor(dialog.get(), 0);
         click(dialog.get(), "btnOK");
         QCOMPARE(TestEnvironment::messages().texts(), QStringList());

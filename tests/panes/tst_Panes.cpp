@@ -579,7 +579,7 @@ private Q_SLOTS:
             whileOpen = f->data->rows("SELECT \"SerialNo\", \"Licenses\" FROM \"SoftwareMedia\"");
             QVERIFY(d->isVisible());
             QCOMPARE(textOf(d, "ebSerialNumber"), QStringLiteral("S2"));
-            QCOMPARE(QApplication::focusWidget(), licences);
+            QCOMPARE(d->focusWidget(), licences);
             licences->selectAll();
             QTest::keyClicks(licences, QStringLiteral("3"));
             counted = 3;

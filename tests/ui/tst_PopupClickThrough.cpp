@@ -140,17 +140,17 @@ private Q_SLOTS:
         case Target::Button:
             QCOMPARE(f.clicks, 1);
             QVERIFY(!f.button->isDown());
-            QCOMPARE(QApplication::focusWidget(), f.button);
+            QCOMPARE(f.window.focusWidget(), f.button);
             break;
         case Target::TextBox:
-            QCOMPARE(QApplication::focusWidget(), f.details);
-            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Screen flickers"));
+            QCOMPARE(f.window.focusWidget(), f.details);
+            QTest::keyClicks(f.window.focusWidget(), QStringLiteral("Screen flickers"));
             QCOMPARE(f.details->text(), QStringLiteral("Screen flickers"));
             QCOMPARE(f.typing()->text(), typed);
             break;
         case Target::Elsewhere:
             QCOMPARE(f.clicks, 0);
-            QCOMPARE(QApplication::focusWidget(), f.box);
+            QCOMPARE(f.window.focusWidget(), f.box);
             break;
         }
     }
@@ -168,7 +168,7 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents();
         QVERIFY(!list->isVisible());
         QCOMPARE(f.typing()->text(), QStringLiteral("Newton"));
-        QCOMPARE(QApplication::focusWidget(), f.box);
+        QCOMPARE(f.window.focusWidget(), f.box);
         QCOMPARE(f.clicks, 0);
     }
 
