@@ -2,7 +2,6 @@
 
 #include "Options.h"
 #include "VX_Dlg_NewMedia.h"
-#include "ui/WholeNumberBox.h"
 
 namespace {
 RecordDialogSpec editMediaSpec()
@@ -26,16 +25,6 @@ RecordDialogSpec editMediaSpec()
 } // namespace
 
 TfrmEditMedia::TfrmEditMedia(QWidget* parent) : RecordDialog(editMediaSpec(), Mode::Edit, parent) {}
-
-void TfrmEditMedia::recordLocated()
-{
-    const QVariant stored = rowValue(QStringLiteral("Licenses"));
-    auto* box = control<WholeNumberBox>(QStringLiteral("ebLicenses"));
-    if (stored.isNull() || !box || stored.toInt() >= box->minimum())
-        return;
-    box->setMinimum(stored.toInt());
-    box->setValue(stored.toInt());
-}
 
 void ShowEditMediaDialog(QWidget* appWindow, int mediaId)
 {

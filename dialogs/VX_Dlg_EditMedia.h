@@ -13,12 +13,9 @@ public:
 
     // Shows the medium whose "MediaID" is id and runs the dialog modally; when no medium has
     // that key (another user deleted it) says so and does not open.
+    // A stored licence count outside the range the dialog takes is shown as it is, and OK
+    // refuses it, naming the range, until it is corrected.
     void EditMediaWithID(int id) { editWithId(id); }
-
-protected:
-    // A stored licence count below the box's range widens the range, so OK never rewrites a
-    // count the user did not change.
-    void recordLocated() override;
 };
 
 // Runs Edit Media over appWindow for the medium mediaId and frees it. Raises AppError when the

@@ -4,8 +4,6 @@
 #include "RecordLibraries.h"
 #include "VX_Dlg_NewVendor.h"
 
-#include <limits>
-
 QList<FieldDescriptor> MediaFields(const QString& requiredMessage, const QString& vendorControl)
 {
     using K = FieldKind;
@@ -25,15 +23,13 @@ QList<FieldDescriptor> MediaFields(const QString& requiredMessage, const QString
          .kind = K::Spin,
          .column = QStringLiteral("Licenses"),
          .member = member<TSoftwareMedium>(&TSoftwareMedium::Licenses),
-         .minimum = 1,
-         .maximum = std::numeric_limits<int32_t>::max()},
+         .minimum = MinLicences,
+         .maximum = MaxLicences},
         {.control = vendorControl,
          .label = QStringLiteral("Vendor"),
          .kind = K::Lookup,
          .column = QStringLiteral("VendorID"),
          .member = member<TSoftwareMedium>(&TSoftwareMedium::VendorID),
-         // Adding a vendor leaves the chosen one chosen.
-         .options = KeepAfterAdd,
          .lookup = &VendorLookup(),
          .button = QStringLiteral("btnNewVendor"),
          .buttonHint = QStringLiteral("Add a new vendor to databases"),

@@ -2,9 +2,16 @@
 
 #include "RecordDialog.h"
 
+#include <cstdint>
+#include <limits>
+
+// The licence counts a medium takes, wherever one is entered (the media dialogs, the media
+// pane): at least one, and no more than the "Licenses" column holds.
+inline constexpr int MinLicences = 1;
+inline constexpr int MaxLicences = std::numeric_limits<int32_t>::max();
+
 // The fields of the media dialogs, in tab order; vendorControl names the vendor box ("cboVendor"
-// in New Media, "leVendor" in Edit Media). The licence count takes 1 ... 2,147,483,647, the
-// range of the "Licenses" column.
+// in New Media, "leVendor" in Edit Media). The licence count takes MinLicences to MaxLicences.
 QList<FieldDescriptor> MediaFields(const QString& requiredMessage, const QString& vendorControl);
 
 // New Media: fills a software medium for one product and hands it to the media library

@@ -10,7 +10,7 @@ RecordDialogSpec editServiceSpec()
     spec.name = QStringLiteral("frmEditService");
     spec.caption = QStringLiteral("Edit Service Log");
     spec.storageSection = QStringLiteral("VX_dlg_EditService");
-    spec.fields = ServiceFields(false);
+    spec.fields = ServiceFields();
     spec.stretchControl = QStringLiteral("memDetails");
     spec.minVertRange = 194;
     spec.titleBar = RecordDialogSpec::TitleBar::CaptionOnly;

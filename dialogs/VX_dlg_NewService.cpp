@@ -7,7 +7,7 @@
 
 #include <QApplication>
 
-QList<FieldDescriptor> ServiceFields(bool forNew)
+QList<FieldDescriptor> ServiceFields()
 {
     using K = FieldKind;
     return {
@@ -30,7 +30,6 @@ QList<FieldDescriptor> ServiceFields(bool forNew)
              "You must enter a Service Vendor. If you have not defined any vendors then you can "
              "do so by clicking the \"New Vendor\" button next to the service vendor drop down "
              "box."),
-         .options = forNew ? KeepAfterAdd : NoOption,
          .lookup = &VendorLookup(),
          .button = QStringLiteral("SpeedButton2"),
          .buttonHint = QStringLiteral("Add a new vendor to databases"),
@@ -79,7 +78,7 @@ RecordDialogSpec newServiceSpec()
     spec.name = QStringLiteral("frmNewService");
     spec.caption = QStringLiteral("Service Log");
     spec.storageSection = QStringLiteral("VX_dlg_NewService");
-    spec.fields = ServiceFields(true);
+    spec.fields = ServiceFields();
     spec.stretchControl = QStringLiteral("memDetails");
     spec.minVertRange = 210;
     spec.titleBar = RecordDialogSpec::TitleBar::CaptionOnly;

@@ -2,9 +2,8 @@
 
 #include "RecordDialog.h"
 
-// The fields of the service-log dialogs, top to bottom. forNew: the vendor box keeps its choice
-// when a vendor is added (Edit Service empties it).
-QList<FieldDescriptor> ServiceFields(bool forNew);
+// The fields of the service-log dialogs, top to bottom.
+QList<FieldDescriptor> ServiceFields();
 
 // Fills a service dialog's two read-only boxes from a job's keys (-1 for none): "ebComputer"
 // with the machine's name, "ebItem" with the part's description, or the product's name when

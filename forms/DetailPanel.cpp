@@ -11,6 +11,7 @@
 #include "ui/DateBox.h"
 #include "ui/ErrorGuard.h"
 #include "ui/LookupBox.h"
+#include "ui/WholeNumberBox.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -81,17 +82,26 @@ DetailPanel::DetailPanel(const QString& name, Dataset* dataset, const QList<Fiel
         if (f.editor == Editor::Notes || f.editor == Editor::DisplayNotes)
             stretched = editor;
     }
-    // Typed text that names no row is refused with the list's own words before the row is
-    // written, and the edit stays for the user to correct.
-    connect(dataset, &Dataset::beforePost, this, [this] {
-        for (LookupBox* box : std::as_const(m_lookups))
-            box->id();
-    });
+    connect(dataset, &Dataset::beforePost, this, &DetailPanel::checkBeforePost);
     setStretchBorder(8);
     // Our controls are taller than the designed ones; never squeeze them over each other.
     const int needed = form->minimumSize().height() + stretchBorder();
     setMinVertRange(std::max(minVertRange, needed));
     setStretchControl(stretched);
+}
+
+void DetailPanel::checkBeforePost()
+{
+    // Typed text that names no row is refused with the list's own words before the row is
+    // written, and the edit stays for the user to correct.
+    for (LookupBox* box : std::as_const(m_lookups))
+        box->id();
+    // Checked whether or not the user changed the count: a count stored outside the range
+    // would otherwise go on unseen with every other change to its row.
+    for (const auto& [box, field] : std::as_const(m_counts)) {
+        if (!box->value())
+            throw AppError(box->rangeMessage(field));
+    }
 }
 
 FieldDescriptor DetailPanel::descriptor(const Field& f) const
@@ -112,6 +122,11 @@ FieldDescriptor DetailPanel::descriptor(const Field& f) const
         break;
     case Editor::Date:
         field.kind = FieldKind::Date;
+        break;
+    case Editor::Count:
+        field.kind = FieldKind::Spin;
+        field.minimum = f.minimum;
+        field.maximum = f.maximum;
         break;
     case Editor::Vendor:
         field.kind = FieldKind::Lookup;
@@ -158,6 +173,8 @@ QWidget* DetailPanel::makeEditor(const Field& f, QAbstractItemModel* vendorList)
         box->setMinimumContentsLength(4);
         m_lookups << box;
     }
+    if (auto* count = qobject_cast<WholeNumberBox*>(editor))
+        m_counts.append({count, fieldName});
     editor->setObjectName(objectName() + QLatin1Char('.') + fieldName);
     if (adapter)
         new FieldLink(std::move(adapter), m_dataset, fieldName);

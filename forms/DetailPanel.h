@@ -11,6 +11,7 @@ class LookupBox;
 class QAbstractItemModel;
 class QKeyEvent;
 class QToolButton;
+class WholeNumberBox;
 
 // A detail panel of the main window: a stretching scroll box holding one labelled control per
 // field of a dataset's current row, bound through field links, so that a control writes only
@@ -20,6 +21,10 @@ class QToolButton;
 // Keys, as data-aware controls have them: Esc undoes the focused control's edit of its field
 // (the row leaves edit state when nothing else is pending), and Enter posts the row's edit
 // (a failure is shown and the edit kept). In a multi-line field Enter is a new line.
+//
+// Before the row is posted each Count field must hold a number within its range, and each
+// Vendor field typed text that names a vendor; otherwise the post is refused with a message
+// naming the field, and the edit stays as typed.
 class DetailPanel : public TStretchScroll
 {
     Q_OBJECT
@@ -31,6 +36,7 @@ public:
         Memo,        // multi-line edit of a few lines
         Notes,       // multi-line edit that takes the height left (the stretched control)
         Date,        // date box; blank is no date
+        Count,       // whole number box taking Field::minimum to Field::maximum
         Vendor,      // keyed drop-down over the vendor list; blank for an unknown key
         Status,      // drop-down of "OK" and "Needs Checking" that shows and keeps any text
         Display,     // read-only text
@@ -42,6 +48,8 @@ public:
         const char* caption; // label text, as shown
         const char* field;   // field of the dataset
         Editor editor;
+        int minimum = 0; // a Count's range
+        int maximum = 0;
     };
 
     // name: the panel's objectName; the controls are named after it and their field
@@ -64,10 +72,13 @@ protected:
 private:
     // Esc and Enter that the focused control left unhandled; true when taken.
     bool dataKey(const QKeyEvent& key);
+    // Raises AppError for a Count outside its range or typed text that names no vendor.
+    void checkBeforePost();
     QWidget* makeEditor(const Field& field, QAbstractItemModel* vendorList);
     FieldDescriptor descriptor(const Field& field) const;
 
     Dataset* m_dataset;
     QHash<QString, QWidget*> m_editors;
     QList<LookupBox*> m_lookups;
+    QList<std::pair<WholeNumberBox*, QString>> m_counts; // with their fields
 };

@@ -57,7 +57,6 @@ enum FieldOption
     DefaultToday = 2,  // a date box shown no date shows today's date
     TypingAllowed = 4, // a lookup box also takes typed text, matched against the list
     ReadOnly = 8,      // shown only, skipped by Tab, never read back
-    KeepAfterAdd = 16, // a lookup box keeps its row when a row is added through its button
     LabelAbove = 32    // the label stands above the control, which takes the whole width
 };
 
@@ -143,7 +142,8 @@ struct FieldDescriptor
     QString button{};
     QString buttonHint{};
     // What a lookup's button runs to add a row (a New dialog), handed in by the dialog that owns
-    // the field, so these forms know no dialog; the list is read again afterwards.
+    // the field, so these forms know no dialog; the list is read again afterwards, and the box
+    // keeps the row it showed.
     void (*addRow)(QWidget* parent) = nullptr;
     int minimum = 0; // a Spin's range
     int maximum = 0;

@@ -225,9 +225,8 @@ QWidget* RecordDialog::withButton(const FieldDescriptor& field, QWidget* input)
         QFont bold = button->font();
         bold.setBold(true);
         button->setFont(bold);
-        connect(
-            button, &QToolButton::clicked, this,
-            guarded([this, lookup = field.lookup, add = field.addRow] { addRow(*lookup, add); }));
+        connect(button, &QToolButton::clicked, this,
+                guarded([this, add = field.addRow] { addRow(add); }));
         layout->addWidget(button);
         layout->addWidget(input, 1);
     } else {
@@ -321,17 +320,13 @@ void RecordDialog::fillSuggestions()
     }
 }
 
-void RecordDialog::addRow(const LookupDescriptor& lookup, void (*add)(QWidget* parent))
+void RecordDialog::addRow(void (*add)(QWidget* parent))
 {
     if (!add)
         return;
     add(this);
+    // Each box keeps what it showed: one emptied unseen would store no row.
     reloadLookups();
-    // A row chosen before must be chosen again, unless the field keeps it.
-    for (const FieldDescriptor& field : m_spec.fields) {
-        if (field.kind == FieldKind::Lookup && field.lookup == &lookup && !field.has(KeepAfterAdd))
-            control<LookupBox>(field.control)->setId(-1);
-    }
 }
 
 void RecordDialog::linkDependencies()

@@ -160,7 +160,7 @@ private:
     QWidget* withButton(const FieldDescriptor& field, QWidget* control);
     void fillSuggestions();
     QStandardItemModel* readLookup(const LookupDescriptor& lookup);
-    void addRow(const LookupDescriptor& lookup, void (*add)(QWidget* parent));
+    void addRow(void (*add)(QWidget* parent));
     void linkDependencies();
     const FieldDescriptor& fieldOf(const QString& control) const;
     void setFieldEnabled(const QString& name, bool enabled);

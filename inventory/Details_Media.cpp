@@ -22,7 +22,7 @@ DetailsPane::Layout mediaLayout()
     layout.panel = QStringLiteral("sbMediaDetails");
     layout.fields = {{"Media", "Media", D::Text},
                      {"Serial Number", "SerialNo", D::Text},
-                     {"Licences", "Licenses", D::Text},
+                     {"Licences", "Licenses", D::Count, MinLicences, MaxLicences},
                      {"Notes", "Notes", D::Notes},
                      {"Vendor", "VendorID", D::Vendor}};
     layout.editorNames = {{QStringLiteral("Media"), QStringLiteral("MediaMedia")},

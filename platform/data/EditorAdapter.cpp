@@ -4,6 +4,7 @@
 #include "core/AppError.h"
 #include "ui/DateBox.h"
 #include "ui/LookupBox.h"
+#include "ui/WholeNumberBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -54,7 +55,33 @@ private:
     QLineEdit* m_editor;
 };
 
-// QPlainTextEdit and QTextEdit report every change, so changes made here are muted.
+// For editors that report every change of their value, the user's and the adapter's alike: the
+// adapter's own writes are muted, so only the user's changes are passed on.
+class MutedWrites
+{
+public:
+    template <typename Write> void write(Write&& write)
+    {
+        *m_muted = true;
+        write();
+        *m_muted = false;
+    }
+    template <typename Sender, typename Signal>
+    void passOn(Sender* editor, Signal changedSignal, QObject* context,
+                std::function<void()> changed) const
+    {
+        QObject::connect(editor, changedSignal, context,
+                         [muted = m_muted, changed = std::move(changed)] {
+                             if (!*muted)
+                                 changed();
+                         });
+    }
+
+private:
+    std::shared_ptr<bool> m_muted = std::make_shared<bool>(false);
+};
+
+// QPlainTextEdit and QTextEdit report every change.
 template <typename Editor> class PlainTextAdapter : public EditorAdapter
 {
 public:
@@ -66,23 +93,17 @@ public:
         const QString text = editText(value);
         if (m_editor->toPlainText() == text)
             return;
-        *m_muted = true;
-        m_editor->setPlainText(text);
-        *m_muted = false;
+        m_writes.write([&] { m_editor->setPlainText(text); });
     }
     void setReadOnly(bool readOnly) override { m_editor->setReadOnly(readOnly); }
     void onUserChange(QObject* context, std::function<void()> changed) override
     {
-        QObject::connect(m_editor, &Editor::textChanged, context,
-                         [muted = m_muted, changed = std::move(changed)] {
-                             if (!*muted)
-                                 changed();
-                         });
+        m_writes.passOn(m_editor, &Editor::textChanged, context, std::move(changed));
     }
 
 private:
     Editor* m_editor;
-    std::shared_ptr<bool> m_muted = std::make_shared<bool>(false);
+    MutedWrites m_writes;
 };
 
 class ComboBoxAdapter : public EditorAdapter
@@ -198,6 +219,43 @@ public:
 private:
     LookupBox* m_editor;
 };
+
+// A whole number: the number in the box's range, or else what the box shows (a number outside
+// the range, or nothing), for the form to refuse with the box's range before the row is posted.
+class WholeNumberBoxAdapter : public EditorAdapter
+{
+public:
+    explicit WholeNumberBoxAdapter(WholeNumberBox* editor) : m_editor(editor) {}
+    QWidget* widget() const override { return m_editor; }
+    QVariant value() const override
+    {
+        if (const std::optional<int> number = m_editor->value())
+            return *number;
+        return m_editor->text();
+    }
+    void setValue(const QVariant& value) override
+    {
+        const QString text = editText(value);
+        if (m_editor->text() == text)
+            return;
+        m_writes.write([&] {
+            if (text.isEmpty())
+                m_editor->clear();
+            else
+                m_editor->setValue(value.toInt());
+        });
+    }
+    void setReadOnly(bool readOnly) override { m_editor->setReadOnly(readOnly); }
+    void onUserChange(QObject* context, std::function<void()> changed) override
+    {
+        // The box reports every change of its text, stepping included.
+        m_writes.passOn(m_editor, &WholeNumberBox::textChanged, context, std::move(changed));
+    }
+
+private:
+    WholeNumberBox* m_editor;
+    MutedWrites m_writes;
+};
 } // namespace
 
 std::unique_ptr<EditorAdapter> EditorAdapter::forWidget(QWidget* editor)
@@ -207,6 +265,8 @@ std::unique_ptr<EditorAdapter> EditorAdapter::forWidget(QWidget* editor)
         return std::make_unique<DateBoxAdapter>(date);
     if (auto* lookup = qobject_cast<LookupBox*>(editor))
         return std::make_unique<LookupBoxAdapter>(lookup);
+    if (auto* number = qobject_cast<WholeNumberBox*>(editor))
+        return std::make_unique<WholeNumberBoxAdapter>(number);
     if (auto* line = qobject_cast<QLineEdit*>(editor))
         return std::make_unique<LineEditAdapter>(line);
     if (auto* plain = qobject_cast<QPlainTextEdit*>(editor))

@@ -30,7 +30,9 @@ public:
     // `context` lives.
     virtual void onUserChange(QObject* context, std::function<void()> changed) = 0;
 
-    // The adapter of a known editor: DateBox (its date), LookupBox (its key), QLineEdit,
+    // The adapter of a known editor: DateBox (its date), LookupBox (its key), WholeNumberBox
+    // (its number; what it shows when that is outside its range, for the form to refuse),
+    // QLineEdit,
     // QPlainTextEdit, QTextEdit (plain text), QComboBox (its text) or QCheckBox; null for any
     // other type.
     static std::unique_ptr<EditorAdapter> forWidget(QWidget* editor);

@@ -1,5 +1,6 @@
 #include "LookupBox.h"
 
+#include "PopupClickThrough.h"
 #include "core/AppError.h"
 #include "ui/ErrorGuard.h"
 
@@ -91,6 +92,7 @@ void LookupBox::setTypingAllowed(bool allowed)
     setInsertPolicy(QComboBox::NoInsert);
     completer()->setCompletionMode(QCompleter::PopupCompletion);
     completer()->setCaseSensitivity(Qt::CaseInsensitive);
+    PopupClickThrough::install(completer());
     connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
         m_source = Source::Typed;
         m_typed = text;

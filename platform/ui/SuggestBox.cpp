@@ -2,6 +2,7 @@
 
 #include "DropDownIcon.h"
 #include "ErrorGuard.h"
+#include "PopupClickThrough.h"
 
 #include <QAction>
 #include <QCompleter>
@@ -18,6 +19,7 @@ SuggestBox::SuggestBox(QWidget* parent)
     m_completer->setCompletionMode(QCompleter::PopupCompletion);
     m_completer->setCaseSensitivity(Qt::CaseInsensitive);
     setCompleter(m_completer);
+    PopupClickThrough::install(m_completer);
 
     QAction* drop = addAction(dropDownIcon(this), QLineEdit::TrailingPosition);
     drop->setObjectName(QStringLiteral("actSuggestions"));

@@ -509,7 +509,8 @@ private Q_SLOTS:
         }
     }
 
-    void addingAVendorEmptiesTheVendorBox()
+    // The vendor typed or chosen before stays; the new one is listed to choose.
+    void addingAVendorKeepsTheVendorBox()
     {
         vendor(QStringLiteral("Acme"));
         auto computer = freshComputer();
@@ -523,12 +524,13 @@ private Q_SLOTS:
         });
         click(dialog.get(), "btnNewvendor");
         auto* box = dialog->findChild<LookupBox*>(QStringLiteral("leVendor"));
-        QVERIFY(box->isBlank());
+        QCOMPARE(box->currentText(), QStringLiteral("Acme"));
         QCOMPARE(box->count(), 2);
         QVERIFY(box->findText(QStringLiteral("Brand New Ltd")) >= 0);
         click(dialog.get(), "btnOK");
-        QCOMPARE(m_data->value(QStringLiteral("SELECT \"VendorID\" FROM \"Computers\"")).toInt(),
-                 -1);
+        QCOMPARE(m_data->value(QStringLiteral("SELECT \"Organisation\" FROM \"Computers\" JOIN "
+                                              "\"Vendors\" ON \"Vendors\".\"ID\" = \"VendorID\"")),
+                 QVariant(QStringLiteral("Acme")));
     }
 
     void windows_data()

@@ -9,8 +9,11 @@
 #include "ui/LookupBox.h"
 #include "ui/SuggestBox.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QCompleter>
 #include <QLabel>
+#include <QPlainTextEdit>
 
 namespace {
 const QString LogColumns =
@@ -519,8 +522,7 @@ private Q_SLOTS:
         QCOMPARE(m_log->VendorID, 0);
     }
 
-    // The add-vendor button: the new vendor is in the list; New keeps the vendor chosen,
-    // Edit empties the box so a vendor is chosen again.
+    // The add-vendor button: the new vendor is in the list and the vendor chosen stays chosen.
     void addVendor_data()
     {
         QTest::addColumn<bool>("edit");
@@ -541,10 +543,35 @@ private Q_SLOTS:
         dialog->findChild<QAbstractButton*>(QStringLiteral("SpeedButton2"))->click();
         QCOMPARE(box->count(), 3);
         QCOMPARE(box->itemText(2), QStringLiteral("Zenith Repairs"));
-        if (edit)
-            QVERIFY(box->isBlank());
-        else
-            QCOMPARE(box->id(), m_secondAcme);
+        QCOMPARE(box->id(), m_secondAcme);
+    }
+
+    // A click on Details while the technicians are suggested closes the list and puts the
+    // user in Details: what is typed next is the job's details, not more of the technician.
+    void clickOnDetailsWhileTechniciansAreSuggested()
+    {
+        job({{"Technician", "Newcomer"}});
+        auto dialog = open(false);
+        auto* technician = dialog->findChild<SuggestBox*>(QStringLiteral("leTechnician"));
+        auto* details = dialog->findChild<QPlainTextEdit*>(QStringLiteral("memDetails"));
+        technician->setFocus();
+        QTest::keyClicks(technician, QStringLiteral("New"));
+        QAbstractItemView* list = technician->suggestionList()->popup();
+        QVERIFY(list->isVisible());
+        const QPoint at = details->mapToGlobal(details->rect().center());
+        QVERIFY(!list->geometry().contains(at));
+        QTest::mousePress(list, Qt::LeftButton, {}, list->mapFromGlobal(at));
+        QTest::mouseRelease(details->viewport(), Qt::LeftButton, {},
+                            details->viewport()->mapFromGlobal(at));
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(!list->isVisible());
+        QTest::keyClicks(dialog->focusWidget(), QStringLiteral("Screen flickers"));
+        chooseVendor(dialog.get(), 0);
+        click(dialog.get(), "btnOK");
+        QCOMPARE(TestEnvironment::messages().texts(), QStringList());
+        QCOMPARE(m_data->rows(QStringLiteral("SELECT \"Technician\", \"Details\" FROM \"Service\" "
+                                             "WHERE \"Technician\" <> 'Newcomer'")),
+                 QStringList{QStringLiteral("Technician=New|Details=Screen flickers")});
     }
 
     void keys_data()

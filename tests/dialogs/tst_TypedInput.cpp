@@ -1,7 +1,7 @@
 // What the user types into the record and template dialogs is what is stored, or it is refused
 // with a message: every text box stops at its column's size counted in characters, a licence
 // count outside its range stays as typed and is refused with the range named, and adding a
-// vendor leaves the media dialogs' vendor chosen. Keys go to the real controls.
+// vendor leaves the vendor chosen. Keys go to the real controls.
 #include "DialogInput.h"
 #include "DialogTestSupport.h"
 #include "RecordLibraries.h"
@@ -145,6 +145,16 @@ private:
                           {"VendorID", vendorId}});
     }
 
+    // The vendor box with a "+" beside it; null when the dialog has none.
+    static const FieldDescriptor* addVendorField(const RecordDialog& dialog)
+    {
+        for (const FieldDescriptor& field : dialog.spec().fields) {
+            if (field.lookup == &VendorLookup() && field.addRow)
+                return &field;
+        }
+        return nullptr;
+    }
+
     static QAbstractSpinBox* licences(QWidget* dialog)
     {
         return dialog->findChild<QAbstractSpinBox*>(QStringLiteral("ebLicenses"));
@@ -277,6 +287,38 @@ private Q_SLOTS:
                  QStringList{"\"Licenses\" takes numbers from 1 to 2147483647; 0 is beyond them."});
         QCOMPARE(box->text(), QStringLiteral("0"));
         QCOMPARE(m_data->value("SELECT count(*) FROM \"SoftwareMedia\"").toInt(), 0);
+    }
+
+    // Every vendor box with a "+" beside it keeps the vendor chosen when a vendor is added
+    // through the button, and lists the new one: a box emptied behind the user's back stores
+    // no vendor.
+    void addingAVendorKeepsTheChosenVendor_data()
+    {
+        QTest::addColumn<int>("dialog");
+        for (int i = 0; i < dialogs().size(); ++i) {
+            if (addVendorField(*dialogs().at(i).make()))
+                QTest::newRow(dialogs().at(i).name) << i;
+        }
+    }
+
+    void addingAVendorKeepsTheChosenVendor()
+    {
+        QFETCH(int, dialog);
+        m_data->db().execute("DELETE FROM \"Vendors\" WHERE \"ID\" <> ?", {m_acme}, "test");
+        const std::unique_ptr<RecordDialog> form = dialogs().at(dialog).make();
+        const FieldDescriptor* vendorField = addVendorField(*form);
+        form->show();
+        auto* box = form->control<LookupBox>(vendorField->control);
+        box->setCurrentIndex(box->findText(QStringLiteral("Acme")));
+        Q_EMIT box->activated(box->currentIndex());
+        onNextModal([](QDialog* d) {
+            enter(d, QStringLiteral("ebOrganisation"), QStringLiteral("Brand New Ltd"));
+            click(d, "btnOK");
+        });
+        form->control<QAbstractButton>(vendorField->button)->click();
+        QVERIFY(box->findText(QStringLiteral("Brand New Ltd")) >= 0);
+        QCOMPARE(box->currentText(), QStringLiteral("Acme"));
+        QCOMPARE(box->id(), m_acme);
     }
 
     // The add-vendor button adds a vendor to the list and leaves the chosen one chosen.

@@ -545,33 +545,123 @@ private Q_SLOTS:
         QCOMPARE(gridTexts(p->grid()), QStringList{"DVD"});
     }
 
-    // Edit Media writes only what changed: a stored count outside the box's range stays.
-    void editMediaKeepsStoredCount_data()
+    // Edit Media shows the stored count as it is. A count within the range stays when only
+    // another field changes; one outside it is named when OK is pressed, nothing is written and
+    // what was typed stays, until the count is corrected.
+    void editMediaStoredCount_data()
     {
         QTest::addColumn<int>("stored");
-        QTest::newRow("below the range") << 0;
-        QTest::newRow("above the old bound") << 5000000;
-        QTest::newRow("the column's largest") << std::numeric_limits<int32_t>::max();
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("no licences") << 0 << true;
+        QTest::newRow("below zero") << -1 << true;
+        QTest::newRow("above the old bound") << 5000000 << false;
+        QTest::newRow("the column's largest") << std::numeric_limits<int32_t>::max() << false;
     }
 
-    void editMediaKeepsStoredCount()
+    void editMediaStoredCount()
     {
         QFETCH(int, stored);
+        QFETCH(bool, refused);
         f->data->otherUser("UPDATE \"SoftwareMedia\" SET \"Licenses\" = ? WHERE \"MediaID\" = ?",
                            {stored, cd});
         DetailsPane* p = pane(Media);
+        QStringList whileOpen;
+        int counted = stored;
         onNextModal([&](QDialog* d) {
             QCOMPARE(d->windowTitle(), QStringLiteral("Edit Media Details"));
-            QCOMPARE(d->findChild<WholeNumberBox*>("ebLicenses")->text(), QString::number(stored));
+            auto* licences = d->findChild<WholeNumberBox*>("ebLicenses");
+            QCOMPARE(licences->text(), QString::number(stored));
             QCOMPARE(textOf(d, "leVendor"), QString());
             enter(d, "ebSerialNumber", "S2");
             click(d, "btnOK");
+            if (!refused)
+                return;
+            whileOpen = f->data->rows("SELECT \"SerialNo\", \"Licenses\" FROM \"SoftwareMedia\"");
+            QVERIFY(d->isVisible());
+            QCOMPARE(textOf(d, "ebSerialNumber"), QStringLiteral("S2"));
+            QCOMPARE(d->focusWidget(), licences);
+            licences->selectAll();
+            QTest::keyClicks(licences, QStringLiteral("3"));
+            counted = 3;
+            click(d, "btnOK");
         });
         Q_EMIT p->grid()->doubleClicked(p->grid()->currentIndex());
-        QCOMPARE(TestEnvironment::messages().texts(), QStringList());
+        QCOMPARE(TestEnvironment::messages().texts(),
+                 refused ? QStringList{QStringLiteral("\"Licenses\" takes numbers from 1 to "
+                                                      "2147483647; %1 is beyond them.")
+                                           .arg(stored)}
+                         : QStringList());
+        if (refused)
+            QCOMPARE(whileOpen, QStringList{QStringLiteral("SerialNo=S1|Licenses=%1").arg(stored)});
         QCOMPARE(
             f->data->rows("SELECT \"SerialNo\", \"Licenses\", \"VendorID\" FROM \"SoftwareMedia\""),
-            QStringList{QStringLiteral("SerialNo=S2|Licenses=%1|VendorID=-1").arg(stored)});
+            QStringList{QStringLiteral("SerialNo=S2|Licenses=%1|VendorID=-1").arg(counted)});
+    }
+
+    // The pane's licence count takes what the media dialogs take: a count outside their range,
+    // or none, is refused with their message when the row is posted; the typed text and the
+    // edit stay, and nothing is written.
+    void paneLicenceCount_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("refusal"); // "" when stored
+        const QString range = QStringLiteral("\"Licenses\" takes numbers from 1 to 2147483647; ");
+        QTest::newRow("a count") << "12"
+                                 << "";
+        QTest::newRow("the largest") << "2147483647"
+                                     << "";
+        QTest::newRow("none") << "0" << range + "0 is beyond them.";
+        QTest::newRow("one too many") << "2147483648" << range + "2147483648 is beyond them.";
+        QTest::newRow("far too many") << "99999999999" << range + "99999999999 is beyond them.";
+        QTest::newRow("empty") << "" << range + "the box is empty.";
+    }
+
+    void paneLicenceCount()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, refusal);
+        DetailsPane* p = pane(Media);
+        auto* box = p->findChild<QWidget*>(QStringLiteral("MediaLisences"));
+        QVERIFY(box);
+        QVERIFY(showActive(f->window.get()));
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClicks(box, typed);
+        QCOMPARE(p->list()->state(), Dataset::State::Edit);
+        QTest::keyClick(box, Qt::Key_Return);
+        const QString stored =
+            f->data->value("SELECT \"Licenses\" FROM \"SoftwareMedia\" WHERE \"MediaID\" = ?", {cd})
+                .toString();
+        if (refusal.isEmpty()) {
+            QCOMPARE(TestEnvironment::messages().texts(), QStringList());
+            QCOMPARE(stored, typed);
+            return;
+        }
+        QCOMPARE(TestEnvironment::messages().texts(), QStringList{refusal});
+        QCOMPARE(stored, QStringLiteral("5"));
+        QCOMPARE(box->property("text").toString(), typed);
+        QCOMPARE(p->list()->state(), Dataset::State::Edit);
+        p->list()->cancel();
+    }
+
+    // A row stored with a count outside the range is not posted again unseen when another of
+    // its fields is edited in the pane: the count is named.
+    void paneNamesAStoredCountOutsideTheRange()
+    {
+        f->data->otherUser("UPDATE \"SoftwareMedia\" SET \"Licenses\" = -1 WHERE \"MediaID\" = ?",
+                           {cd});
+        DetailsPane* p = pane(Media);
+        QCOMPARE(p->findChild<QWidget*>(QStringLiteral("MediaLisences"))->property("text"),
+                 QVariant(QStringLiteral("-1")));
+        typeNotes(p, Media, QStringLiteral(" new"));
+        trigger(p, "dxBarButtonDelete");
+        QCOMPARE(TestEnvironment::messages().texts(),
+                 QStringList{QStringLiteral(
+                     "\"Licenses\" takes numbers from 1 to 2147483647; -1 is beyond them.")});
+        QCOMPARE(storedNotes(Media, cd), QStringLiteral("old"));
+        QCOMPARE(p->list()->state(), Dataset::State::Edit);
+        p->list()->cancel();
     }
 
     void deleteMedia_data()
