@@ -1,9 +1,11 @@
 #include "Export.h"
 
+#include "InventoryDatabase.h"
 #include "TableDefinitions.h"
 #include "core/AppError.h"
 #include "data/FieldValue.h"
 #include "db/DatabaseConnection.h"
+#include "db/SchemaCheck.h"
 #include "sheet/SheetWriter.h"
 
 #include <QHash>
@@ -162,6 +164,19 @@ const QList<ExportSheet>& ExportSheets()
 {
     static const QList<ExportSheet> sheets = makeSheets();
     return sheets;
+}
+
+void RequireExportTables(DatabaseConnection& db)
+{
+    QStringList tables{QStringLiteral("CustomFields"), QStringLiteral("CustomValues")};
+    for (const ExportSheet& sheet : ExportSheets())
+        tables << sheet.tableName;
+    // A missing table reads as the connection's empty stand-in, and a statement read through an
+    // index lacking entries leaves rows out: either would export a short sheet as a whole one.
+    InventoryDatabase::requireTables(db, {}, tables);
+    if (!db.onServer())
+        SchemaCheck::requireSoundPages(db.handle(), tables,
+                                       QStringLiteral("Reading the inventory for the export"));
 }
 
 TQuorbyExport::TQuorbyExport(QString filePath, StatusLine status, KeepAlive keepAlive)

@@ -22,6 +22,13 @@ struct ExportSheet
 // The seven worksheets, in workbook order. The list lives for the whole process.
 const QList<ExportSheet>& ExportSheets();
 
+// Before an export writes anything: throws AppError, with the message every reader gives, when
+// a table it reads (each sheet's, the custom fields and the custom values) is missing from the
+// database (InventoryDatabase::requireTables) or, on SQLite, has a damaged page or an index
+// that lacks entries (SchemaCheck::requireSoundPages). Writes nothing to the database; call it
+// outside a read-only transaction (it may remake the connection's stand-ins).
+void RequireExportTables(DatabaseConnection& db);
+
 // Writes the inventory into one new workbook file through a SheetWriter.
 //
 // The success flag is false at creation, true once OpenWorkbook() made the workbook, and false

@@ -145,6 +145,7 @@ bool TfrmExport::ExportAll()
         return result;
     };
     try {
+        RequireExportTables(*m_db); // before the workbook, so a refusal leaves nothing behind
         addStatus(QStringLiteral("Creating Excel Workbook"));
         exporter.OpenWorkbook(); // without a folder there is no path, and this fails
         ReadTransaction snapshot(*m_db);

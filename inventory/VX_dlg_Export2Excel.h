@@ -28,7 +28,9 @@ public:
     // when the workbook was written. When it was not (the folder or the file could not be made,
     // a worksheet could not be added, the file could not be finished) it returns false, and
     // nothing is left on disk and nothing is opened. A database error throws AppError, with the
-    // same clean-up. The window closes in every case.
+    // same clean-up: a table the export reads that is missing or damaged (RequireExportTables)
+    // is found before the workbook is begun; a read that fails midway ends the export there.
+    // The window closes in every case.
     bool ExportAll();
     // The cells the last ExportAll() cut at the spreadsheet's cell limit (TQuorbyExport::cutCells).
     const QStringList& cutCells() const { return m_cutCells; }

@@ -1,6 +1,7 @@
 // The Excel export on a small inventory built through the real schema, read back from the
 // written file: the seven sheets and their cells, custom values under their own headers, text
 // that must never become a formula, the progress lines, the failures that leave nothing behind,
+// a table missing or damaged that stops the export before it begins, a read that fails midway,
 // one snapshot for all sheets, and the file as LibreOffice Calc opens it.
 #include "Export.h"
 #include "InventoryDatabase.h"
@@ -10,6 +11,7 @@
 #include "VX_dlg_Export2Excel.h"
 #include "WorkbookReader.h"
 #include "core/AppError.h"
+#include "db/WriteTransaction.h"
 #include "settings/SettingsStore.h"
 #include "sheet/SheetWriter.h"
 #include "sheet/XlsxSheetWriter.h"
@@ -180,6 +182,15 @@ QStringList trimmed(QStringList cells)
     return cells;
 }
 
+// What any reader of a missing table is told.
+QString missingTableText(const QString& table)
+{
+    return QStringLiteral("The table \"%1\" is missing from the database: nothing can be read "
+                          "from it. The database needs repair (Tools > Repair Databases), which "
+                          "makes it anew, empty.")
+        .arg(table);
+}
+
 QByteArray fileHash(const QString& path)
 {
     QFile file(path);
@@ -213,6 +224,53 @@ private:
     QStringList leftFolders() const
     {
         return QDir(m_tempDir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    }
+
+    // Points the programs at a new inventory in `dir` holding the fixture, after `damage` has
+    // run on a connection to it; back at the suite's own inventory when the result goes.
+    std::shared_ptr<void> pointAtDamaged(const QTemporaryDir& dir,
+                                         const std::function<void(DatabaseConnection&)>& damage)
+    {
+        TestDatabaseServer::prepareDirectory(dir.path());
+        {
+            const auto db = InventoryDatabase::create(dir.path());
+            fill(*db);
+            damage(*db);
+        }
+        setDirectory(dir.path());
+        return std::shared_ptr<void>(nullptr, [this](void*) { setDirectory(m_dir.path()); });
+    }
+
+    static void setDirectory(const QString& path)
+    {
+        SettingsStore settings;
+        settings.writeString("Network Directory", path + "/");
+        settings.sync();
+    }
+
+    // Runs the Export command expecting it to stop with `expected` (compared whole, or by its
+    // start when `prefix`), the workbook never begun: nothing opened, nothing left on disk, and
+    // no failure message of the writer's.
+    void expectStoppedBeforeWriting(const QString& expected, bool prefix)
+    {
+        bool begun = false;
+        SheetWriter::install([&begun](const QString& filePath) -> std::unique_ptr<SheetWriter> {
+            begun = true;
+            return std::make_unique<XlsxSheetWriter>(filePath);
+        });
+        const QStringList foldersBefore = leftFolders();
+        m_opened.clear();
+
+        const QString error = errorOf([] { RunExcelExport(nullptr); });
+
+        if (prefix)
+            QVERIFY2(error.startsWith(expected), qPrintable(error));
+        else
+            QCOMPARE(error, expected);
+        QVERIFY(!begun);
+        QCOMPARE(m_opened, QStringList());
+        QCOMPARE(leftFolders(), foldersBefore);
+        QCOMPARE(TestEnvironment::messages().texts(), QStringList());
     }
 
     void exportAndRead()
@@ -474,6 +532,104 @@ private Q_SLOTS:
         QVERIFY(texts.first().contains(file));
         QVERIFY(!texts.first().contains(FailureText));
         QCOMPARE(texts.last(), CutNotice);
+    }
+
+    // The connection reads an empty stand-in for a missing table, which would export as an
+    // empty sheet, or as sheets without their custom columns, looking whole: the export stops
+    // before it begins, naming the table and asking for Repair Databases, as a report does.
+    void missingTableStopsTheExport_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::newRow("a sheet's table") << "Vendors";
+        QTest::newRow("the last sheet's table") << "Service";
+        QTest::newRow("the custom values") << "CustomValues";
+        QTest::newRow("the custom fields' descriptions") << "CustomFields";
+    }
+
+    void missingTableStopsTheExport()
+    {
+        QFETCH(QString, table);
+        QTemporaryDir dir;
+        const auto restore = pointAtDamaged(dir, [&](DatabaseConnection& db) {
+            db.execute(QStringLiteral("DROP TABLE \"%1\"").arg(table), {}, "Damaging");
+        });
+        expectStoppedBeforeWriting(missingTableText(table), false);
+    }
+
+    // A table missing that the export does not read leaves it as it was.
+    void missingTableTheExportDoesNotReadIsPassedOver()
+    {
+        QTemporaryDir dir;
+        const auto restore = pointAtDamaged(dir, [](DatabaseConnection& db) {
+            db.execute("DROP TABLE \"DefaultComputers\"", {}, "Damaging");
+        });
+        m_opened.clear();
+        RunExcelExport(nullptr);
+        QCOMPARE(m_opened.size(), 1);
+        const ReadWorkbook book = readWorkbook(openedFile());
+        QVERIFY2(book.error.isEmpty(), qPrintable(book.error));
+        QCOMPARE(book.sheet("Vendors")->rows.size(), 2);
+    }
+
+    // Entries missing from an index leave the rows read through it out of a sheet that looks
+    // whole (the custom values are read through their index "Record"): the export stops with
+    // the table check's advice, whether or not it reads through the damaged index.
+    void damagedIndexStopsTheExport_data()
+    {
+        QTest::addColumn<QString>("index");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("custom values, read through it") << "CustomValues.Record"
+                                                        << "CustomValues";
+        QTest::newRow("a sheet's table, not read through it") << "Vendors.Vendor"
+                                                              << "Vendors";
+    }
+
+    void damagedIndexStopsTheExport()
+    {
+        if (TestDatabaseServer::onServer())
+            QSKIP("A server keeps its own indexes; one it finds damaged it leaves unused.");
+        QFETCH(QString, index);
+        QFETCH(QString, table);
+        QTemporaryDir dir;
+        const auto restore = pointAtDamaged(dir, [](DatabaseConnection&) {});
+        dropIndexEntries(InventoryDatabase::filePath(dir.path()), index, "\"ID\" > 1");
+        expectStoppedBeforeWriting(
+            QStringLiteral("The indexes of the table \"%1\" are damaged (").arg(table), true);
+    }
+
+    // The database file is cut short while the export runs, after the check before it: the
+    // sheets after the cut cannot be read, and the export stops with the reading's error,
+    // leaving no workbook that could pass for the whole inventory.
+    void fileCutShortMidwayStopsTheExport()
+    {
+        if (TestDatabaseServer::onServer())
+            QSKIP("A server has no database file to cut short.");
+        QTemporaryDir dir;
+        // Vendors beyond what the connection keeps in memory, so the cut is read.
+        const auto restore = pointAtDamaged(dir, [](DatabaseConnection& db) {
+            WriteTransaction transaction(db);
+            for (int id = 2; id <= 1000; ++id)
+                db.execute("INSERT INTO \"Vendors\" (\"ID\", \"Organisation\", \"Notes\") "
+                           "VALUES (?, ?, ?)",
+                           {id, QStringLiteral("Vendor %1").arg(id), QString(8000, 'n')},
+                           "Filling");
+            transaction.commit();
+        });
+        const QString file = InventoryDatabase::filePath(dir.path());
+        ScriptedWriter::Script script;
+        script.onSheet = [file](int sheet, const QString&) {
+            if (sheet == 4)
+                QVERIFY(QFile::resize(file, 4096));
+        };
+        SheetWriter::install(ScriptedWriter::factory(script));
+        const QStringList foldersBefore = leftFolders();
+        m_opened.clear();
+
+        const QString error = errorOf([] { RunExcelExport(nullptr); });
+
+        QVERIFY2(error.startsWith("Reading "), qPrintable(error));
+        QCOMPARE(m_opened, QStringList());
+        QCOMPARE(leftFolders(), foldersBefore);
     }
 
     // Another program commits while the export runs: no sheet shows its rows, not even the
