@@ -143,8 +143,9 @@ void LookupBox::showState(Reading reading)
     }
     const int row = rowOfKey(m_id, reading);
     setCurrentIndex(row);
-    if (row < 0 && reading == Reading::Deferred && m_id != -1 && m_model &&
-        m_model->canFetchMore(QModelIndex()))
+    // Not asked whether the list could read on: a list may answer no inside its own notice
+    // (the grid model does) and yes once it is over.
+    if (row < 0 && reading == Reading::Deferred && m_id != -1 && m_model)
         readOnLater();
 }
 

@@ -492,6 +492,35 @@ private Q_SLOTS:
         QCOMPARE(last.id(), ids.last());
         QCOMPARE(middle.currentText(), QStringLiteral("V0200"));
     }
+    // A box showing a vendor far down the list keeps showing it when another program's write
+    // makes the list read again as a shorter window: the grid model answers canFetchMore()
+    // false inside its own notice, so the box must look on once that notice is over.
+    void lookupKeepsVendorBeyondRowsReadAfterReRead()
+    {
+        DataFixture fx;
+        QList<int> ids;
+        for (int i = 0; i < 100; ++i)
+            ids << fx.addVendor(QStringLiteral("V%1").arg(i, 4, 10, QLatin1Char('0')));
+        auto vendors = std::make_unique<TableDataset>();
+        vendors->setConnection(fx.db.get());
+        vendors->setTable(DataFixture::vendors());
+        vendors->setIndexName(QStringLiteral("Vendor"));
+        vendors->setBlockSize(4);
+        DatasetModel model(vendors.get(),
+                           {{QStringLiteral("ID"), QStringLiteral("ID")},
+                            {QStringLiteral("Organisation"), QStringLiteral("Vendor")}});
+        LookupBox box;
+        box.setLookupModel(&model, 0, 1);
+        vendors->open();
+        box.setId(ids.at(80));
+        QCOMPARE(box.currentText(), QStringLiteral("V0080"));
+
+        fx.exec(QStringLiteral("INSERT INTO Vendors (Organisation) VALUES (?)"),
+                {QStringLiteral("A new vendor")});
+        vendors->refresh();
+        QTRY_COMPARE(box.currentText(), QStringLiteral("V0080"));
+        QCOMPARE(box.id(), ids.at(80));
+    }
     // A receiver of the grid model's notice that moves the dataset on (a grid link following
     // the grid's current row) reads rows inside that notice: the model tells of them after it,
     // so a proxy told after that receiver hears the changes in their order.
