@@ -542,9 +542,8 @@ void TfrmRummage::ShowSearchResult()
 
 bool TfrmRummage::locateHit(int serviceId)
 {
-    if (tblService->locate(QStringLiteral("ID"), serviceId))
-        return true;
-    // Another program may have written the job after the list was read.
+    // The hits are read from the log as it is now, the jobs shown as they were when the window
+    // read them: another program may have written the job since, even the value it was found by.
     tblService->refresh();
     return tblService->locate(QStringLiteral("ID"), serviceId);
 }

@@ -341,12 +341,20 @@ private Q_SLOTS:
         QVERIFY(!window().qrySearch->isActive());
     }
 
-    // A job another program wrote after the window read its list is found and shown; a hit
-    // another program deleted is reported, and the view does not pretend to show it.
+    // A job another program wrote after the window read its list is found and shown; one it
+    // changed is shown as it is now, not as the window read it; a hit another program deleted
+    // is reported, and the view does not pretend to show it.
     void jobsOfOtherPrograms()
     {
         fillFixture();
         window();
+        m_data->otherUser(
+            QStringLiteral("UPDATE \"Service\" SET \"Technician\" = 'Changed' WHERE \"ID\" = 2"),
+            {});
+        find(QStringLiteral("Technician"), QStringLiteral("Changed"));
+        QCOMPARE(shownId(), 2);
+        QCOMPARE(text("ebTechnician"), QStringLiteral("Changed"));
+
         m_data->otherUser(QStringLiteral("INSERT INTO \"Service\" (\"VendorID\", \"Done\", "
                                          "\"Technician\", \"ComputerID\") "
                                          "VALUES (?, 0, 'Newcomer', ?)"),
