@@ -272,12 +272,12 @@ private:
     std::vector<int> m_partMachine; // ComputerID of each part, by key - 1
 };
 
-// A count as given on the command line: a whole number, 0 or more.
-bool readCount(const QString& text, int& count)
+// A count as given on the command line: a whole number, `least` or more.
+bool readCount(const QString& text, int least, int& count)
 {
     bool ok = false;
     const int value = text.toInt(&ok);
-    if (!ok || value < 0)
+    if (!ok || value < least)
         return false;
     count = value;
     return true;
@@ -286,11 +286,11 @@ bool readCount(const QString& text, int& count)
 // Ends the run before anything is made: a count read as 0 would still have made an inventory
 // and reported success.
 [[noreturn]] void refuse(const QCommandLineParser& parser, const QString& option,
-                         const QString& value)
+                         const QString& value, int least = 0)
 {
     std::fprintf(stderr,
-                 "corvantis_generate: --%s wants a whole number of 0 or more, not '%s'.\n\n%s",
-                 qPrintable(option), qPrintable(value), qPrintable(parser.helpText()));
+                 "corvantis_generate: --%s wants a whole number of %d or more, not '%s'.\n\n%s",
+                 qPrintable(option), least, qPrintable(value), qPrintable(parser.helpText()));
     std::exit(2);
 }
 
@@ -306,19 +306,21 @@ int main(int argc, char** argv)
     parser.addPositionalArgument(QStringLiteral("directory"),
                                  QStringLiteral("Directory of the new database."));
     Sizes sizes;
+    // Keys are drawn from machines, parts, products and vendors: those tables cannot be empty.
     const struct
     {
         const char* name;
         int* value;
-    } counts[] = {{"machines", &sizes.machines},
-                  {"parts", &sizes.parts},
-                  {"products", &sizes.products},
-                  {"media", &sizes.media},
-                  {"installations", &sizes.installations},
-                  {"services", &sizes.services},
-                  {"vendors", &sizes.vendors},
-                  {"templates", &sizes.templates},
-                  {"custom-fields", &sizes.customFields}};
+        int least;
+    } counts[] = {{"machines", &sizes.machines, 1},
+                  {"parts", &sizes.parts, 1},
+                  {"products", &sizes.products, 1},
+                  {"media", &sizes.media, 0},
+                  {"installations", &sizes.installations, 0},
+                  {"services", &sizes.services, 0},
+                  {"vendors", &sizes.vendors, 1},
+                  {"templates", &sizes.templates, 0},
+                  {"custom-fields", &sizes.customFields, 0}};
     for (const auto& count : counts)
         parser.addOption({QLatin1String(count.name),
                           QStringLiteral("Number of %1 (default %2).")
@@ -332,14 +334,9 @@ int main(int argc, char** argv)
         parser.showHelp(2);
     for (const auto& count : counts) {
         const QString name = QLatin1String(count.name);
-        if (parser.isSet(name) && !readCount(parser.value(name), *count.value))
-            refuse(parser, name, parser.value(name));
+        if (parser.isSet(name) && !readCount(parser.value(name), count.least, *count.value))
+            refuse(parser, name, parser.value(name), count.least);
     }
-    // Keys are drawn from these tables; they cannot be empty when anything refers to them.
-    sizes.machines = std::max(sizes.machines, 1);
-    sizes.products = std::max(sizes.products, 1);
-    sizes.vendors = std::max(sizes.vendors, 1);
-    sizes.parts = std::max(sizes.parts, 1);
 
     bool seedRead = false;
     const uint seed = parser.value(QStringLiteral("seed")).toUInt(&seedRead);

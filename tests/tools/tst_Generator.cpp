@@ -42,6 +42,9 @@ private Q_SLOTS:
         QTest::newRow("empty") << QStringList{"--vendors="} << "--vendors";
         QTest::newRow("fraction") << QStringList{"--media", "2.5"} << "--media";
         QTest::newRow("seed of letters") << QStringList{"--seed", "abc"} << "--seed";
+        // Keys are drawn from these: none of them would have been quietly made one.
+        QTest::newRow("no machines") << QStringList{"--machines", "0"} << "--machines";
+        QTest::newRow("no vendors") << QStringList{"--vendors", "0"} << "--vendors";
         QTest::newRow("second of two bad")
             << QStringList{"--machines", "3", "--templates", "-1"} << "--templates";
     }
