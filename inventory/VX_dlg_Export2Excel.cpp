@@ -11,14 +11,17 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
@@ -27,6 +30,8 @@ const QString FailureText = QStringLiteral(
 
 // Milliseconds between two repaints of the window while a long sheet is written.
 constexpr qint64 RepaintIntervalMs = 100;
+// The longest the export waits for its window to be shown before it reads.
+constexpr int ExposeWaitMs = 1000;
 
 // A read transaction: every table read inside it sees the database as it was at the first read,
 // whatever other programs commit meanwhile. A server needs it asked for (its default gives each
@@ -145,6 +150,9 @@ bool TfrmExport::ExportAll()
         return result;
     };
     try {
+        // The check reads every row of the exported tables, for seconds on a large inventory:
+        // draw the window first, or it shows what lay beneath it until the first status line.
+        drawNow();
         RequireExportTables(*m_db); // before the workbook, so a refusal leaves nothing behind
         addStatus(QStringLiteral("Creating Excel Workbook"));
         exporter.OpenWorkbook(); // without a folder there is no path, and this fails
@@ -184,6 +192,20 @@ void TfrmExport::addStatus(const QString& line)
 {
     m_status->appendPlainText(line);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TfrmExport::drawNow()
+{
+    // The window system maps a new window in its own time; the timer bounds the wait when it
+    // never does (a minimised owner, a window system that shows nothing).
+    QTimer wake;
+    wake.start(ExposeWaitMs);
+    const QDeadlineTimer deadline(ExposeWaitMs);
+    while (!(windowHandle() && windowHandle()->isExposed()) && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents |
+                                        QEventLoop::ExcludeUserInputEvents);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    m_sinceRepaint.start();
 }
 
 void TfrmExport::keepAlive()

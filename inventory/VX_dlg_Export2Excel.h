@@ -41,6 +41,8 @@ protected:
 private:
     void addStatus(const QString& line);
     void keepAlive();
+    // Draws the window at once, waiting (a second at most) for the window system to show it.
+    void drawNow();
 
     QPlainTextEdit* m_status = nullptr;
     std::unique_ptr<DatabaseConnection> m_db;

@@ -43,6 +43,21 @@ const QString CutNotice =
                    "takes, and were cut there:\nComputers, row 4, column Notes");
 const QString Unicode = QString::fromUtf8("Zo\u00eb M\u00fcller \u2014 \u6771\u4eac \U0001F600");
 
+// Notes whether the widget it watches was painted.
+class PaintSeen : public QObject
+{
+public:
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted = true;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 // Records what the export asks the desktop to open, and opens nothing.
 class RecordingShell : public ShellService
 {
@@ -595,6 +610,22 @@ private Q_SLOTS:
         dropIndexEntries(InventoryDatabase::filePath(dir.path()), index, "\"ID\" > 1");
         expectStoppedBeforeWriting(
             QStringLiteral("The indexes of the table \"%1\" are damaged (").arg(table), true);
+    }
+
+    // The check before the export reads every row of the tables it exports, for seconds on a
+    // large inventory: the window is drawn before it, not left showing what lay beneath it.
+    void windowIsDrawnBeforeTheCheck()
+    {
+        QTemporaryDir dir;
+        const auto restore = pointAtDamaged(dir, [](DatabaseConnection& db) {
+            db.execute("DROP TABLE \"Vendors\"", {}, "Damaging");
+        });
+        TfrmExport form;
+        PaintSeen seen;
+        form.installEventFilter(&seen);
+        const QString error = errorOf([&form] { form.ExportAll(); });
+        QCOMPARE(error, missingTableText("Vendors"));
+        QVERIFY(seen.painted);
     }
 
     // The database file is cut short while the export runs, after the check before it: the
