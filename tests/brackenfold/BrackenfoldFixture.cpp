@@ -98,14 +98,6 @@ void pointAtInventoryWithout(const QString& directory, const QString& table)
     pointAt(directory + "/");
 }
 
-QString missingTableText(const QString& table)
-{
-    return QStringLiteral("The table \"%1\" is missing from the database: nothing can be read "
-                          "from it. The database needs repair (Tools > Repair Databases), which "
-                          "makes it anew, empty.")
-        .arg(table);
-}
-
 QStringList bodyTexts(const ReportDocument& document)
 {
     QStringList texts;

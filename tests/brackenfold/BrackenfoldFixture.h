@@ -21,8 +21,6 @@ void pointAt(const QString& directory);
 // Makes `directory` (on the test engine) the small inventory of fill() with `table` dropped
 // afterwards, and points the setting at it.
 void pointAtInventoryWithout(const QString& directory, const QString& table);
-// What a report that reads a missing `table` stops with.
-QString missingTableText(const QString& table);
 
 // The texts of the one document the output took, page by page; the footer (print time and
 // "Page N of M") left out. Fails the test unless exactly one document went out.

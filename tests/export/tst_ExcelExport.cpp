@@ -197,15 +197,6 @@ QStringList trimmed(QStringList cells)
     return cells;
 }
 
-// What any reader of a missing table is told.
-QString missingTableText(const QString& table)
-{
-    return QStringLiteral("The table \"%1\" is missing from the database: nothing can be read "
-                          "from it. The database needs repair (Tools > Repair Databases), which "
-                          "makes it anew, empty.")
-        .arg(table);
-}
-
 QByteArray fileHash(const QString& path)
 {
     QFile file(path);

@@ -20,6 +20,14 @@ QString errorOf(const std::function<void()>& action)
     return QString();
 }
 
+QString missingTableText(const QString& table)
+{
+    return QStringLiteral("The table \"%1\" is missing from the database: nothing can be read "
+                          "from it. The database needs repair (Tools > Repair Databases), which "
+                          "makes it anew, empty.")
+        .arg(table);
+}
+
 QStringList rowTexts(DatabaseConnection& db, const QString& sql, const QVariantList& values)
 {
     QStringList result;

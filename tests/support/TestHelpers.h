@@ -18,6 +18,9 @@ class QProcess;
 // The message of the AppError that action raises, or an empty text when it raises none.
 QString errorOf(const std::function<void()>& action);
 
+// What any reader (a report, the export) of a missing `table` stops with.
+QString missingTableText(const QString& table);
+
 // The rows a query selects, each as "column=value" texts joined by '|', NULL for no value:
 // for comparing a table's whole content before and after an operation.
 QStringList rowTexts(DatabaseConnection& db, const QString& sql, const QVariantList& values = {});
